@@ -1,0 +1,43 @@
+// The main of every test executable: a private home for the process, the
+// offscreen platform unless the test needs the real test display, and a
+// QApplication that lives for the whole run.
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+
+    // Listing tests (done by CTest's discovery) needs no application at all.
+    if (testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tarvo-test-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    const QByteArray root = home.path().toUtf8();
+    qputenv("HOME", root);
+    qputenv("XDG_CONFIG_HOME", root + "/config");
+    qputenv("XDG_DATA_HOME", root + "/data");
+    qputenv("XDG_CACHE_HOME", root + "/cache");
+    qputenv("TARVO_TEST_HOME", root);
+
+#ifndef TARVO_TEST_NEEDS_DISPLAY
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+#else
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        fprintf(stderr, "This test needs the test display (run it through scripts/test).\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+#endif
+
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

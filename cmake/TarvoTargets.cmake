@@ -1,0 +1,52 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# tarvo_add_library(<name> [APP] SOURCES ... LIBS ...)
+#   A static library of the project. Its folder is an include root, so code
+#   includes headers by path below Sources/ (for example "core/SceneID.h").
+#   APP marks a library of the application module: the tarvo executable links
+#   every APP library there is.
+function(tarvo_add_library name)
+  cmake_parse_arguments(arg "APP" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${arg_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/Sources")
+  if(arg_LIBS)
+    target_link_libraries(${name} PUBLIC ${arg_LIBS})
+  endif()
+  if(arg_APP)
+    set_property(GLOBAL APPEND PROPERTY TARVO_APP_LIBRARIES ${name})
+  endif()
+endfunction()
+
+# tarvo_add_test(<name> SOURCES ... LIBS ... [DISPLAY] [AUDIO] [TIMEOUT s])
+#   One GoogleTest executable registered with CTest, with the shared test main
+#   (Tests/support/TestMain.cpp): every test process gets a fresh HOME and XDG
+#   folders of its own, never the user's, and a QApplication. Without DISPLAY
+#   it uses Qt's offscreen platform; with DISPLAY (or AUDIO) it needs the test
+#   display and sound server that scripts/test starts, and takes turns on them.
+function(tarvo_add_test name)
+  cmake_parse_arguments(arg "DISPLAY;AUDIO" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES} "${CMAKE_SOURCE_DIR}/Tests/support/TestMain.cpp")
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/Tests" "${CMAKE_SOURCE_DIR}/Sources")
+  target_compile_definitions(${name} PRIVATE
+    TARVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TARVO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 120)
+  endif()
+  set(props TIMEOUT ${arg_TIMEOUT})
+  if(arg_DISPLAY OR arg_AUDIO)
+    target_compile_definitions(${name} PRIVATE TARVO_TEST_NEEDS_DISPLAY=1)
+    list(APPEND props LABELS desktop RESOURCE_LOCK test-desktop)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()
+
+# tarvo_add_asset_recipe(<target>): a target that writes resource files into
+# ${TARVO_GENERATED_ASSETS_DIR}; the build runs it before the executable.
+function(tarvo_add_asset_recipe target)
+  set_property(GLOBAL APPEND PROPERTY TARVO_ASSET_RECIPES ${target})
+endfunction()
