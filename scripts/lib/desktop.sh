@@ -35,24 +35,24 @@ desktop_start() {
     sleep 0.1
   done
   if [ "$with_compositor" = yes ]; then
-    for i in $(seq 1 50); do
-      xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || true
-      [ -n "$(xdotool search --name picom 2>/dev/null || true)" ] && break
-      sleep 0.1
-    done
+    # picom takes the compositing selection within a moment of starting.
+    sleep 0.5
   fi
 }
 
 audio_start() {
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/tarvo-runtime-XXXXXX)}"
   chmod 700 "$XDG_RUNTIME_DIR"
+  # Tests run with a home of their own; the server address and anonymous
+  # access let them reach this server all the same.
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
   if pulseaudio --check 2>/dev/null; then
     return 0
   fi
   pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false \
     --disallow-exit -n \
     --load="module-null-sink sink_name=tarvo_null" \
-    --load="module-native-protocol-unix" \
+    --load="module-native-protocol-unix auth-anonymous=1" \
     --load="module-always-sink" >/dev/null 2>&1 || true
   local i
   for i in $(seq 1 50); do
