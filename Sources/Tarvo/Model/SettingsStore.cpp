@@ -1,0 +1,85 @@
+#include "Tarvo/Model/SettingsStore.h"
+
+#include "core/JsonWriter.h"
+#include "platform/defaults/DefaultsStore.h"
+
+#include <cmath>
+
+const QString SettingsStore::storageKey = QStringLiteral("tarvo.settings.v1");
+const QString SettingsStore::unreadableKey = QStringLiteral("tarvo.settings.v1.unreadable");
+
+SettingsStore::SettingsStore(QObject* parent) : SettingsStore(DefaultsStore::standard(), parent) {}
+
+SettingsStore::SettingsStore(DefaultsStore& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
+{
+    load();
+}
+
+void SettingsStore::load()
+{
+    // Construction writes nothing and announces nothing.
+    const auto stored = m_defaults.value(storageKey);
+    if (!stored)
+        return;
+    if (!stored->isString()) {
+        // Not data at all; keep its text so the first write cannot lose it.
+        m_unreadableBytes = JsonWriter::valueText(*stored);
+        return;
+    }
+    const QByteArray bytes = stored->toString().toUtf8();
+    if (const auto decoded = SettingsData::decode(bytes))
+        m_data = *decoded;
+    else
+        m_unreadableBytes = bytes;
+}
+
+bool SettingsStore::setData(const SettingsData& data)
+{
+    Q_EMIT aboutToChange();
+    m_data = data;
+    const bool stored = persist();
+    Q_EMIT dataChanged(m_data);
+    return stored;
+}
+
+bool SettingsStore::update(const std::function<void(SettingsData&)>& change)
+{
+    SettingsData data = m_data;
+    change(data);
+    return setData(data);
+}
+
+bool SettingsStore::persist()
+{
+    const auto bytes = m_data.encoded();
+    if (!bytes)
+        return false;
+    if (m_unreadableBytes) {
+        // The record we could not read (an older or newer version's, or a
+        // damaged one) may hold the only map to the user's wallpaper backups:
+        // set it aside before the first write replaces it.
+        QString key = unreadableKey;
+        for (int n = 2; m_defaults.contains(key) && m_defaults.data(key) != m_unreadableBytes; ++n)
+            key = unreadableKey + QStringLiteral(".%1").arg(n);
+        if (!m_defaults.contains(key) && !m_defaults.setData(key, *m_unreadableBytes))
+            return false;
+        m_unreadableBytes.reset();
+    }
+    return m_defaults.setData(storageKey, *bytes);
+}
+
+QString SettingsStore::temperature(double celsius) const
+{
+    return temperature(celsius, m_data.unitsCelsius);
+}
+
+QString SettingsStore::temperature(double celsius, bool unitsCelsius)
+{
+    const double value = unitsCelsius ? celsius : celsius * 9.0 / 5.0 + 32.0;
+    const QString unit = unitsCelsius ? QStringLiteral("°C") : QStringLiteral("°F");
+    // No forecast carries such values, but a broken one must not show garbage
+    // (llround is unspecified outside the 64-bit range).
+    if (!std::isfinite(value) || std::fabs(value) >= 9.0e18)
+        return QStringLiteral("--") + unit;
+    return QString::number(std::llround(value)) + unit;
+}

@@ -1,0 +1,26 @@
+#include "core/ReferenceDate.h"
+
+#include <cmath>
+
+namespace ReferenceDate {
+
+double secondsSince(const QDateTime& date)
+{
+    if (!date.isValid())
+        return 0.0;
+    return double(date.toMSecsSinceEpoch() - epochOffsetMSecs) / 1000.0;
+}
+
+std::optional<QDateTime> fromSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    const double msecs = std::round(seconds * 1000.0);
+    // Well inside both qint64 and the years QDateTime represents.
+    constexpr double limit = 8.0e15;
+    if (std::fabs(msecs) > limit)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(msecs) + epochOffsetMSecs, Qt::UTC);
+}
+
+} // namespace ReferenceDate

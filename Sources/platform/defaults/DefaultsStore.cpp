@@ -1,0 +1,142 @@
+#include "platform/defaults/DefaultsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+DefaultsStore::DefaultsStore(QString filePath) : m_filePath(std::move(filePath))
+{
+    load();
+}
+
+QString DefaultsStore::standardPath(const QString& name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tarvo/") + name
+        + QStringLiteral(".json");
+}
+
+DefaultsStore& DefaultsStore::standard()
+{
+    static DefaultsStore store(standardPath());
+    return store;
+}
+
+void DefaultsStore::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Present but unreadable (permissions): start empty, and never replace
+        // what we could not read.
+        m_unreadableOnDisk = true;
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        m_unreadableOnDisk = true;
+        return;
+    }
+    m_values = document.object();
+}
+
+std::optional<QJsonValue> DefaultsStore::value(const QString& key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QByteArray> DefaultsStore::data(const QString& key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd() || !it->isString())
+        return std::nullopt;
+    return it->toString().toUtf8();
+}
+
+bool DefaultsStore::setValue(const QString& key, const QJsonValue& value, QString* errorMessage)
+{
+    QJsonObject values = m_values;
+    values.insert(key, value);
+    if (!write(values, errorMessage))
+        return false;
+    m_values = values;
+    return true;
+}
+
+bool DefaultsStore::setData(const QString& key, const QByteArray& bytes, QString* errorMessage)
+{
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("The value for \"%1\" is not UTF-8 text.").arg(key);
+        return false;
+    }
+    return setValue(key, text, errorMessage);
+}
+
+bool DefaultsStore::remove(const QString& key, QString* errorMessage)
+{
+    if (!m_values.contains(key))
+        return true;
+    QJsonObject values = m_values;
+    values.remove(key);
+    if (!write(values, errorMessage))
+        return false;
+    m_values = values;
+    return true;
+}
+
+bool DefaultsStore::setAsideUnreadable(QString* errorMessage)
+{
+    // Keep the bytes we could not read under a name of their own; never
+    // replace an earlier set-aside copy.
+    QString target = m_filePath + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = m_filePath + QStringLiteral(".unreadable.%1").arg(n);
+    if (!QFile::rename(m_filePath, target)) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("Could not move the unreadable file %1 aside.").arg(m_filePath);
+        return false;
+    }
+    m_unreadableOnDisk = false;
+    return true;
+}
+
+bool DefaultsStore::write(const QJsonObject& values, QString* errorMessage)
+{
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath())) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("Could not create the folder %1.").arg(info.absolutePath());
+        return false;
+    }
+    if (m_unreadableOnDisk && QFileInfo::exists(m_filePath) && !setAsideUnreadable(errorMessage))
+        return false;
+
+    // Unbuffered, so that a short write (a full disk) is seen here: a buffered
+    // QSaveFile commits a truncated file without reporting it.
+    QSaveFile file(m_filePath);
+    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        written = n > 0;
+        done += written ? n : 0;
+    }
+    // Without a commit, QSaveFile drops its temporary file and the old file stays.
+    if (written && file.commit())
+        return true;
+    if (errorMessage)
+        *errorMessage = QStringLiteral("Could not write %1: %2").arg(m_filePath, file.errorString());
+    return false;
+}

@@ -1,0 +1,120 @@
+#include "model/WriteFailure.h"
+#include "platform/defaults/DefaultsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class DefaultsStoreTest : public testing::Test
+{
+protected:
+    QString path() const { return m_dir.path() + QStringLiteral("/Tarvo/settings.json"); }
+
+    void writeFile(const QByteArray& bytes) const
+    {
+        QDir().mkpath(m_dir.path() + QStringLiteral("/Tarvo"));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray readFile(const QString& name) const
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir{QString::fromLocal8Bit(qgetenv("TARVO_TEST_HOME")) + QStringLiteral("/defaults-XXXXXX")};
+};
+
+} // namespace
+
+TEST_F(DefaultsStoreTest, StoresAcrossInstancesAndOnlyWritesOnChange)
+{
+    {
+        DefaultsStore store(path());
+        EXPECT_FALSE(store.data(QStringLiteral("a")));
+        EXPECT_FALSE(QFile::exists(path()));
+        QString error;
+        EXPECT_TRUE(store.setData(QStringLiteral("a"), "{\"x\":1}", &error)) << error.toStdString();
+        EXPECT_TRUE(store.setValue(QStringLiteral("b"), 7));
+    }
+    DefaultsStore again(path());
+    EXPECT_EQ(again.data(QStringLiteral("a")), QByteArray("{\"x\":1}"));
+    EXPECT_EQ(again.value(QStringLiteral("b")), QJsonValue(7));
+    // A value that is not text is not data.
+    EXPECT_FALSE(again.data(QStringLiteral("b")));
+    EXPECT_TRUE(again.remove(QStringLiteral("a")));
+    EXPECT_FALSE(DefaultsStore(path()).contains(QStringLiteral("a")));
+    EXPECT_FALSE(again.setData(QStringLiteral("c"), QByteArray("\xff\xfe", 2)));
+}
+
+TEST_F(DefaultsStoreTest, UnreadableFileCountsAsEmptyAndIsKeptAside)
+{
+    const QByteArray cases[] = {"{\"a\":\"trunc", "not json at all", "[1,2,3]", QByteArray("\x00\x01", 2)};
+    for (const QByteArray& bytes : cases) {
+        QDir(m_dir.path()).removeRecursively();
+        writeFile(bytes);
+        DefaultsStore store(path());
+        EXPECT_TRUE(store.values().isEmpty());
+        // Reading changes nothing on disk.
+        EXPECT_EQ(readFile(path()), bytes);
+
+        ASSERT_TRUE(store.setValue(QStringLiteral("k"), true));
+        EXPECT_EQ(readFile(path() + QStringLiteral(".unreadable")), bytes);
+        EXPECT_EQ(DefaultsStore(path()).value(QStringLiteral("k")), QJsonValue(true));
+    }
+
+    // A second unreadable file does not replace the first one kept aside.
+    writeFile("garbage 2");
+    DefaultsStore store(path());
+    ASSERT_TRUE(store.setValue(QStringLiteral("k"), false));
+    EXPECT_EQ(readFile(path() + QStringLiteral(".unreadable")), cases[3]);
+    EXPECT_EQ(readFile(path() + QStringLiteral(".unreadable.2")), QByteArray("garbage 2"));
+}
+
+TEST_F(DefaultsStoreTest, WrongTypedValueLosesNothingElse)
+{
+    writeFile(R"({"tarvo.settings.v1":{"scene":"misty-lake"},"other":"kept"})");
+    DefaultsStore store(path());
+    EXPECT_FALSE(store.data(QStringLiteral("tarvo.settings.v1")));
+    ASSERT_TRUE(store.setData(QStringLiteral("new"), "x"));
+    DefaultsStore again(path());
+    EXPECT_EQ(again.data(QStringLiteral("other")), QByteArray("kept"));
+    EXPECT_TRUE(again.value(QStringLiteral("tarvo.settings.v1"))->isObject());
+}
+
+TEST_F(DefaultsStoreTest, FailedWriteIsReportedAndLeavesTheOldFile)
+{
+    DefaultsStore store(path());
+    ASSERT_TRUE(store.setData(QStringLiteral("a"), "old"));
+    const QByteArray before = readFile(path());
+    {
+        WriteFailure full;
+        QString error;
+        EXPECT_FALSE(store.setData(QStringLiteral("a"), "new", &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(store.data(QStringLiteral("a")), QByteArray("old"));
+    EXPECT_EQ(QDir(m_dir.path() + QStringLiteral("/Tarvo")).entryList(QDir::Files), QStringList{"settings.json"});
+}
+
+TEST_F(DefaultsStoreTest, ReadOnlyFolderIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    DefaultsStore store(path());
+    ASSERT_TRUE(store.setData(QStringLiteral("a"), "old"));
+    const QString folder = m_dir.path() + QStringLiteral("/Tarvo");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_FALSE(store.setData(QStringLiteral("a"), "new"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(DefaultsStore(path()).data(QStringLiteral("a")), QByteArray("old"));
+}

@@ -1,0 +1,132 @@
+#include "Tarvo/Model/LaunchAtLogin.h"
+#include "platform/login/LoginItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoginItemTest : public testing::Test
+{
+protected:
+    QString desktopFile() const { return m_dir.path() + QStringLiteral("/autostart/tarvo.desktop"); }
+
+    static QString execLine(const QString& entry)
+    {
+        for (const QString& line : entry.split(u'\n')) {
+            if (line.startsWith(QStringLiteral("Exec=")))
+                return line.mid(5);
+        }
+        return {};
+    }
+
+    void rewrite(const QString& from, const QString& to) const
+    {
+        QFile file(desktopFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll()).replace(from, to);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+
+    QTemporaryDir m_dir{QString::fromLocal8Bit(qgetenv("TARVO_TEST_HOME")) + QStringLiteral("/login-XXXXXX")};
+};
+
+} // namespace
+
+TEST_F(LoginItemTest, ExecQuotingSurvivesAwkwardPaths)
+{
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString paths[] = {
+        QStringLiteral("/opt/My Apps/tarvo"),
+        QStringLiteral("/opt/\"quoted\"/tarvo"),
+        QStringLiteral("/opt/100%/tarvo"),
+        QStringLiteral("/opt/$HOME/`x`/tarvo"),
+        QStringLiteral("/opt/back\\slash/tarvo"),
+        QStringLiteral("/opt/%f %U/tarvo"),
+    };
+    for (const QString& path : paths) {
+        LoginItem item(desktopFile(), path);
+        ASSERT_TRUE(item.registerItem());
+        const QString exec = execLine(item.desktopEntry());
+        EXPECT_EQ(LoginItem::splitExec(exec), QStringList{path}) << exec.toStdString();
+
+        if (validator.isEmpty())
+            continue;
+        QProcess validate;
+        validate.start(validator, {desktopFile()});
+        ASSERT_TRUE(validate.waitForFinished(10000));
+        EXPECT_EQ(validate.exitCode(), 0) << path.toStdString() << ": "
+                                          << validate.readAllStandardOutput().toStdString();
+        EXPECT_FALSE(validate.readAllStandardOutput().contains("error"));
+    }
+    if (validator.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+}
+
+TEST_F(LoginItemTest, SetFollowsTheStatus)
+{
+    LoginItem item(desktopFile(), QStringLiteral("/usr/bin/tarvo"));
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+    EXPECT_TRUE(LaunchAtLogin::set(item, false)); // nothing to do
+    EXPECT_FALSE(QFile::exists(desktopFile()));
+
+    EXPECT_TRUE(LaunchAtLogin::set(item, true));
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+
+    // Already enabled: not written again.
+    rewrite(QStringLiteral("Terminal=false"), QStringLiteral("Terminal=false\n# marker"));
+    EXPECT_TRUE(LaunchAtLogin::set(item, true));
+    QFile kept(desktopFile());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("# marker"));
+
+    // Hidden by the desktop's own settings: counts as off, so on rewrites it.
+    rewrite(QStringLiteral("Terminal=false"), QStringLiteral("Terminal=false\nHidden=true"));
+    EXPECT_EQ(item.status(), LoginItem::Status::disabled);
+    EXPECT_TRUE(LaunchAtLogin::set(item, false));
+    EXPECT_TRUE(QFile::exists(desktopFile()));
+    EXPECT_TRUE(LaunchAtLogin::set(item, true));
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+
+    EXPECT_TRUE(LaunchAtLogin::set(item, false));
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+}
+
+TEST_F(LoginItemTest, FailureIsReported)
+{
+    // The autostart folder cannot be made where a file stands.
+    QFile blocker(m_dir.path() + QStringLiteral("/autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LoginItem item(desktopFile(), QStringLiteral("/usr/bin/tarvo"));
+    QString error;
+    EXPECT_FALSE(LaunchAtLogin::set(item, true, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(LoginItem, StandardEntryLivesInXdgAutostart)
+{
+    EXPECT_EQ(LoginItem::standardPath(),
+              QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/autostart/tarvo.desktop"));
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    ASSERT_TRUE(LaunchAtLogin::set(true));
+    EXPECT_TRUE(LaunchAtLogin::isEnabled());
+    ASSERT_TRUE(LaunchAtLogin::set(false));
+    EXPECT_FALSE(QFile::exists(LoginItem::standardPath()));
+}
+
+TEST(LoginItem, SplitExecRejectsMalformedText)
+{
+    EXPECT_EQ(LoginItem::splitExec(QStringLiteral("tarvo --snow")), QStringList({"tarvo", "--snow"}));
+    EXPECT_EQ(LoginItem::splitExec(QStringLiteral("\"/a b/tarvo\" %U")), QStringList({"/a b/tarvo"}));
+    EXPECT_FALSE(LoginItem::splitExec(QStringLiteral("\"unterminated")));
+    EXPECT_FALSE(LoginItem::splitExec(QStringLiteral("\"bad \\\\q escape\"")));
+}
