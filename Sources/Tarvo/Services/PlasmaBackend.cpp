@@ -1,0 +1,135 @@
+#include "Tarvo/Services/PlasmaBackend.h"
+
+#include "Tarvo/Services/DesktopTool.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace {
+
+QString selectDesktops(const QRect& geometry)
+{
+    // Plain numbers only: the geometry is ours.
+    return QStringLiteral(
+               "var found = [];\n"
+               "var all = desktops();\n"
+               "for (var i = 0; i < all.length; ++i) {\n"
+               "  var g = screenGeometry(all[i].screen);\n"
+               "  if (g.x == %1 && g.y == %2 && g.width == %3 && g.height == %4) found.push(all[i]);\n"
+               "}\n")
+        .arg(geometry.x())
+        .arg(geometry.y())
+        .arg(geometry.width())
+        .arg(geometry.height());
+}
+
+} // namespace
+
+PlasmaBackend::PlasmaBackend(const QDBusConnection& bus)
+    : m_bus(bus)
+{
+}
+
+QString PlasmaBackend::literal(const QString& text)
+{
+    // A one-element JSON array, compact, minus its brackets: a string literal
+    // with quotes, backslashes and control characters escaped.
+    const QByteArray json = QJsonDocument(QJsonArray{ text }).toJson(QJsonDocument::Compact);
+    QString result = QString::fromUtf8(json.mid(1, json.size() - 2));
+    // JavaScript, unlike JSON, ends a line at these two.
+    result.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    result.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return result;
+}
+
+QString PlasmaBackend::readScript(const QRect& geometry)
+{
+    return selectDesktops(geometry)
+        + QStringLiteral("if (found.length > 0) {\n"
+                         "  var d = found[0];\n"
+                         "  if (d.wallpaperPlugin != 'org.kde.image') { print('other:'); }\n"
+                         "  else { d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                         "         print('image:' + d.readConfig('Image')); }\n"
+                         "}\n");
+}
+
+QString PlasmaBackend::writeScript(const QRect& geometry, const QString& imageValue)
+{
+    return selectDesktops(geometry)
+        + QStringLiteral("for (var j = 0; j < found.length; ++j) {\n"
+                         "  var d = found[j];\n"
+                         "  d.wallpaperPlugin = 'org.kde.image';\n"
+                         "  d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                         "  d.writeConfig('Image', %1);\n"
+                         "}\n"
+                         "print('done:' + found.length);\n")
+              .arg(literal(imageValue));
+}
+
+bool PlasmaBackend::evaluate(const QString& script, QString* output, QString* error)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                                                       QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
+    call << script;
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        if (error)
+            *error = QStringLiteral("Plasma did not accept the wallpaper: ") + reply.errorMessage();
+        return false;
+    }
+    if (output)
+        *output = reply.arguments().value(0).toString();
+    return true;
+}
+
+DesktopBackend::Picture PlasmaBackend::current(const WallpaperScreen& screen)
+{
+    Picture picture;
+    QString output;
+    if (!evaluate(readScript(screen.geometry), &output, nullptr)) {
+        picture.kind = Picture::Kind::Other;
+        return picture;
+    }
+    output = output.trimmed();
+    if (!output.startsWith(QLatin1String("image:"))) {
+        picture.kind = output.isEmpty() ? Picture::Kind::None : Picture::Kind::Other;
+        return picture;
+    }
+    const QString value = output.mid(6);
+    if (value.isEmpty())
+        return picture;
+    const QUrl url = QUrl(value);
+    if (url.isLocalFile() || value.startsWith(QLatin1Char('/'))) {
+        picture.kind = Picture::Kind::File;
+        picture.path = url.isLocalFile() ? url.toLocalFile() : value;
+    } else {
+        picture.kind = Picture::Kind::Other;
+    }
+    return picture;
+}
+
+bool PlasmaBackend::setPicture(const WallpaperScreen& screen, const QString& path, QString* error)
+{
+    if (!DesktopTool::isPlainAbsolutePath(path)) {
+        if (error)
+            *error = QStringLiteral("The picture's path cannot be used.");
+        return false;
+    }
+    QString output;
+    if (!evaluate(writeScript(screen.geometry, QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())), &output, error))
+        return false;
+    if (output.trimmed() == QLatin1String("done:0")) {
+        if (error)
+            *error = QStringLiteral("Plasma has no desktop on ") + screen.name + QStringLiteral(".");
+        return false;
+    }
+    return true;
+}
+
+bool PlasmaBackend::clearPicture(const WallpaperScreen& screen, QString* error)
+{
+    return evaluate(writeScript(screen.geometry, QString()), nullptr, error);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Tarvo/Services/DesktopBackend.h"
+
+#include <QDBusConnection>
+
+// KDE Plasma keeps a picture per screen in each desktop containment's
+// "org.kde.image" configuration, reached through plasmashell's scripting call
+// (org.kde.PlasmaShell.evaluateScript on the session bus). A screen is found
+// by its geometry, since Plasma numbers screens its own way.
+class PlasmaBackend final : public DesktopBackend
+{
+public:
+    // The session bus unless told otherwise.
+    explicit PlasmaBackend(const QDBusConnection& bus = QDBusConnection::sessionBus());
+
+    QString name() const override { return QStringLiteral("plasmashell"); }
+    Picture current(const WallpaperScreen& screen) override;
+    bool setPicture(const WallpaperScreen& screen, const QString& path, QString* error) override;
+    bool clearPicture(const WallpaperScreen& screen, QString* error) override;
+
+    // The scripts. Outside text enters them only as JSON string literals.
+    static QString readScript(const QRect& geometry);
+    static QString writeScript(const QRect& geometry, const QString& imageValue);
+    // A text as a JavaScript string literal.
+    static QString literal(const QString& text);
+
+private:
+    bool evaluate(const QString& script, QString* output, QString* error);
+
+    QDBusConnection m_bus;
+};

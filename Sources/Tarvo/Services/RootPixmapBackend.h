@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Tarvo/Services/DesktopBackend.h"
+
+#include <QImage>
+
+// Bare window managers: the desktop picture is the root window's background
+// pixmap, announced in _XROOTPMAP_ID and ESETROOT_PMAP_ID as setroot tools
+// do. A pixmap is no file, so the current picture is saved by reading the
+// pixmap's pixels for the screen's area.
+class RootPixmapBackend final : public DesktopBackend
+{
+public:
+    QString name() const override { return QStringLiteral("root window"); }
+    Picture current(const WallpaperScreen& screen) override;
+    bool canSnapshot() const override { return true; }
+    bool snapshot(const WallpaperScreen& screen, const QString& pngPath) override;
+    bool setPicture(const WallpaperScreen& screen, const QString& path, QString* error) override;
+    bool clearPicture(const WallpaperScreen& screen, QString* error) override;
+
+    // The root pixmap's pixels in the given area (no image when there is no
+    // root pixmap or it cannot be read).
+    static QImage readArea(const QRect& area);
+
+private:
+    bool paint(const WallpaperScreen& screen, const QImage& picture, QString* error);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Tarvo/Services/DesktopBackend.h"
+
+#include <QStringList>
+
+// Xfce keeps a picture per monitor and workspace in the Xfconf channel
+// "xfce4-desktop", read and written with `xfconf-query`.
+class XfceBackend final : public DesktopBackend
+{
+public:
+    QString name() const override { return QStringLiteral("xfconf-query"); }
+    Picture current(const WallpaperScreen& screen) override;
+    bool setPicture(const WallpaperScreen& screen, const QString& path, QString* error) override;
+    bool clearPicture(const WallpaperScreen& screen, QString* error) override;
+
+    // The "last-image" properties of one monitor among the channel's
+    // properties, workspace 0 first; empty for a monitor name that is not a
+    // plain output name.
+    static QStringList imageProperties(const QStringList& channelProperties, const QString& screenKey);
+
+private:
+    bool write(const WallpaperScreen& screen, const QString& value, QString* error);
+};

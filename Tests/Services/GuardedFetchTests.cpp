@@ -1,0 +1,195 @@
+#include "Tarvo/Services/GuardedFetch.h"
+
+#include "Services/Wait.h"
+#include "support/LocalHttpServer.h"
+
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Failure = GuardedFetch::Failure;
+
+GuardedFetch::Result fetchNow(GuardedFetch& fetch, const QUrl& url, const GuardedFetch::Options& options)
+{
+    std::optional<GuardedFetch::Result> result;
+    QEventLoop loop;
+    fetch.get(url, options, [&](const GuardedFetch::Result& r) {
+        result = r;
+        loop.quit();
+    });
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit); // a hung test fails instead of hanging
+    if (!result)
+        loop.exec();
+    EXPECT_TRUE(result.has_value());
+    return result.value_or(GuardedFetch::Result{ Failure::Transport, 0, {}, {} });
+}
+
+GuardedFetch::Options localOptions(qint64 limit, const QString& scheme = QStringLiteral("http"))
+{
+    GuardedFetch::Options options;
+    options.limit = limit;
+    options.acceptAddress = [scheme](const QUrl& url) {
+        return url.scheme() == scheme && url.host() == QLatin1String("127.0.0.1");
+    };
+    options.totalTimeoutMs = 10000;
+    return options;
+}
+
+class GuardedFetchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    LocalHttpServer server;
+    GuardedFetch fetch;
+};
+
+TEST_F(GuardedFetchTest, BodySizeCapsAreEnforcedWhileReading)
+{
+    struct Case
+    {
+        const char* name;
+        qint64 bodySize;
+        bool announce;
+        qint64 announced; // -1: the true size
+        qint64 streamed; // filler after the body; -1 endless
+        Failure expected;
+    };
+    const qint64 limit = 8192;
+    const Case cases[] = {
+        { "exactly the limit, announced", limit, true, -1, 0, Failure::None },
+        { "exactly the limit, unannounced", limit, false, -1, 0, Failure::None },
+        { "one byte over, unannounced", limit + 1, false, -1, 0, Failure::TooLarge },
+        { "announced over the limit", 10, true, limit + 1, 0, Failure::TooLarge },
+        { "endless body", 0, false, -1, -1, Failure::TooLarge },
+        { "body far larger, in chunks", 0, false, -1, 5 * 1024 * 1024, Failure::TooLarge },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer::Response r;
+        r.body = QByteArray(c.bodySize, 'a');
+        r.announceLength = c.announce;
+        r.contentLength = c.announced;
+        r.streamBytes = c.streamed;
+        server.setRoute(QStringLiteral("/body"), r);
+        const auto result = fetchNow(fetch, server.url(QStringLiteral("/body")), localOptions(limit));
+        EXPECT_EQ(result.failure, c.expected);
+        if (c.expected == Failure::None) {
+            EXPECT_EQ(result.status, 200);
+            EXPECT_EQ(result.body.size(), c.bodySize);
+        }
+    }
+    // The endless sender was hung up on, not drained.
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
+}
+
+TEST_F(GuardedFetchTest, StatusOtherThan200GivesTheStatusWithoutABody)
+{
+    for (int status : { 204, 401, 404, 410, 500 }) {
+        SCOPED_TRACE(status);
+        LocalHttpServer::Response r;
+        r.status = status;
+        r.body = "not for reading";
+        if (status == 401)
+            r.addHeader("WWW-Authenticate", "Basic realm=\"x\"");
+        server.setRoute(QStringLiteral("/s"), r);
+        server.clearRequests();
+        const auto result = fetchNow(fetch, server.url(QStringLiteral("/s")), localOptions(100));
+        EXPECT_EQ(result.failure, Failure::None);
+        EXPECT_EQ(result.status, status);
+        EXPECT_TRUE(result.body.isEmpty());
+        // No credentials offered on a 401: the server was asked only once.
+        EXPECT_EQ(server.requests().size(), 1);
+        EXPECT_FALSE(server.requests().value(0).headers.contains("authorization"));
+    }
+}
+
+TEST_F(GuardedFetchTest, EveryAddressOnTheWayMustPassTheTest)
+{
+    LocalHttpServer other;
+    ASSERT_TRUE(other.start());
+    other.setJson(QStringLiteral("/feed"), "{\"from\":\"elsewhere\"}");
+    server.setJson(QStringLiteral("/feed"), "{\"from\":\"home\"}");
+
+    // A hop to the same host is followed and the final address reported.
+    server.setRedirect(QStringLiteral("/moved"), server.url(QStringLiteral("/feed")));
+    auto result = fetchNow(fetch, server.url(QStringLiteral("/moved")), localOptions(100));
+    EXPECT_EQ(result.failure, Failure::None);
+    EXPECT_EQ(result.body, QByteArray("{\"from\":\"home\"}"));
+    EXPECT_EQ(result.finalUrl, server.url(QStringLiteral("/feed")));
+
+    // A hop to a refused host is never contacted.
+    server.setRedirect(QStringLiteral("/away"), other.url(QStringLiteral("/feed"), QStringLiteral("localhost")));
+    result = fetchNow(fetch, server.url(QStringLiteral("/away")), localOptions(100));
+    EXPECT_EQ(result.failure, Failure::BadServerResponse);
+    EXPECT_EQ(other.hits(QStringLiteral("/feed")), 0);
+
+    // A refused first address is never contacted either.
+    result = fetchNow(fetch, other.url(QStringLiteral("/feed"), QStringLiteral("localhost")), localOptions(100));
+    EXPECT_EQ(result.failure, Failure::BadServerResponse);
+    EXPECT_EQ(other.hits(QStringLiteral("/feed")), 0);
+}
+
+TEST_F(GuardedFetchTest, CookiesAreNeitherKeptNorSent)
+{
+    LocalHttpServer::Response r;
+    r.addHeader("Set-Cookie", "session=abc; Path=/");
+    r.body = "x";
+    server.setRoute(QStringLiteral("/c"), r);
+    fetchNow(fetch, server.url(QStringLiteral("/c")), localOptions(100));
+    fetchNow(fetch, server.url(QStringLiteral("/c")), localOptions(100));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_FALSE(server.requests()[1].headers.contains("cookie"));
+    EXPECT_EQ(server.requests()[1].headers.value("accept-encoding"), QByteArray("identity"));
+}
+
+TEST_F(GuardedFetchTest, TransportFailures)
+{
+    // Nobody listening.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 deadPort = closed.serverPort();
+    closed.close();
+    QUrl dead = server.url(QStringLiteral("/x"));
+    dead.setPort(deadPort);
+    EXPECT_EQ(fetchNow(fetch, dead, localOptions(100)).failure, Failure::Transport);
+
+    // A server that sends its head and then nothing: the whole-fetch limit ends it.
+    LocalHttpServer::Response stalled;
+    stalled.body = "a";
+    stalled.contentLength = 50;
+    stalled.stall = true;
+    server.setRoute(QStringLiteral("/stall"), stalled);
+    auto options = localOptions(100);
+    options.totalTimeoutMs = 150;
+    EXPECT_EQ(fetchNow(fetch, server.url(QStringLiteral("/stall")), options).failure, Failure::Transport);
+}
+
+TEST(GuardedFetchTls, CertificateProblemsAreNeverIgnored)
+{
+    LocalHttpServer tls(LocalHttpServer::Tls::On);
+    if (!tls.start())
+        GTEST_SKIP() << "no openssl to make a test certificate";
+    tls.setJson(QStringLiteral("/feed"), "{}");
+    const auto options = localOptions(100, QStringLiteral("https"));
+
+    GuardedFetch untrusting;
+    EXPECT_EQ(fetchNow(untrusting, tls.url(QStringLiteral("/feed")), options).failure, Failure::Transport);
+
+    GuardedFetch trusting;
+    trusting.setSslConfiguration(tls.clientConfiguration());
+    const auto result = fetchNow(trusting, tls.url(QStringLiteral("/feed")), options);
+    EXPECT_EQ(result.failure, Failure::None);
+    EXPECT_EQ(result.body, QByteArray("{}"));
+
+    // Plain HTTP to the same port is no TLS answer at all.
+    QUrl plain = tls.url(QStringLiteral("/feed"));
+    plain.setScheme(QStringLiteral("http"));
+    EXPECT_NE(fetchNow(trusting, plain, localOptions(100)).failure, Failure::None);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "Tarvo/Model/SettingsStore.h"
+#include "Tarvo/Services/RootPixmapBackend.h"
+#include "Tarvo/Services/WallpaperManager.h"
+#include "Tarvo/Utilities/ResourceLocator.h"
+#include "platform/defaults/DefaultsStore.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = DesktopBackend::Picture::Kind;
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
+}
+
+class RootPixmapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        screens = WallpaperScreen::current();
+        ASSERT_FALSE(screens.isEmpty());
+    }
+
+    QString solid(const QString& name, QColor colour, const char* format = "PNG")
+    {
+        QImage image(64, 36, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = folder.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+
+    static QColor centre(const QRect& area)
+    {
+        const QImage image = RootPixmapBackend::readArea(QRect(area.center() - QPoint(2, 2), QSize(4, 4)));
+        return image.isNull() ? QColor() : image.pixelColor(1, 1);
+    }
+
+    QTemporaryDir folder;
+    QList<WallpaperScreen> screens;
+    RootPixmapBackend backend;
+};
+
+TEST_F(RootPixmapTest, PaintsOneScreenAndKeepsTheOthers)
+{
+    const QRect root = screens.first().geometry;
+    WallpaperScreen left{ QStringLiteral("left"), QStringLiteral("Left"), QRect(root.x(), root.y(), root.width() / 2, root.height()) };
+    WallpaperScreen right{ QStringLiteral("right"), QStringLiteral("Right"),
+                           QRect(root.x() + root.width() / 2, root.y(), root.width() - root.width() / 2, root.height()) };
+    QString error;
+    ASSERT_TRUE(backend.setPicture(left, solid(QStringLiteral("blue.png"), Qt::blue), &error)) << error.toStdString();
+    ASSERT_TRUE(backend.setPicture(right, solid(QStringLiteral("red.png"), Qt::red), &error)) << error.toStdString();
+    EXPECT_EQ(backend.current(left).kind, Kind::Other);
+    EXPECT_TRUE(near(centre(left.geometry), Qt::blue));
+    EXPECT_TRUE(near(centre(right.geometry), Qt::red));
+
+    ASSERT_TRUE(backend.clearPicture(left, &error));
+    EXPECT_TRUE(near(centre(left.geometry), Qt::black));
+    EXPECT_TRUE(near(centre(right.geometry), Qt::red));
+}
+
+TEST_F(RootPixmapTest, SavesTheRootPictureBeforeTheSceneAndRestoresIt)
+{
+    QString error;
+    for (const WallpaperScreen& screen : screens)
+        ASSERT_TRUE(backend.setPicture(screen, solid(QStringLiteral("own.png"), QColor(200, 120, 0)), &error));
+
+    QDir(folder.path()).mkpath(QStringLiteral("assets/Scenes"));
+    ResourceLocator::setRootForTesting(folder.path() + QStringLiteral("/assets"));
+    solid(QStringLiteral("assets/Scenes/winter-cabin.jpg"), QColor(0, 160, 60), "JPEG");
+
+    DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
+    SettingsStore store(defaults);
+    WallpaperManager manager(std::make_unique<RootPixmapBackend>(), folder.path() + QStringLiteral("/WallpaperBackup"));
+    const auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_FALSE(failure.has_value()) << failure->description().toStdString();
+    EXPECT_TRUE(near(centre(screens.first().geometry), QColor(0, 160, 60)));
+    const QString saved = store.data().wallpaperBackup.value(screens.first().key);
+    EXPECT_TRUE(saved.endsWith(QLatin1String(".png")));
+    EXPECT_TRUE(near(QImage(saved).pixelColor(5, 5), QColor(200, 120, 0)));
+
+    EXPECT_FALSE(manager.restorePreviousWallpaper(store).has_value());
+    EXPECT_TRUE(near(centre(screens.first().geometry), QColor(200, 120, 0)));
+    ResourceLocator::setRootForTesting(QString());
+}
+
+} // namespace

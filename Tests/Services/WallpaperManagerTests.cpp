@@ -1,0 +1,356 @@
+#include "Tarvo/Model/SettingsStore.h"
+#include "Tarvo/Services/WallpaperManager.h"
+#include "Tarvo/Utilities/ResourceLocator.h"
+#include "platform/defaults/DefaultsStore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = DesktopBackend::Picture::Kind;
+using ErrorKind = WallpaperManager::WallpaperError::Kind;
+
+// A desktop with screens whose pictures the test sets by hand.
+class FakeBackend final : public DesktopBackend
+{
+public:
+    struct Screen
+    {
+        WallpaperScreen screen;
+        Picture picture;
+        bool refuses = false;
+    };
+
+    QList<Screen> list;
+    bool snapshots = false;
+    int screenQueries = 0;
+    int sets = 0;
+
+    void add(const QString& key, const QString& name, Kind kind, const QString& path = {})
+    {
+        Screen s;
+        s.screen.key = key;
+        s.screen.name = name;
+        s.screen.geometry = QRect(list.size() * 1000, 0, 1000, 800); // the identity of a screen here
+        s.picture.kind = kind;
+        s.picture.path = path;
+        list.append(s);
+    }
+    Screen& at(const WallpaperScreen& screen)
+    {
+        for (Screen& s : list) {
+            if (s.screen.geometry == screen.geometry)
+                return s;
+        }
+        throw std::logic_error("unknown screen");
+    }
+
+    QString name() const override { return QStringLiteral("fake"); }
+    QList<WallpaperScreen> screens() const override
+    {
+        ++const_cast<FakeBackend*>(this)->screenQueries;
+        QList<WallpaperScreen> result;
+        for (const Screen& s : list)
+            result.append(s.screen);
+        return result;
+    }
+    Picture current(const WallpaperScreen& screen) override { return at(screen).picture; }
+    bool canSnapshot() const override { return snapshots; }
+    bool snapshot(const WallpaperScreen&, const QString& pngPath) override
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        return snapshots && image.save(pngPath, "PNG");
+    }
+    bool setPicture(const WallpaperScreen& screen, const QString& path, QString* error) override
+    {
+        Screen& s = at(screen);
+        if (s.refuses) {
+            *error = QStringLiteral("refused by the fake desktop");
+            return false;
+        }
+        ++sets;
+        s.picture = { Kind::File, path };
+        return true;
+    }
+    bool clearPicture(const WallpaperScreen& screen, QString* error) override
+    {
+        Screen& s = at(screen);
+        if (s.refuses) {
+            *error = QStringLiteral("refused by the fake desktop");
+            return false;
+        }
+        s.picture = { Kind::None, {} };
+        return true;
+    }
+};
+
+class WallpaperManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QDir(folder.path()).mkpath(QStringLiteral("pictures"));
+        QDir(folder.path()).mkpath(QStringLiteral("assets/Scenes"));
+        ResourceLocator::setRootForTesting(folder.path() + QStringLiteral("/assets"));
+        QImage scene(8, 8, QImage::Format_RGB32);
+        scene.fill(Qt::darkGreen);
+        ASSERT_TRUE(scene.save(scenePath(), "JPEG"));
+        auto owned = std::make_unique<FakeBackend>();
+        fake = owned.get();
+        manager = std::make_unique<WallpaperManager>(std::move(owned), backupFolder());
+    }
+    void TearDown() override { ResourceLocator::setRootForTesting(QString()); }
+
+    QString backupFolder() const { return folder.path() + QStringLiteral("/data/WallpaperBackup"); }
+    QString scenePath() const { return folder.path() + QStringLiteral("/assets/Scenes/winter-cabin.jpg"); }
+
+    QString picture(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.path() + QStringLiteral("/pictures/") + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Every file below the test folder's root, to check nothing escaped.
+    QStringList allFiles() const
+    {
+        QStringList files;
+        QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(folder.path()).relativeFilePath(it.next()));
+        return files;
+    }
+    QMap<QString, QString> backups() const { return store.data().wallpaperBackup; }
+
+    QTemporaryDir folder;
+    std::unique_ptr<DefaultsStore> ownDefaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/settings.json"));
+    SettingsStore store{ *ownDefaults };
+    FakeBackend* fake = nullptr;
+    std::unique_ptr<WallpaperManager> manager;
+};
+
+TEST_F(WallpaperManagerTest, BacksUpEachScreenOnceAndNeverReplacesTheSavedPicture)
+{
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "jpeg bytes"));
+    fake->add(QStringLiteral("HDMI-1"), QStringLiteral("Right"), Kind::File, picture(QStringLiteral("noextension"), "png bytes"));
+
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 2);
+    const QString first = backupFolder() + QStringLiteral("/wallpaper-DP-1.jpg");
+    const QString second = backupFolder() + QStringLiteral("/wallpaper-HDMI-1.png");
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), first);
+    EXPECT_EQ(backups().value(QStringLiteral("HDMI-1")), second);
+    EXPECT_EQ(contents(first), QByteArray("jpeg bytes"));
+    EXPECT_EQ(contents(second), QByteArray("png bytes"));
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+
+    EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(fake->list[0].picture.path, scenePath());
+    EXPECT_EQ(fake->list[1].picture.path, scenePath());
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+    EXPECT_EQ(contents(first), QByteArray("jpeg bytes"));
+
+    EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+    EXPECT_EQ(fake->list[0].picture.path, first);
+    EXPECT_EQ(fake->list[1].picture.path, second);
+    // The same pictures can be restored again.
+    EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+}
+
+TEST_F(WallpaperManagerTest, ALeftoverIsReplacedButTheOnlySavedCopyIsKept)
+{
+    QDir().mkpath(backupFolder());
+    const QString leftover = backupFolder() + QStringLiteral("/wallpaper-DP-1.jpg");
+    QFile stale(leftover);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("stale");
+    stale.close();
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "fresh"));
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 1);
+    EXPECT_EQ(contents(leftover), QByteArray("fresh"));
+
+    // After a restore the desktop shows the saved copy itself; with the map
+    // entry lost (a reset settings record), a backup must not delete it.
+    store.update([](SettingsData& data) { data.wallpaperBackup.clear(); });
+    fake->list[0].picture = { Kind::File, leftover };
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 1);
+    EXPECT_EQ(contents(leftover), QByteArray("fresh"));
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), leftover);
+    EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+    EXPECT_EQ(fake->list[0].picture.path, leftover);
+    EXPECT_EQ(contents(leftover), QByteArray("fresh"));
+}
+
+TEST_F(WallpaperManagerTest, ScreenKeysFromOutsideStayInsideTheBackupFolder)
+{
+    const QStringList keys = { QStringLiteral("../../escaped"), QStringLiteral("a/b"), QStringLiteral("a_b"),
+                               QStringLiteral(".."), QStringLiteral(""), QStringLiteral("/etc/x"),
+                               QStringLiteral("DP-1"), QString(300, QLatin1Char('k')) };
+    int n = 0;
+    for (const QString& key : keys) {
+        ++n;
+        fake->add(key, QStringLiteral("Screen %1").arg(n), Kind::File, picture(QStringLiteral("p%1.jpg").arg(n), "x"));
+    }
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), keys.size());
+
+    QSet<QString> names;
+    for (const QString& key : keys) {
+        const QString path = backups().value(key);
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(QFileInfo(path).absolutePath(), backupFolder());
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QLatin1String("wallpaper-")));
+        names.insert(QFileInfo(path).fileName());
+    }
+    EXPECT_EQ(names.size(), keys.size()); // distinct keys never share a file
+    for (const QString& file : allFiles())
+        EXPECT_TRUE(file.startsWith(QLatin1String("pictures/")) || file.startsWith(QLatin1String("data/WallpaperBackup/"))
+                    || file.startsWith(QLatin1String("assets/")) || file == QLatin1String("settings.json"))
+            << file.toStdString();
+    EXPECT_EQ(WallpaperManager::fileKey(QStringLiteral("DP-1")), QStringLiteral("DP-1"));
+    EXPECT_EQ(WallpaperManager::backupFileName(QStringLiteral("x"), QStringLiteral("/p/pic.j/pg")), QStringLiteral("wallpaper-x.png"));
+}
+
+TEST_F(WallpaperManagerTest, APictureThatIsNoFileIsNeverReplacedWithoutACopy)
+{
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    fake->add(QStringLiteral("DP-2"), QStringLiteral("Studio Display"), Kind::File, folder.path() + QStringLiteral("/gone.jpg"));
+    auto error = manager->setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ErrorKind::missingOriginal);
+    EXPECT_EQ(error->description(),
+              QStringLiteral("The current wallpaper on Studio Display is no longer a file on disk. Tarvo will not replace it, "
+                             "because it could not be restored. Set a normal image as wallpaper first."));
+    EXPECT_EQ(fake->sets, 0);
+    EXPECT_TRUE(backups().isEmpty()); // nothing copied either
+
+    // With a saved copy from before, the set goes ahead.
+    const QString saved = picture(QStringLiteral("saved.jpg"), "saved");
+    store.update([&](SettingsData& data) { data.wallpaperBackup.insert(QStringLiteral("DP-2"), saved); });
+    EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(fake->sets, 2);
+}
+
+TEST_F(WallpaperManagerTest, AScreenWithoutAPictureIsRecordedAndRestoredAsSuch)
+{
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::None);
+    fake->add(QStringLiteral("DP-2"), QStringLiteral("Right"), Kind::File, picture(QStringLiteral("b.png"), "b"));
+    EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1"), QStringLiteral("absent")), QString());
+    EXPECT_EQ(fake->list[0].picture.path, scenePath());
+
+    EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+    EXPECT_EQ(fake->list[0].picture.kind, Kind::None);
+    EXPECT_EQ(fake->list[1].picture.path, backups().value(QStringLiteral("DP-2")));
+}
+
+TEST_F(WallpaperManagerTest, ADesktopThatCanSnapshotSavesAPictureThatIsNoFile)
+{
+    fake->snapshots = true;
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::Other);
+    EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    const QString saved = backups().value(QStringLiteral("DP-1"));
+    EXPECT_EQ(saved, backupFolder() + QStringLiteral("/wallpaper-DP-1.png"));
+    EXPECT_EQ(QImage(saved).pixelColor(0, 0), QColor(Qt::magenta));
+    EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+    EXPECT_EQ(fake->list[0].picture.path, saved);
+}
+
+TEST_F(WallpaperManagerTest, AnEntryWhoseFileWasDeleted)
+{
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    ASSERT_EQ(manager->backupCurrentWallpapers(store), 1);
+    QFile::remove(backups().value(QStringLiteral("DP-1")));
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+    auto error = manager->setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ErrorKind::missingOriginal);
+    EXPECT_EQ(fake->sets, 0);
+    error = manager->restorePreviousWallpaper(store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->description(), QStringLiteral("There is no saved wallpaper to restore."));
+}
+
+TEST_F(WallpaperManagerTest, SettingFailures)
+{
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("One"), Kind::File, picture(QStringLiteral("1.jpg"), "1"));
+    fake->add(QStringLiteral("DP-2"), QStringLiteral("Two"), Kind::File, picture(QStringLiteral("2.jpg"), "2"));
+    fake->add(QStringLiteral("DP-3"), QStringLiteral("Three"), Kind::File, picture(QStringLiteral("3.jpg"), "3"));
+
+    QFile::remove(scenePath());
+    auto error = manager->setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->description(), QStringLiteral("Your desktop could not set the wallpaper on this display."));
+    EXPECT_EQ(fake->sets, 0);
+
+    QImage scene(8, 8, QImage::Format_RGB32);
+    scene.fill(Qt::darkGreen);
+    ASSERT_TRUE(scene.save(scenePath(), "JPEG"));
+    fake->list[1].refuses = true;
+    error = manager->setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->description(), QStringLiteral("Your desktop could not set the wallpaper on Two."));
+    EXPECT_EQ(fake->list[0].picture.path, scenePath());
+    EXPECT_EQ(fake->list[2].picture.path, folder.path() + QStringLiteral("/pictures/3.jpg"));
+
+    // Restoring: the desktop's own refusal passes through; screens before it stay restored.
+    error = manager->restorePreviousWallpaper(store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ErrorKind::system);
+    EXPECT_EQ(error->description(), QStringLiteral("refused by the fake desktop"));
+    EXPECT_EQ(fake->list[0].picture.path, backups().value(QStringLiteral("DP-1")));
+}
+
+TEST_F(WallpaperManagerTest, RestoringWithoutBackups)
+{
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("One"), Kind::File, picture(QStringLiteral("1.jpg"), "1"));
+    auto error = manager->restorePreviousWallpaper(store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ErrorKind::noBackup);
+    EXPECT_EQ(fake->screenQueries, 0); // the screens are not even looked at
+
+    // A screen attached after the backup is left as it is.
+    ASSERT_EQ(manager->backupCurrentWallpapers(store), 1);
+    fake->add(QStringLiteral("DP-9"), QStringLiteral("New"), Kind::File, picture(QStringLiteral("9.jpg"), "9"));
+    fake->list[0].picture.path = scenePath();
+    EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+    EXPECT_EQ(fake->list[0].picture.path, backups().value(QStringLiteral("DP-1")));
+    EXPECT_EQ(fake->list[1].picture.path, folder.path() + QStringLiteral("/pictures/9.jpg"));
+}
+
+TEST(DesktopDetection, ChoosesTheBackendFromTheRunningDesktop)
+{
+    using D = DesktopBackend::Desktop;
+    struct Case
+    {
+        const char* current;
+        const char* session;
+        D expected;
+    };
+    const Case cases[] = {
+        { "ubuntu:GNOME", "", D::Gnome },     { "GNOME-Flashback:GNOME", "", D::Gnome }, { "X-Cinnamon", "", D::Cinnamon },
+        { "MATE", "", D::Mate },              { "XFCE", "", D::Xfce },                   { "KDE", "", D::Plasma },
+        { "", "plasma", D::Plasma },          { "", "openbox", D::Bare },                { "i3", "", D::Bare },
+        { "Budgie:GNOME", "", D::Gnome },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopBackend::detect(QString::fromLatin1(c.current), QString::fromLatin1(c.session)), c.expected)
+            << c.current << " / " << c.session;
+}
+
+} // namespace
