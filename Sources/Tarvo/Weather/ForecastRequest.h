@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Tarvo/Weather/ForecastResult.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class Clock;
+class QNetworkReply;
+
+// One forecast request in flight. It deletes itself once it has answered;
+// hold it in a QPointer to cancel it.
+class ForecastRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Callback = std::function<void(const ForecastResult&)>;
+
+    struct Place
+    {
+        double latitude;
+        double longitude;
+        QString cityName;
+    };
+
+    // Takes the reply; done is called once, on the main thread, and not at
+    // all if context goes away first (the transfer is then aborted).
+    ForecastRequest(QNetworkReply* reply, Place place, const Clock& clock, QObject* context, Callback done);
+    ~ForecastRequest() override;
+
+    // Aborts the transfer. The callback then gets a cancelled result, from
+    // the event loop rather than from inside this call.
+    void cancel();
+
+private:
+    void onFinished();
+    void answer(const ForecastResult& result);
+
+    QNetworkReply* m_reply;
+    Place m_place;
+    const Clock& m_clock;
+    QPointer<QObject> m_context;
+    Callback m_done;
+    bool m_answered = false;
+};

@@ -1,0 +1,16 @@
+#include "Tarvo/Weather/WeatherError.h"
+
+QString WeatherError::errorDescription() const
+{
+    switch (m_value) {
+    case badStatus:
+        return QStringLiteral("The weather service returned %1.").arg(m_statusCode);
+    case noData:
+        return QStringLiteral("No forecast data was available.");
+    case offline:
+        // Shown only when there is no earlier forecast to fall back on (that
+        // case has its own notice), so it must not promise one.
+        return QStringLiteral("No connection. Try again later.");
+    }
+    return {};
+}

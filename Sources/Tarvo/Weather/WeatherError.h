@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The forecast client's own failures, each with a text the user can read.
+class WeatherError
+{
+public:
+    enum Case { badStatus, noData, offline };
+
+    constexpr WeatherError(Case c) : m_value(c) {}
+    static constexpr WeatherError badStatusCode(int statusCode) { return WeatherError(badStatus, statusCode); }
+
+    constexpr Case value() const { return m_value; }
+    // The HTTP status of badStatus; 0 for the other cases.
+    constexpr int statusCode() const { return m_statusCode; }
+    QString errorDescription() const;
+
+    friend constexpr bool operator==(WeatherError a, WeatherError b)
+    {
+        return a.m_value == b.m_value && a.m_statusCode == b.m_statusCode;
+    }
+
+private:
+    constexpr WeatherError(Case c, int statusCode) : m_value(c), m_statusCode(statusCode) {}
+
+    Case m_value;
+    int m_statusCode = 0;
+};

@@ -1,0 +1,281 @@
+// The forecast request against a local server: what is sent, how statuses,
+// transfer failures, cancellation and the HTTP cache come back.
+#include "Tarvo/Model/AppConfig.h"
+#include "Tarvo/Weather/MetNorwayClient.h"
+#include "support/FakeClock.h"
+#include "support/LocalHttpServer.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+const QString forecastPath = QStringLiteral("/weatherapi/locationforecast/2.0/compact");
+
+QByteArray fixture()
+{
+    QFile file(QStringLiteral(TARVO_TEST_SOURCE_DIR "/Tests/Weather/fixtures/compact-oslo.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+QUrl baseOf(const LocalHttpServer& server)
+{
+    QUrl base = server.url(QStringLiteral("/"));
+    base.setPath(QString());
+    return base;
+}
+
+class ForecastClient : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    // Runs one request to its answer (the test server answers at once; the
+    // wait only bounds a broken test).
+    std::optional<ForecastResult> fetch(MetNorwayClient& client, double latitude = 59.91, double longitude = 10.75)
+    {
+        std::optional<ForecastResult> result;
+        int calls = 0;
+        client.forecast(latitude, longitude, QStringLiteral("Oslo"), &context, [&](const ForecastResult& r) {
+            result = r;
+            ++calls;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, 1);
+        return result;
+    }
+
+    LocalHttpServer server;
+    QNetworkAccessManager session;
+    FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC)};
+    QObject context;
+};
+
+} // namespace
+
+TEST_F(ForecastClient, SendsTheCompactRequestWithLocaleFreeCoordinates)
+{
+    // Comma-decimal locales must not leak into the query.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+
+    server.setJson(forecastPath, fixture());
+    MetNorwayClient client(session, clock, baseOf(server));
+    const auto oslo = fetch(client, 59.91, 10.75);
+    const auto sydney = fetch(client, -33.87, 151.21);
+    const auto rounding = fetch(client, 0.00004, -0.00006);
+
+    QLocale::setDefault(previous);
+    std::setlocale(LC_NUMERIC, "C");
+
+    ASSERT_TRUE(oslo && oslo->succeeded());
+    ASSERT_EQ(server.requests().size(), 3);
+    const LocalHttpServer::Request first = server.requests()[0];
+    EXPECT_EQ(first.method, "GET");
+    EXPECT_EQ(first.target, forecastPath.toLatin1() + "?lat=59.9100&lon=10.7500");
+    EXPECT_EQ(first.headers.value("user-agent"), AppConfig::userAgent().toUtf8());
+    EXPECT_EQ(first.headers.value("accept"), "application/json");
+    EXPECT_EQ(server.requests()[1].target, forecastPath.toLatin1() + "?lat=-33.8700&lon=151.2100");
+    EXPECT_EQ(server.requests()[2].target, forecastPath.toLatin1() + "?lat=0.0000&lon=-0.0001");
+
+    EXPECT_EQ(oslo->snapshot->latitude, 59.91);
+    EXPECT_EQ(oslo->snapshot->cityName, QStringLiteral("Oslo"));
+    EXPECT_EQ(oslo->snapshot->hourly.size(), 6);
+}
+
+TEST_F(ForecastClient, DefaultServiceIsMetNorwayOverHttps)
+{
+    MetNorwayClient client(session, clock);
+    EXPECT_EQ(client.forecastUrl(59.91, 10.75).toString(),
+              QStringLiteral("https://api.met.no/weatherapi/locationforecast/2.0/compact?lat=59.9100&lon=10.7500"));
+    EXPECT_EQ(client.request(1, 2).transferTimeout(), 20000);
+}
+
+TEST_F(ForecastClient, StatusesOutside2xxAreBadStatus)
+{
+    struct Case
+    {
+        int status;
+        bool ok;
+    };
+    const Case cases[] = {{200, true}, {203, true}, {299, true}, {300, false},
+                          {404, false}, {429, false}, {500, false}, {503, false}};
+    MetNorwayClient client(session, clock, baseOf(server));
+    for (const Case& c : cases) {
+        server.setJson(forecastPath, fixture(), c.status);
+        const auto result = fetch(client);
+        ASSERT_TRUE(result) << c.status;
+        EXPECT_EQ(result->succeeded(), c.ok) << c.status;
+        if (!c.ok) {
+            ASSERT_TRUE(result->error) << c.status;
+            EXPECT_EQ(*result->error, WeatherError::badStatusCode(c.status));
+            EXPECT_EQ(result->errorDescription(),
+                      QStringLiteral("The weather service returned %1.").arg(c.status));
+        }
+    }
+
+    // No content: an empty body does not decode.
+    LocalHttpServer::Response noContent;
+    noContent.status = 204;
+    server.setRoute(forecastPath, noContent);
+    const auto empty = fetch(client);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->decodingFailure.has_value());
+
+    // A body that is not JSON at all, with a good status.
+    server.setJson(forecastPath, "<html>maintenance</html>");
+    const auto html = fetch(client);
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->decodingFailure.has_value());
+}
+
+TEST_F(ForecastClient, RedirectsAreFollowedLikeAnyClient)
+{
+    server.setRedirect(forecastPath, server.url(QStringLiteral("/moved")), 302);
+    server.setJson(QStringLiteral("/moved"), fixture());
+    MetNorwayClient client(session, clock, baseOf(server));
+    const auto result = fetch(client);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->succeeded());
+    EXPECT_EQ(server.hits(QStringLiteral("/moved")), 1);
+}
+
+TEST_F(ForecastClient, TransferFailuresAreOffline)
+{
+    // Nobody listening: a closed port.
+    QUrl closed = baseOf(server);
+    server.close();
+    MetNorwayClient nowhere(session, clock, closed);
+    const auto refused = fetch(nowhere);
+    ASSERT_TRUE(refused && refused->error);
+    EXPECT_EQ(*refused->error, WeatherError::offline);
+    EXPECT_EQ(refused->errorDescription(), QStringLiteral("No connection. Try again later."));
+
+    // A server that answers the head and then falls silent.
+    LocalHttpServer slow;
+    ASSERT_TRUE(slow.start());
+    LocalHttpServer::Response stalled;
+    stalled.body = fixture().left(100);
+    stalled.contentLength = 5000;
+    stalled.stall = true;
+    slow.setRoute(forecastPath, stalled);
+    MetNorwayClient client(session, clock, baseOf(slow));
+    client.setTransferTimeout(150); // the idle time-out, shortened for the test
+    const auto timedOut = fetch(client);
+    ASSERT_TRUE(timedOut && timedOut->error);
+    EXPECT_EQ(*timedOut->error, WeatherError::offline);
+}
+
+TEST_F(ForecastClient, CancellingIsNotAFailure)
+{
+    LocalHttpServer::Response stalled;
+    stalled.stall = true;
+    stalled.contentLength = 5000;
+    server.setRoute(forecastPath, stalled);
+    MetNorwayClient client(session, clock, baseOf(server));
+
+    std::optional<ForecastResult> result;
+    int calls = 0;
+    QPointer<ForecastRequest> request =
+        client.forecast(1, 2, QStringLiteral("X"), &context, [&](const ForecastResult& r) {
+            result = r;
+            ++calls;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+    request->cancel();
+    EXPECT_EQ(calls, 0); // never from inside cancel()
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->isCancelled());
+    EXPECT_FALSE(result->error);
+    EXPECT_TRUE(result->errorDescription().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return request.isNull(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ForecastClient, NoAnswerOnceTheCallerIsGone)
+{
+    LocalHttpServer::Response stalled;
+    stalled.stall = true;
+    stalled.contentLength = 5000;
+    server.setRoute(forecastPath, stalled);
+    MetNorwayClient client(session, clock, baseOf(server));
+
+    int calls = 0;
+    auto* caller = new QObject;
+    QPointer<ForecastRequest> request =
+        client.forecast(1, 2, QStringLiteral("X"), caller, [&](const ForecastResult&) { ++calls; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+    delete caller;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return request.isNull() && server.openConnections() == 0; }, 10000));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ForecastClient, FreshCachedAnswerIsServedWithoutTheNetwork)
+{
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    MetNorwayClient::enableHttpCache(session, cacheDir.path());
+
+    LocalHttpServer::Response fresh;
+    fresh.addHeader("Content-Type", "application/json");
+    fresh.addHeader("Cache-Control", "max-age=3600");
+    fresh.addHeader("Last-Modified", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::RFC2822Date).toLatin1());
+    fresh.body = fixture();
+    server.setRoute(forecastPath, fresh);
+
+    MetNorwayClient client(session, clock, baseOf(server));
+    const auto first = fetch(client);
+    const auto second = fetch(client);
+    ASSERT_TRUE(first && first->succeeded());
+    ASSERT_TRUE(second && second->succeeded());
+    EXPECT_EQ(server.hits(forecastPath), 1);
+    EXPECT_EQ(second->snapshot->hourly, first->snapshot->hourly);
+}
+
+TEST_F(ForecastClient, StaleCachedAnswerIsRevalidated)
+{
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    MetNorwayClient::enableHttpCache(session, cacheDir.path());
+
+    const QByteArray lastModified =
+        QDateTime::currentDateTimeUtc().addSecs(-600).toString(QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+    LocalHttpServer::Response stale;
+    stale.addHeader("Content-Type", "application/json");
+    stale.addHeader("Expires", lastModified);
+    stale.addHeader("Last-Modified", lastModified);
+    stale.body = fixture();
+    server.setRoute(forecastPath, stale);
+
+    MetNorwayClient client(session, clock, baseOf(server));
+    const auto first = fetch(client);
+    ASSERT_TRUE(first && first->succeeded());
+
+    LocalHttpServer::Response notModified;
+    notModified.status = 304;
+    notModified.announceLength = false;
+    notModified.addHeader("Expires", lastModified);
+    notModified.addHeader("Last-Modified", lastModified);
+    server.setRoute(forecastPath, notModified);
+
+    const auto second = fetch(client);
+    ASSERT_EQ(server.hits(forecastPath), 2);
+    EXPECT_EQ(server.requests()[1].headers.value("if-modified-since"), lastModified);
+    ASSERT_TRUE(second && second->succeeded()) << second->errorDescription().toStdString();
+    EXPECT_EQ(second->snapshot->hourly, first->snapshot->hourly);
+}
