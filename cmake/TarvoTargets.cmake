@@ -30,7 +30,8 @@ function(tarvo_add_test name)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/Tests" "${CMAKE_SOURCE_DIR}/Sources")
   target_compile_definitions(${name} PRIVATE
     TARVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TARVO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    TARVO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TARVO_TEST_ASSETS_DIR="${TARVO_GENERATED_ASSETS_DIR}")
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()
