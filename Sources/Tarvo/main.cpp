@@ -1,8 +1,8 @@
+#include "Tarvo/App/RunTarvo.h"
 #include "Tarvo/Model/AppConfig.h"
-#include "Tarvo/Model/SettingsStore.h"
 
-#include <QApplication>
 #include <QByteArray>
+#include <QString>
 
 #include <cstdio>
 #include <cstring>
@@ -18,11 +18,5 @@ int main(int argc, char** argv)
         }
     }
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvo"));
-    QApplication::setApplicationVersion(AppConfig::version());
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    SettingsStore settings;
-    return app.exec();
+    return runTarvo(argc, argv);
 }
