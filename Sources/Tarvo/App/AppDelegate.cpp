@@ -1,0 +1,264 @@
+#include "Tarvo/App/AppDelegate.h"
+
+#include "Tarvo/App/AppModel.h"
+#include "Tarvo/App/AppVisibility.h"
+#include "Tarvo/App/LinuxSystemEvents.h"
+#include "Tarvo/App/OtherWindows.h"
+#include "Tarvo/Model/SettingsStore.h"
+#include "Tarvo/Utilities/ResourceLocator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPalette>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+std::function<QObject*(AppModel&, AppDelegate&)> s_menuControllerFactory;
+
+QColor rgb(double r, double g, double b, double a = 1.0)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(PartsFactory makeParts, QObject* parent)
+    : QObject(parent)
+    , m_makeParts(std::move(makeParts))
+    , m_visibility(new AppVisibility(this))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_menuController;
+    qDeleteAll(m_menus);
+}
+
+void AppDelegate::setMenuControllerFactory(std::function<QObject*(AppModel&, AppDelegate&)> factory)
+{
+    s_menuControllerFactory = std::move(factory);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+
+    applyDarkAppearance();
+    applyIcon();
+    buildMainMenu();
+
+    m_system = new LinuxSystemEvents(m_visibility, Scheduler::system(), this);
+    m_model = std::make_unique<AppModel>(m_makeParts ? m_makeParts(m_system) : AppModelParts::production(m_system));
+    AppModel::setShared(m_model.get());
+    if (s_menuControllerFactory)
+        m_menuController = s_menuControllerFactory(*m_model, *this);
+    m_model->start();
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    if (!m_model)
+        return;
+    m_visibility->unhide();
+    if (m_model->settings().data().hasOnboarded)
+        m_model->openSettings(std::nullopt);
+    else
+        m_model->showOnboarding();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_model)
+        m_model->sound().stopAll();
+}
+
+void AppDelegate::showAbout()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_model)
+                m_model->openSettings(SettingsSection::about);
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::openSettings()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_model)
+                return;
+            m_visibility->unhide();
+            m_model->openSettings(std::nullopt);
+        },
+        Qt::QueuedConnection);
+}
+
+// The dark look: Fusion with the colours of the settings window.
+void AppDelegate::applyDarkAppearance()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QColor background = rgb(0.05, 0.065, 0.10);
+    const QColor panel = rgb(0.08, 0.095, 0.135);
+    const QColor text = rgb(0.95, 0.94, 0.91);
+    const QColor secondary = rgb(0.70, 0.73, 0.79);
+    const QColor amber = rgb(0.96, 0.72, 0.44);
+
+    QPalette p;
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, panel);
+    p.setColor(QPalette::AlternateBase, background);
+    p.setColor(QPalette::ToolTipBase, panel);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, secondary);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, panel);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, amber);
+    p.setColor(QPalette::HighlightedText, background);
+    p.setColor(QPalette::Link, amber);
+    p.setColor(QPalette::Light, rgb(0.20, 0.22, 0.27));
+    p.setColor(QPalette::Midlight, rgb(0.14, 0.16, 0.21));
+    p.setColor(QPalette::Mid, rgb(0.10, 0.12, 0.16));
+    p.setColor(QPalette::Dark, rgb(0.03, 0.04, 0.06));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::Text, secondary.darker(140));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, secondary.darker(140));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, secondary.darker(140));
+    QApplication::setPalette(p);
+}
+
+void AppDelegate::applyIcon()
+{
+    const std::optional<QString> path = ResourceLocator::iconPath();
+    if (!path)
+        return;
+    QImageReader reader(*path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+// Main menu ----------------------------------------------------------------
+//
+// X11 has no global menu bar: the items live in three menus that a window
+// may show in its own menu bar. Their keys work in whichever of our windows
+// is active: each window that becomes active carries the items as its own
+// application-wide shortcuts (keys reach only the focused window on X11, so
+// that is everywhere they can be pressed). Command becomes Ctrl, Option Alt.
+
+QAction* AppDelegate::addItem(QMenu* menu, const QString& title, const QKeySequence& key, std::function<void()> action)
+{
+    auto* item = menu->addAction(title);
+    if (!key.isEmpty()) {
+        item->setShortcut(key);
+        item->setShortcutContext(Qt::ApplicationShortcut);
+        m_keyedItems.append(item);
+    }
+    connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
+    return item;
+}
+
+void AppDelegate::sendToFocusWidget(const char* slot)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    const QByteArray signature = QByteArray(slot) + "()";
+    if (focus->metaObject()->indexOfMethod(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(focus, slot);
+}
+
+void AppDelegate::buildMainMenu()
+{
+    auto* app = new QMenu(QStringLiteral("Tarvo"));
+    addItem(app, QStringLiteral("About Tarvo"), {}, [this] { showAbout(); });
+    app->addSeparator();
+    addItem(app, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettings(); });
+    app->addSeparator();
+    addItem(app, QStringLiteral("Hide Tarvo"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] { m_visibility->hide(); });
+    addItem(app, QStringLiteral("Hide Others"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H),
+            [] { OtherWindows::shared().minimizeOthers(); });
+    addItem(app, QStringLiteral("Show All"), {}, [this] {
+        m_visibility->unhide();
+        OtherWindows::shared().restoreMinimized();
+    });
+    app->addSeparator();
+    addItem(app, QStringLiteral("Quit Tarvo"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
+
+    auto* edit = new QMenu(QStringLiteral("Edit"));
+    addItem(edit, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] { sendToFocusWidget("undo"); });
+    addItem(edit, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { sendToFocusWidget("redo"); });
+    edit->addSeparator();
+    addItem(edit, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), [] { sendToFocusWidget("cut"); });
+    addItem(edit, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] { sendToFocusWidget("copy"); });
+    addItem(edit, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] { sendToFocusWidget("paste"); });
+    addItem(edit, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), [] { sendToFocusWidget("selectAll"); });
+
+    auto* window = new QMenu(QStringLiteral("Window"));
+    addItem(window, QStringLiteral("Tarvo Settings"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { openSettings(); });
+    addItem(window, QStringLiteral("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [] {
+        if (QWidget* active = QApplication::activeWindow())
+            active->showMinimized();
+    });
+    connect(window, &QMenu::aboutToShow, this, [this, window] { fillWindowList(window); });
+
+    m_menus = {app, edit, window};
+
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppDelegate::carryKeys);
+    carryKeys();
+}
+
+void AppDelegate::carryKeys()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (!active || m_keyedItems.isEmpty() || active->actions().contains(m_keyedItems.front()))
+        return;
+    active->addActions(m_keyedItems);
+}
+
+// The Window menu lists our open windows, as the system's windows menu does.
+void AppDelegate::fillWindowList(QMenu* menu)
+{
+    qDeleteAll(m_windowListActions);
+    m_windowListActions.clear();
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() == Qt::Window && !widget->windowTitle().isEmpty()
+            && !widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            windows.append(widget);
+    }
+    if (windows.isEmpty())
+        return;
+    m_windowListActions.append(menu->addSeparator());
+    for (QWidget* widget : windows) {
+        QAction* item = menu->addAction(widget->windowTitle());
+        item->setCheckable(true);
+        item->setChecked(widget == QApplication::activeWindow());
+        QPointer<QWidget> target(widget);
+        connect(item, &QAction::triggered, this, [target] {
+            if (!target)
+                return;
+            target->showNormal();
+            target->raise();
+            target->activateWindow();
+        });
+        m_windowListActions.append(item);
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Tarvo/App/AppModelParts.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class AppModel;
+class AppVisibility;
+class QAction;
+class QMenu;
+class QWidget;
+class SystemEvents;
+
+// Turns the process, once the event loop runs, into the application: the
+// dark look, the icon, the main menu's commands as application-wide
+// shortcuts, then the model and the status menu. Afterwards it only routes
+// About, Settings, a reopen (a second launch) and termination.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Makes the model's parts once the event loop runs; empty: the parts of
+    // the running application.
+    using PartsFactory = std::function<AppModelParts(SystemEvents* system)>;
+
+    explicit AppDelegate(PartsFactory makeParts = {}, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch sequence; runs once.
+    void applicationDidFinishLaunching();
+    // A second launch asked us to come forward: the settings window, or
+    // onboarding for a user who has not finished it.
+    void applicationShouldHandleReopen();
+    // The process is ending: stop all sound, nothing else.
+    void applicationWillTerminate();
+
+    void showAbout();
+    void openSettings();
+
+    AppVisibility& visibility() { return *m_visibility; }
+    AppModel* model() { return m_model.get(); }
+    // The "Tarvo", "Edit" and "Window" menus, for a window's menu bar.
+    const QList<QMenu*>& mainMenus() const { return m_menus; }
+
+    // Makes the status-bar menu controller for the model once the model
+    // exists (left empty until the status menu is built).
+    static void setMenuControllerFactory(std::function<QObject*(AppModel&, AppDelegate&)> factory);
+
+private:
+    void applyDarkAppearance();
+    void applyIcon();
+    void buildMainMenu();
+    QAction* addItem(QMenu* menu, const QString& title, const QKeySequence& key, std::function<void()> action);
+    void fillWindowList(QMenu* menu);
+    void carryKeys();
+    static void sendToFocusWidget(const char* slot);
+
+    PartsFactory m_makeParts;
+    AppVisibility* m_visibility = nullptr;
+    SystemEvents* m_system = nullptr;
+    std::unique_ptr<AppModel> m_model;
+    QObject* m_menuController = nullptr;
+    QList<QAction*> m_keyedItems;
+    QList<QMenu*> m_menus;
+    QList<QAction*> m_windowListActions;
+    bool m_launched = false;
+};

@@ -1,0 +1,37 @@
+#include "Tarvo/App/AppModelParts.h"
+
+#include "Tarvo/App/CityDatabaseGeocoder.h"
+#include "Tarvo/App/LocationProviderSource.h"
+#include "Tarvo/App/MetNorwaySource.h"
+#include "Tarvo/App/ServiceAdapter.h"
+#include "Tarvo/App/SoundEngineDriver.h"
+#include "Tarvo/App/WallpaperManagerDriver.h"
+#include "Tarvo/Services/PromotionStore.h"
+#include "Tarvo/Services/UpdateChecker.h"
+
+#include <QCoreApplication>
+
+// The subsystems are made in the order the model's construction lists them:
+// overlay, promotions, updates, yeti, sleigh, stars, snow, sound, wallpaper,
+// location. Each part that is still a do-nothing default is replaced here
+// as its subsystem arrives.
+AppModelParts AppModelParts::production(SystemEvents* system)
+{
+    AppModelParts parts;
+    parts.overlay = std::make_unique<OverlayDriver>();
+    parts.promotions = std::make_unique<ServiceAdapter<PromotionStore>>(std::make_unique<PromotionStore>());
+    parts.updates = std::make_unique<ServiceAdapter<UpdateChecker>>(std::make_unique<UpdateChecker>());
+    parts.yeti = std::make_unique<VisitorDriver>();
+    parts.santa = std::make_unique<VisitorDriver>();
+    parts.stars = std::make_unique<VisitorDriver>();
+    parts.windowSnow = std::make_unique<SnowDriver>();
+    parts.sound = std::make_unique<SoundEngineDriver>();
+    parts.wallpaper = std::make_unique<WallpaperManagerDriver>();
+    parts.location = std::make_unique<LocationProviderSource>();
+    parts.geocoder = std::make_unique<CityDatabaseGeocoder>();
+    parts.forecast = std::make_unique<MetNorwaySource>();
+    parts.windows = std::make_unique<WindowsDriver>();
+    parts.system = system;
+    parts.arguments = QCoreApplication::arguments();
+    return parts;
+}

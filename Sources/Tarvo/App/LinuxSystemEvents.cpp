@@ -1,0 +1,365 @@
+#include "Tarvo/App/LinuxSystemEvents.h"
+
+#include "Tarvo/App/AppVisibility.h"
+#include "Tarvo/App/XSettings.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/dpms.h>
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kScreenSaverPollMs = 5000;
+constexpr int kPlatformProfilePollMs = 30'000;
+
+const QString kLogindService = QStringLiteral("org.freedesktop.login1");
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kGnomeInterface = QStringLiteral("org.gnome.desktop.interface");
+const QString kGnomeAnimations = QStringLiteral("enable-animations");
+const QString kKdeGlobals = QStringLiteral("org.kde.kdeglobals.KDE");
+const QString kKdeAnimationSpeed = QStringLiteral("AnimationDurationFactor");
+const QString kPowerService = QStringLiteral("net.hadess.PowerProfiles");
+const QString kPowerPath = QStringLiteral("/net/hadess/PowerProfiles");
+const QString kPlatformProfile = QStringLiteral("/sys/firmware/acpi/platform_profile");
+const QByteArray kEnableAnimations = QByteArrayLiteral("Gtk/EnableAnimations");
+
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name)
+{
+    auto cookie = xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData());
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// The portal wraps each value in one or two variants, depending on the call.
+QVariant unwrap(QVariant value)
+{
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+// Without an address libdbus would try to launch a session bus of its own.
+bool hasSessionBus()
+{
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        || QFile::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus"));
+}
+
+bool serviceRegistered(const QDBusConnection& bus, const QString& name)
+{
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QDBusReply<bool> reply = bus.interface()->isServiceRegistered(name);
+    return reply.isValid() && reply.value();
+}
+
+} // namespace
+
+LinuxSystemEvents::LinuxSystemEvents(AppVisibility* visibility, Scheduler& scheduler, QObject* parent)
+    : SystemEvents(parent)
+    , m_visibility(visibility)
+    , m_scheduler(scheduler)
+{
+}
+
+LinuxSystemEvents::~LinuxSystemEvents()
+{
+    if (m_xsettingsOwner != 0 && qGuiApp)
+        qGuiApp->removeNativeEventFilter(this);
+}
+
+void LinuxSystemEvents::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    watchScreens();
+    watchSleep();
+    watchXSettings();
+    watchAnimations();
+    watchPower();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            Q_EMIT didBecomeActive();
+    });
+    watchScreenSaver();
+    if (m_visibility) {
+        connect(m_visibility, &AppVisibility::didHide, this, &SystemEvents::didHide);
+        connect(m_visibility, &AppVisibility::didUnhide, this, &SystemEvents::didUnhide);
+    }
+}
+
+// Screens ---------------------------------------------------------------
+
+void LinuxSystemEvents::watchScreens()
+{
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        screensChanged();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &LinuxSystemEvents::screensChanged);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &LinuxSystemEvents::screensChanged);
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void LinuxSystemEvents::watchScreen(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &LinuxSystemEvents::screensChanged);
+    connect(screen, &QScreen::availableGeometryChanged, this, &LinuxSystemEvents::screensChanged);
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, &LinuxSystemEvents::screensChanged);
+}
+
+void LinuxSystemEvents::screensChanged()
+{
+    m_scheduler.cancel(m_screenCoalesce);
+    m_screenCoalesce = m_scheduler.after(screenCoalesceMs, this, [this] {
+        m_screenCoalesce = 0;
+        Q_EMIT screenParametersChanged();
+    });
+}
+
+// Sleep and wake -----------------------------------------------------------
+
+void LinuxSystemEvents::watchSleep()
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(kLogindService, QStringLiteral("/org/freedesktop/login1"),
+                QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                SLOT(onPrepareForSleep(bool)));
+}
+
+void LinuxSystemEvents::onPrepareForSleep(bool starting)
+{
+    if (!starting)
+        Q_EMIT didWake();
+}
+
+// Screens asleep -------------------------------------------------------------
+
+void LinuxSystemEvents::watchScreenSaver()
+{
+    if (!x11Connection())
+        return;
+    m_saverPoll = new QTimer(this);
+    m_saverPoll->setInterval(kScreenSaverPollMs);
+    connect(m_saverPoll, &QTimer::timeout, this, &LinuxSystemEvents::pollScreenSaver);
+    m_saverPoll->start();
+}
+
+void LinuxSystemEvents::pollScreenSaver()
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return;
+
+    bool asleep = false;
+    const xcb_query_extension_reply_t* saverExt = xcb_get_extension_data(c, &xcb_screensaver_id);
+    if (saverExt && saverExt->present) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        auto cookie = xcb_screensaver_query_info(c, screen->root);
+        if (auto* reply = xcb_screensaver_query_info_reply(c, cookie, nullptr)) {
+            asleep = reply->state == XCB_SCREENSAVER_STATE_ON;
+            std::free(reply);
+        }
+    }
+    const xcb_query_extension_reply_t* dpmsExt = xcb_get_extension_data(c, &xcb_dpms_id);
+    if (!asleep && dpmsExt && dpmsExt->present) {
+        auto cookie = xcb_dpms_info(c);
+        if (auto* reply = xcb_dpms_info_reply(c, cookie, nullptr)) {
+            asleep = reply->state && reply->power_level != XCB_DPMS_DPMS_MODE_ON;
+            std::free(reply);
+        }
+    }
+
+    if (asleep == m_screensAsleep)
+        return;
+    m_screensAsleep = asleep;
+    if (asleep)
+        Q_EMIT screensDidSleep();
+    else
+        Q_EMIT screensDidWake();
+}
+
+// Reduced animations ------------------------------------------------------
+
+void LinuxSystemEvents::watchXSettings()
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return;
+    const xcb_atom_t selection = internAtom(c, QByteArrayLiteral("_XSETTINGS_S0"));
+    m_xsettingsAtom = internAtom(c, QByteArrayLiteral("_XSETTINGS_SETTINGS"));
+    if (selection == XCB_ATOM_NONE || m_xsettingsAtom == XCB_ATOM_NONE)
+        return;
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    if (!owner)
+        return;
+    m_xsettingsOwner = owner->owner;
+    std::free(owner);
+    if (m_xsettingsOwner == XCB_WINDOW_NONE)
+        return;
+
+    // The daemon rewrites the property on every change; we hear of it.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, m_xsettingsOwner, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    qGuiApp->installNativeEventFilter(this);
+    readXSettings();
+}
+
+void LinuxSystemEvents::readXSettings()
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c || m_xsettingsOwner == 0)
+        return;
+    auto cookie = xcb_get_property(c, 0, m_xsettingsOwner, m_xsettingsAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64 * 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply)
+        return;
+    const QByteArray property(static_cast<const char*>(xcb_get_property_value(reply)),
+                              xcb_get_property_value_length(reply));
+    std::free(reply);
+    if (const std::optional<qint32> animations = XSettings::integer(property, kEnableAnimations))
+        setReduceMotion(*animations == 0);
+}
+
+bool LinuxSystemEvents::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || m_xsettingsOwner == 0)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    if (notify->window == m_xsettingsOwner && notify->atom == m_xsettingsAtom)
+        readXSettings();
+    return false;
+}
+
+void LinuxSystemEvents::watchAnimations()
+{
+    if (!hasSessionBus())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!serviceRegistered(bus, kPortalService))
+        return;
+    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+    readPortalSetting(kGnomeInterface, kGnomeAnimations);
+    readPortalSetting(kKdeGlobals, kKdeAnimationSpeed);
+}
+
+void LinuxSystemEvents::readPortalSetting(const QString& group, const QString& key)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
+                                                       QStringLiteral("Read"));
+    call << group << key;
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, group, key] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QVariant> reply = *watcher;
+        if (reply.isValid())
+            takeAnimationSetting(group, key, unwrap(reply.value()));
+    });
+}
+
+void LinuxSystemEvents::onPortalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+{
+    takeAnimationSetting(group, key, unwrap(value.variant()));
+}
+
+void LinuxSystemEvents::takeAnimationSetting(const QString& group, const QString& key, const QVariant& value)
+{
+    if (group == kGnomeInterface && key == kGnomeAnimations && value.canConvert<bool>())
+        setReduceMotion(!value.toBool());
+    else if (group == kKdeGlobals && key == kKdeAnimationSpeed && value.canConvert<double>())
+        setReduceMotion(value.toDouble() <= 0.0);
+}
+
+// Power saving -------------------------------------------------------------
+
+void LinuxSystemEvents::watchPower()
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (serviceRegistered(bus, kPowerService)) {
+        bus.connect(kPowerService, kPowerPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                    QStringLiteral("PropertiesChanged"), this,
+                    SLOT(onPowerPropertiesChanged(QString, QVariantMap, QStringList)));
+        readPowerProfile();
+        return;
+    }
+    if (!QFile::exists(kPlatformProfile))
+        return;
+    // sysfs announces no change of this file, so it is read again now and then.
+    readPlatformProfile();
+    m_platformProfilePoll = new QTimer(this);
+    m_platformProfilePoll->setInterval(kPlatformProfilePollMs);
+    connect(m_platformProfilePoll, &QTimer::timeout, this, &LinuxSystemEvents::readPlatformProfile);
+    m_platformProfilePoll->start();
+}
+
+void LinuxSystemEvents::readPowerProfile()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kPowerService, kPowerPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << kPowerService << QStringLiteral("ActiveProfile");
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QVariant> reply = *watcher;
+        if (reply.isValid())
+            setLowPower(unwrap(reply.value()).toString() == QLatin1String("power-saver"));
+    });
+}
+
+void LinuxSystemEvents::onPowerPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                                 const QStringList& invalidated)
+{
+    if (interface != kPowerService)
+        return;
+    const QString key = QStringLiteral("ActiveProfile");
+    if (changed.contains(key))
+        setLowPower(unwrap(changed.value(key)).toString() == QLatin1String("power-saver"));
+    else if (invalidated.contains(key))
+        readPowerProfile();
+}
+
+void LinuxSystemEvents::readPlatformProfile()
+{
+    QFile file(kPlatformProfile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    setLowPower(file.readLine(64).trimmed() == "low-power");
+}

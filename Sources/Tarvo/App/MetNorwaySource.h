@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Tarvo/App/ForecastSource.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+class ForecastRequest;
+class MetNorwayClient;
+class QNetworkAccessManager;
+
+// The MET Norway forecast as the weather refresh asks for it; a cancelled
+// request aborts its transfer.
+class MetNorwaySource final : public ForecastSource
+{
+public:
+    // serviceBase empty: the MET Norway service itself.
+    explicit MetNorwaySource(const QUrl& serviceBase = {});
+    ~MetNorwaySource() override;
+
+    void forecast(double latitude, double longitude, const QString& cityName, Callback done) override;
+    void cancel() override;
+
+private:
+    QObject m_context;
+    std::unique_ptr<QNetworkAccessManager> m_session;
+    std::unique_ptr<MetNorwayClient> m_client;
+    QPointer<ForecastRequest> m_pending;
+};

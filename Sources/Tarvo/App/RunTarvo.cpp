@@ -1,0 +1,37 @@
+#include "Tarvo/App/RunTarvo.h"
+
+#include "Tarvo/App/AppDelegate.h"
+#include "Tarvo/App/SingleInstance.h"
+#include "Tarvo/App/UnixSignalBridge.h"
+#include "Tarvo/Model/AppConfig.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <csignal>
+
+int runTarvo(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvo"));
+    QApplication::setApplicationVersion(AppConfig::version());
+    QApplication::setDesktopFileName(QStringLiteral("tarvo"));
+    // Closing the settings or onboarding window never ends the process.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+
+    // A logout (SIGTERM, SIGHUP) or Ctrl+C ends the event loop like Quit, so
+    // the terminate hook still silences the sound.
+    UnixSignalBridge signalBridge({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signalBridge, &UnixSignalBridge::received, &app, [] { QCoreApplication::quit(); });
+
+    AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+
+    return app.exec();
+}

@@ -1,0 +1,65 @@
+#include "Tarvo/App/Scheduler.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <unordered_map>
+
+namespace {
+
+class QtScheduler final : public QObject, public Scheduler
+{
+public:
+    TimerId after(int ms, QObject* context, std::function<void()> task) override
+    {
+        return start(ms, context, std::move(task), true);
+    }
+
+    TimerId every(int ms, QObject* context, std::function<void()> task) override
+    {
+        return start(ms, context, std::move(task), false);
+    }
+
+    void cancel(TimerId id) override
+    {
+        auto it = m_timers.find(id);
+        if (it == m_timers.end())
+            return;
+        QPointer<QTimer> timer = it->second;
+        m_timers.erase(it);
+        delete timer.data();
+    }
+
+private:
+    TimerId start(int ms, QObject* context, std::function<void()> task, bool once)
+    {
+        const TimerId id = ++m_lastId;
+        auto* timer = new QTimer(context ? context : this);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(once);
+        timer->setInterval(ms);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, id, once, timer, task = std::move(task)] {
+            if (once) {
+                m_timers.erase(id);
+                timer->deleteLater();
+            }
+            task();
+        });
+        QObject::connect(timer, &QObject::destroyed, this, [this, id] { m_timers.erase(id); });
+        m_timers.emplace(id, timer);
+        timer->start();
+        return id;
+    }
+
+    std::unordered_map<TimerId, QPointer<QTimer>> m_timers;
+    TimerId m_lastId = 0;
+};
+
+} // namespace
+
+Scheduler& Scheduler::system()
+{
+    static QtScheduler scheduler;
+    return scheduler;
+}

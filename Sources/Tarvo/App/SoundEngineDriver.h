@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Tarvo/App/SoundDriver.h"
+
+#include <memory>
+
+class SoundEngine;
+
+// The ambient sound engine as the model drives it.
+class SoundEngineDriver final : public SoundDriver
+{
+public:
+    SoundEngineDriver();
+    ~SoundEngineDriver() override;
+
+    SoundEngine& engine() { return *m_engine; }
+
+    void setEnabled(bool enabled) override;
+    void setVolume(double volume) override;
+    void update(SceneID scene, SceneVariant variant, EffectID effect) override;
+    void setPaused(bool paused) override;
+    void stopAll() override;
+    void playCue(const QString& name) override;
+
+private:
+    std::unique_ptr<SoundEngine> m_engine;
+};

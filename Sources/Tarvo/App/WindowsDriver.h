@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Tarvo/App/SettingsSection.h"
+
+#include <optional>
+
+// The settings and onboarding windows as the application model opens them.
+// The real driver makes each window controller on first use and keeps it;
+// the defaults do nothing.
+class WindowsDriver
+{
+public:
+    virtual ~WindowsDriver() = default;
+
+    // Shows the settings window on `section`, or on the pane shown last.
+    virtual void showSettings(std::optional<SettingsSection>) {}
+    // Shows the onboarding window, making it when there is none.
+    virtual void showOnboarding() {}
+    // Closes the onboarding window and drops it; a later showOnboarding()
+    // makes a new one.
+    virtual void closeOnboarding() {}
+};

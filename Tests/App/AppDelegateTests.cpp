@@ -1,0 +1,145 @@
+#include "Tarvo/App/AppDelegate.h"
+#include "Tarvo/App/AppVisibility.h"
+#include "App/Fakes.h"
+
+#include "Tarvo/Utilities/ResourceLocator.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Delegate : ::testing::Test
+{
+    ModelHarness h;
+    std::unique_ptr<AppDelegate> delegate;
+
+    void launch(bool hasOnboarded)
+    {
+        SettingsData d;
+        d.hasOnboarded = hasOnboarded;
+        d.launchAtLogin = true; // no first window of its own
+        delegate = std::make_unique<AppDelegate>([this, d](SystemEvents*) { return h.parts(d); });
+        delegate->applicationDidFinishLaunching();
+        QCoreApplication::sendPostedEvents();
+        h.scheduler.advance(1000);
+        h.journal.take();
+    }
+};
+
+TEST_F(Delegate, ReopenBringsOnboardingUntilItIsFinished)
+{
+    launch(false);
+    delegate->applicationShouldHandleReopen();
+    EXPECT_EQ(h.journal.take(), QStringList{QStringLiteral("windows.onboarding")});
+
+    delegate->model()->settings().update([](SettingsData& d) { d.hasOnboarded = true; });
+    delegate->applicationShouldHandleReopen();
+    EXPECT_EQ(h.journal.take(), QStringList{QStringLiteral("windows.settings(-1)")});
+}
+
+TEST_F(Delegate, LaunchingTwiceMakesOneModel)
+{
+    launch(true);
+    AppModel* model = delegate->model();
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(delegate->model(), model);
+    EXPECT_EQ(&AppModel::shared(), model);
+}
+
+TEST_F(Delegate, TerminateOnlyStopsTheSound)
+{
+    launch(true);
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(h.journal.take(), QStringList{QStringLiteral("sound.stopAll")});
+}
+
+TEST_F(Delegate, MainMenuKeysWorkFromAnyWindow)
+{
+    launch(true);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Some window"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Case
+    {
+        QKeyCombination key;
+        QString entry;
+    };
+    const Case cases[] = {
+        {Qt::CTRL | Qt::Key_Comma, QStringLiteral("windows.settings(-1)")},
+        {Qt::CTRL | Qt::Key_0, QStringLiteral("windows.settings(-1)")},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(&window, c.key.key(), c.key.keyboardModifiers());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(h.journal.take(), QStringList{c.entry}) << QKeySequence(c.key).toString().toStdString();
+    }
+
+    // About opens the settings on the About pane.
+    const QList<QMenu*>& menus = delegate->mainMenus();
+    ASSERT_EQ(menus.size(), 3);
+    menus.front()->actions().front()->trigger();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(h.journal.take(), QStringList{QStringLiteral("windows.settings(%1)").arg(int(SettingsSection::about))});
+}
+
+TEST_F(Delegate, MainMenuMatchesTheTable)
+{
+    launch(true);
+    QStringList items;
+    for (QMenu* menu : delegate->mainMenus()) {
+        items << menu->title();
+        for (QAction* a : menu->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text() + u'|' + a->shortcut().toString());
+    }
+    EXPECT_EQ(items, (QStringList{
+                         QStringLiteral("Tarvo"), QStringLiteral("About Tarvo|"), QStringLiteral("-"),
+                         QStringLiteral("Settings…|Ctrl+,"), QStringLiteral("-"), QStringLiteral("Hide Tarvo|Ctrl+H"),
+                         QStringLiteral("Hide Others|Ctrl+Alt+H"), QStringLiteral("Show All|"), QStringLiteral("-"),
+                         QStringLiteral("Quit Tarvo|Ctrl+Q"),
+                         QStringLiteral("Edit"), QStringLiteral("Undo|Ctrl+Z"), QStringLiteral("Redo|Ctrl+Shift+Z"),
+                         QStringLiteral("-"), QStringLiteral("Cut|Ctrl+X"), QStringLiteral("Copy|Ctrl+C"),
+                         QStringLiteral("Paste|Ctrl+V"), QStringLiteral("Select All|Ctrl+A"),
+                         QStringLiteral("Window"), QStringLiteral("Tarvo Settings|Ctrl+0"), QStringLiteral("Minimize|Ctrl+M"),
+                     }));
+}
+
+TEST_F(Delegate, HideAndShowAllPauseAndResume)
+{
+    SettingsData d;
+    d.hasOnboarded = true;
+    d.launchAtLogin = true;
+    // The real system events, so that our own hide reaches the model.
+    delegate = std::make_unique<AppDelegate>([this, d](SystemEvents* system) {
+        AppModelParts parts = h.parts(d);
+        parts.system = system;
+        return parts;
+    });
+    delegate->applicationDidFinishLaunching();
+    QWidget window;
+    window.show();
+    delegate->visibility().hide();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(delegate->model()->visualsPaused());
+    delegate->applicationShouldHandleReopen(); // a reopen shows us again
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(delegate->model()->visualsPaused());
+}
+
+TEST_F(Delegate, MissingIconStillLaunches)
+{
+    QTemporaryDir empty;
+    ResourceLocator::setRootForTesting(empty.path());
+    launch(true);
+    ResourceLocator::setRootForTesting({});
+    EXPECT_NE(delegate->model(), nullptr);
+}
+
+} // namespace

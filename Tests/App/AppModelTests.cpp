@@ -1,0 +1,481 @@
+#include "App/Fakes.h"
+
+#include "Tarvo/Model/AppConfig.h"
+
+#include <QDesktopServices>
+#include <QUrlQuery>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kExe = QStringLiteral("/usr/bin/tarvo");
+
+SettingsData onboarded()
+{
+    SettingsData d;
+    d.hasOnboarded = true;
+    return d;
+}
+
+// Debounce -------------------------------------------------------------------
+
+struct ApplyPipeline : ::testing::Test
+{
+    ModelHarness h;
+    void SetUp() override { h.make(onboarded()); }
+};
+
+TEST_F(ApplyPipeline, BurstOfChangesAppliesOnce70msAfterTheLast)
+{
+    h.change([](SettingsData& d) { d.intensity = 0.3; });
+    h.scheduler.advance(30);
+    h.change([](SettingsData& d) { d.intensity = 0.4; });
+    h.scheduler.advance(69);
+    EXPECT_EQ(h.overlay->applies, 0);
+    h.scheduler.advance(1);
+    EXPECT_EQ(h.overlay->applies, 1);
+    EXPECT_NEAR(h.overlay->last.intensity, (0.4 * 0.8 + 0.55) * 0.55, 1e-9);
+    h.scheduler.advance(1000);
+    EXPECT_EQ(h.overlay->applies, 1);
+}
+
+TEST_F(ApplyPipeline, ImmediateApplyCancelsThePendingOneAndALaterChangeStillApplies)
+{
+    h.change([](SettingsData& d) { d.volume = 0.2; });
+    h.scheduler.advance(30);
+    h.model->applyAll(true);
+    EXPECT_EQ(h.overlay->applies, 1);
+    h.scheduler.advance(100);
+    EXPECT_EQ(h.overlay->applies, 1); // the pending one was cancelled
+    h.change([](SettingsData& d) { d.volume = 0.3; });
+    h.scheduler.advance(70);
+    EXPECT_EQ(h.overlay->applies, 2);
+    EXPECT_DOUBLE_EQ(h.sound->volume, 0.3);
+}
+
+TEST_F(ApplyPipeline, LoginItemFollowsTheWishOnEveryChange)
+{
+    h.change([](SettingsData& d) { d.launchAtLogin = true; });
+    EXPECT_EQ(h.loginItem.sets, 1);
+    EXPECT_TRUE(h.loginItem.enabled);
+    h.change([](SettingsData& d) { d.volume = 0.1; });
+    EXPECT_EQ(h.loginItem.sets, 1); // in step: left alone
+
+    // A registration that does not take is tried again with the next change.
+    h.loginItem.enabled = false;
+    h.loginItem.registers = false;
+    h.change([](SettingsData& d) { d.volume = 0.2; });
+    h.change([](SettingsData& d) { d.volume = 0.3; });
+    EXPECT_EQ(h.loginItem.sets, 3);
+}
+
+TEST_F(ApplyPipeline, OneApplyPushesEverythingInOrder)
+{
+    h.change([](SettingsData& d) {
+        d.scene = SceneID::mistyLake;
+        d.windowAvalanche = true;
+        d.showSled = false;
+        d.vignetteWarmth = 0.25;
+    });
+    h.journal.take();
+    h.model->applyAll(true);
+    EXPECT_EQ(h.journal.take(), (QStringList{
+                                    QStringLiteral("overlay.apply"),
+                                    QStringLiteral("yeti.update(1,0)"),
+                                    QStringLiteral("santa.update(1,0)"),
+                                    QStringLiteral("stars.update(1,0)"),
+                                    QStringLiteral("snow.avalanche"),
+                                    QStringLiteral("snow.toys"),
+                                    QStringLiteral("snow.update"),
+                                    QStringLiteral("sound.setEnabled"),
+                                    QStringLiteral("sound.setVolume"),
+                                    QStringLiteral("sound.update"),
+                                }));
+    EXPECT_EQ(h.overlay->last.scene, SceneID::mistyLake);
+    EXPECT_DOUBLE_EQ(h.overlay->last.wind, 2.0);
+    EXPECT_DOUBLE_EQ(h.overlay->last.vignetteWarmth, 0.25);
+    EXPECT_TRUE(h.overlay->last.enabled);
+    EXPECT_TRUE(h.snow->avalanche);
+    EXPECT_EQ(h.snow->toys, (std::array<bool, 4>{true, false, true, true}));
+    EXPECT_TRUE(h.snow->enabled);
+    EXPECT_EQ(h.snow->effect, EffectID::snow);
+    EXPECT_EQ(h.sound->scene, SceneID::mistyLake);
+}
+
+TEST_F(ApplyPipeline, DesktopOffTurnsVisualsOffButNotTheSound)
+{
+    h.change([](SettingsData& d) { d.desktopEnabled = false; });
+    h.model->applyAll(true);
+    EXPECT_FALSE(h.model->isDesktopVisible());
+    EXPECT_FALSE(h.overlay->last.enabled);
+    EXPECT_FALSE(h.yeti->enabled);
+    EXPECT_FALSE(h.santa->enabled);
+    EXPECT_FALSE(h.stars->enabled);
+    EXPECT_FALSE(h.snow->enabled);
+    EXPECT_TRUE(h.sound->enabled);
+}
+
+TEST_F(ApplyPipeline, SystemReduceMotionAndPowerSavingReachEveryone)
+{
+    h.model->start();
+    h.system.setReduceMotion(true);
+    EXPECT_TRUE(h.overlay->last.reduceMotion);
+    EXPECT_TRUE(h.yeti->reduceMotion);
+    EXPECT_TRUE(h.snow->reduceMotion);
+    h.system.setReduceMotion(false);
+    EXPECT_FALSE(h.overlay->last.reduceMotion);
+    h.system.setLowPower(true);
+    EXPECT_TRUE(h.overlay->last.reduceMotion);
+}
+
+TEST_F(ApplyPipeline, NightPreviewRunsThirtySecondsAndOnlyItsOwnExpiryEndsIt)
+{
+    h.model->toggleNightPreview();
+    EXPECT_TRUE(h.model->isNightPreviewActive());
+    EXPECT_DOUBLE_EQ(h.overlay->last.nightAmount, 1.0);
+
+    // Stop and start again within 30 s: the first expiry leaves the second alone.
+    h.scheduler.advance(10'000);
+    h.model->toggleNightPreview();
+    EXPECT_FALSE(h.model->isNightPreviewActive());
+    EXPECT_DOUBLE_EQ(h.overlay->last.nightAmount, 0.0);
+    h.scheduler.advance(5'000);
+    h.model->toggleNightPreview();
+    const int applies = h.overlay->applies;
+    h.scheduler.advance(15'000); // the first preview's expiry
+    EXPECT_TRUE(h.model->isNightPreviewActive());
+    EXPECT_EQ(h.overlay->applies, applies);
+    h.scheduler.advance(15'000); // the second's
+    EXPECT_FALSE(h.model->isNightPreviewActive());
+    EXPECT_EQ(h.overlay->applies, applies + 1);
+    EXPECT_DOUBLE_EQ(h.overlay->last.nightAmount, 0.0);
+}
+
+TEST_F(ApplyPipeline, PreviewWhoseEndPassedStartsAgainInsteadOfStopping)
+{
+    h.model->toggleNightPreview();
+    h.clock.advance(31); // past its end, its expiry not run yet
+    h.model->toggleNightPreview();
+    EXPECT_TRUE(h.model->isNightPreviewActive());
+}
+
+// Start-up -----------------------------------------------------------------
+
+struct Switches
+{
+    QStringList arguments;
+    bool onboardedBefore;
+    std::optional<EffectID> pinned;
+    bool onboardedAfter;
+};
+
+TEST(StartUp, LaunchSwitches)
+{
+    const Switches cases[] = {
+        {{QStringLiteral("--effect"), QStringLiteral("RAIN")}, true, std::nullopt, true},
+        {{QStringLiteral("--effect")}, true, std::nullopt, true},
+        {{QStringLiteral("--effect"), QStringLiteral("nonsense"), QStringLiteral("--skip-onboarding")}, false,
+         std::nullopt, true},
+        {{QStringLiteral("--snow"), QStringLiteral("--effect"), QStringLiteral("rain")}, true, EffectID::rain, true},
+        {{QStringLiteral("--effect"), QStringLiteral("rain"), QStringLiteral("--effect"), QStringLiteral("storm")},
+         true, EffectID::rain, true},
+        {{QStringLiteral("--snow")}, true, EffectID::snow, true},
+        {{QStringLiteral("--skip-onboarding"), QStringLiteral("--force-onboarding")}, true, std::nullopt, false},
+        {{QStringLiteral("--force-onboarding")}, true, std::nullopt, false},
+    };
+    for (const Switches& c : cases) {
+        ModelHarness h;
+        SettingsData d;
+        d.hasOnboarded = c.onboardedBefore;
+        h.make(d, QStringList{kExe} + c.arguments);
+        h.model->start();
+        EXPECT_EQ(h.settings->data().effectOverride, c.pinned) << qPrintable(c.arguments.join(u' '));
+        EXPECT_EQ(h.settings->data().hasOnboarded, c.onboardedAfter) << qPrintable(c.arguments.join(u' '));
+    }
+}
+
+TEST(StartUp, FirstWindow)
+{
+    struct Case
+    {
+        QStringList arguments;
+        bool hasOnboarded;
+        bool launchAtLogin;
+        QString window; // empty: none
+        int delayMs;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--skip-onboarding"), QStringLiteral("--force-onboarding")}, true, false,
+         QStringLiteral("windows.onboarding"), 700},
+        {{QStringLiteral("--skip-onboarding")}, false, false, {}, 0},
+        {{QStringLiteral("--skip-onboarding"), QStringLiteral("--open-settings")}, false, false,
+         QStringLiteral("windows.settings(-1)"), 600},
+        {{}, true, false, QStringLiteral("windows.settings(-1)"), 600},
+        {{}, true, true, {}, 0},
+        {{}, false, true, QStringLiteral("windows.onboarding"), 700},
+    };
+    for (const Case& c : cases) {
+        ModelHarness h;
+        SettingsData d;
+        d.hasOnboarded = c.hasOnboarded;
+        d.launchAtLogin = c.launchAtLogin;
+        h.make(d, QStringList{kExe} + c.arguments);
+        h.model->start();
+        const QString label = c.arguments.join(u' ');
+        if (c.window.isEmpty()) {
+            h.scheduler.advance(5000);
+            EXPECT_EQ(h.journal.count(QStringLiteral("windows.")), 0) << qPrintable(label);
+            continue;
+        }
+        h.scheduler.advance(c.delayMs - 1);
+        EXPECT_EQ(h.journal.count(c.window), 0) << qPrintable(label);
+        h.scheduler.advance(1);
+        EXPECT_EQ(h.journal.count(c.window), 1) << qPrintable(label);
+    }
+}
+
+TEST(StartUp, OrderRestoresTheLastForecastAndRunsOnce)
+{
+    ModelHarness h;
+    SettingsData d = onboarded();
+    d.lastWeather = snapshot(WeatherKind::rain);
+    d.volume = 0.3;
+    h.make(d, {kExe, QStringLiteral("--snow")});
+    h.model->start();
+    ASSERT_TRUE(h.model->weather());
+    EXPECT_EQ(h.model->weather()->kind, WeatherKind::rain);
+    EXPECT_EQ(h.journal.entries.mid(0, 5),
+              (QStringList{QStringLiteral("promotions.start"), QStringLiteral("updates.start"),
+                           QStringLiteral("overlay.rebuildWindows"), QStringLiteral("sound.setVolume"),
+                           QStringLiteral("overlay.apply")}));
+    EXPECT_EQ(h.forecast->requests.size(), 1u);
+    // The switch's change arrives after start() and brings the ordinary delayed apply.
+    EXPECT_EQ(h.overlay->last.effect, EffectID::snow);
+
+    h.model->start();
+    EXPECT_EQ(h.journal.count(QStringLiteral("promotions.start")), 1);
+    EXPECT_EQ(h.forecast->requests.size(), 1u);
+}
+
+TEST(StartUp, ForecastComesFromTheCacheFileWhenTheRecordHasNone)
+{
+    ModelHarness h;
+    h.make(onboarded());
+    QFile file(h.cachePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(*snapshot(WeatherKind::fog).encoded());
+    file.close();
+    h.model->start();
+    ASSERT_TRUE(h.model->weather());
+    EXPECT_EQ(h.model->weather()->kind, WeatherKind::fog);
+
+    ModelHarness broken;
+    broken.make(onboarded());
+    QFile bad(broken.cachePath());
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(R"({"cityName":"Oslo"})"); // a key missing
+    bad.close();
+    broken.model->start();
+    EXPECT_FALSE(broken.model->weather());
+}
+
+// Timers and system events ---------------------------------------------------
+
+struct Running : ::testing::Test
+{
+    ModelHarness h;
+    void SetUp() override
+    {
+        h.make(onboarded(), {kExe, QStringLiteral("--skip-onboarding")});
+        h.model->start();
+        h.forecast->requests.clear();
+        h.journal.take();
+    }
+};
+
+TEST_F(Running, RefreshEvery1200sAndLateNightReapplyOnlyWhenTheModeIsOn)
+{
+    h.scheduler.advance(30'000);
+    EXPECT_EQ(h.overlay->applies, 1); // only the start-up apply: the mode is off
+    h.change([](SettingsData& d) { d.lateNightMode = LateNightMode::always; });
+    h.scheduler.advance(100);
+    const int applies = h.overlay->applies;
+    h.scheduler.advance(30'000);
+    EXPECT_EQ(h.overlay->applies, applies + 1);
+
+    EXPECT_EQ(h.forecast->requests.size(), 0u);
+    h.scheduler.advance(1200'000 - 60'100);
+    EXPECT_EQ(h.forecast->requests.size(), 1u);
+}
+
+TEST(SystemEvents, WakeReappliesAndRefreshesOnlyAStaleForecast)
+{
+    struct Case
+    {
+        std::optional<int> ageSeconds; // no value: no forecast
+        size_t requests;
+    };
+    for (const Case& c : {Case{1200, 0}, Case{1201, 1}, Case{std::nullopt, 0}}) {
+        ModelHarness h;
+        SettingsData d = onboarded();
+        if (c.ageSeconds)
+            d.lastWeather = snapshot(WeatherKind::snow, 0, 0, false, h.clock.now().addSecs(-*c.ageSeconds));
+        h.make(d, {kExe, QStringLiteral("--skip-onboarding")});
+        h.model->start();
+        h.forecast->requests.clear();
+        const int applies = h.overlay->applies;
+        Q_EMIT h.system.didWake();
+        EXPECT_EQ(h.overlay->applies, applies + 1);
+        EXPECT_EQ(h.forecast->requests.size(), c.requests) << (c.ageSeconds ? *c.ageSeconds : -1);
+    }
+}
+
+TEST_F(Running, ScreenChangeRebuildsAndReapplies)
+{
+    Q_EMIT h.system.screenParametersChanged();
+    const QStringList entries = h.journal.take();
+    EXPECT_EQ(entries.mid(0, 6), (QStringList{QStringLiteral("overlay.rebuildWindows"),
+                                              QStringLiteral("snow.refreshScreens"), QStringLiteral("yeti.hide"),
+                                              QStringLiteral("santa.restartIfRunning"),
+                                              QStringLiteral("stars.closeWindow"), QStringLiteral("overlay.apply")}));
+}
+
+TEST_F(Running, PauseAndResumeInOrderAndUncounted)
+{
+    Q_EMIT h.system.screensDidSleep();
+    EXPECT_TRUE(h.model->visualsPaused());
+    EXPECT_EQ(h.journal.take(), (QStringList{QStringLiteral("yeti.update(0,0)"), QStringLiteral("santa.update(0,0)"),
+                                             QStringLiteral("stars.update(0,0)"), QStringLiteral("overlay.pause"),
+                                             QStringLiteral("snow.setPaused(1)"), QStringLiteral("sound.setPaused(1)")}));
+
+    // While paused, an apply still hands the overlay its state but keeps the visitors away.
+    h.model->applyAll(true);
+    EXPECT_FALSE(h.yeti->enabled);
+    EXPECT_TRUE(h.overlay->last.enabled);
+
+    Q_EMIT h.system.didHide(); // a second pause
+    h.journal.take();
+    Q_EMIT h.system.screensDidWake(); // one resume undoes both
+    EXPECT_FALSE(h.model->visualsPaused());
+    const QStringList resumed = h.journal.take();
+    EXPECT_EQ(resumed.mid(0, 7), (QStringList{QStringLiteral("yeti.update(1,0)"), QStringLiteral("santa.update(1,0)"),
+                                              QStringLiteral("stars.update(1,0)"), QStringLiteral("overlay.resume"),
+                                              QStringLiteral("snow.setPaused(0)"), QStringLiteral("sound.setPaused(0)"),
+                                              QStringLiteral("overlay.apply")}));
+    EXPECT_TRUE(h.yeti->enabled);
+}
+
+TEST_F(Running, QuitSilencesFirstThenTearsDownAndTerminates)
+{
+    h.model->quit();
+    EXPECT_EQ(h.journal.take(),
+              (QStringList{QStringLiteral("sound.stopAll"), QStringLiteral("overlay.shutdown"),
+                           QStringLiteral("snow.stopTimer"), QStringLiteral("snow.closeWindows"),
+                           QStringLiteral("yeti.update(0,1)"), QStringLiteral("santa.stop"),
+                           QStringLiteral("stars.update(0,1)")}));
+    EXPECT_EQ(h.terminations, 1);
+}
+
+TEST_F(Running, FocusEndAndThunderPlayTheirCues)
+{
+    h.settings->update([](SettingsData& d) { d.focusMinutes = 1; });
+    h.model->focus().start(h.settings->data().focusMinutes);
+    h.scheduler.advance(60'000);
+    EXPECT_EQ(h.journal.count(QStringLiteral("sound.cue cue_chime")), 1);
+    EXPECT_EQ(h.model->toast(), QStringLiteral("Focus session complete. Take a breath."));
+    h.overlay->thunder();
+    EXPECT_EQ(h.journal.count(QStringLiteral("sound.cue cue_thunder")), 1);
+}
+
+// Actions ------------------------------------------------------------------
+
+TEST_F(Running, WallpaperToasts)
+{
+    h.wallpaper->copies = 0;
+    h.model->backupWallpaperNow();
+    EXPECT_EQ(h.model->toast(), QStringLiteral("Nothing to back up on this display."));
+    h.wallpaper->copies = 2;
+    h.model->backupWallpaperNow();
+    EXPECT_EQ(h.model->toast(), QStringLiteral("Saved 2 wallpaper(s) just in case."));
+    h.model->restoreWallpaper();
+    EXPECT_EQ(h.model->toast(), QStringLiteral("There is no saved wallpaper to restore."));
+    h.wallpaper->restoreError.reset();
+    h.model->restoreWallpaper();
+    EXPECT_EQ(h.model->toast(), QStringLiteral("Previous wallpaper restored."));
+    h.model->setSceneAsWallpaper();
+    EXPECT_EQ(h.model->toast(), QStringLiteral("Wallpaper set. You can restore the previous one from Settings."));
+    const int applies = h.overlay->applies;
+    h.scheduler.advance(1000);
+    EXPECT_EQ(h.overlay->applies, applies); // none of them applies
+}
+
+TEST_F(Running, SelectCityStoresTwiceAppliesOnceThenRefreshesForTheCity)
+{
+    h.change([](SettingsData& d) { d.useLocation = true; });
+    h.scheduler.advance(100);
+    QSignalSpy changes(h.settings.get(), &SettingsStore::dataChanged);
+    const int applies = h.overlay->applies;
+    h.model->selectCity(City{QStringLiteral("Oslo"), QStringLiteral("Norway"), 59.9139, 10.7522});
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(h.settings->data().city.name, QStringLiteral("Oslo"));
+    EXPECT_FALSE(h.settings->data().useLocation);
+    ASSERT_EQ(h.forecast->requests.size(), 1u);
+    EXPECT_DOUBLE_EQ(h.forecast->requests.front().latitude, 59.91);
+    EXPECT_DOUBLE_EQ(h.forecast->requests.front().longitude, 10.75);
+    h.deliver();
+    h.scheduler.advance(70);
+    EXPECT_EQ(h.overlay->applies, applies + 1);
+}
+
+TEST_F(Running, FinishOnboardingStoresClosesAndRefreshes)
+{
+    QSignalSpy changes(h.settings.get(), &SettingsStore::dataChanged);
+    h.model->finishOnboarding(City{QStringLiteral("Bergen"), QStringLiteral("Norway"), 60.39, 5.32},
+                              SceneID::koiGarden, false);
+    EXPECT_EQ(changes.count(), 4);
+    EXPECT_EQ(h.settings->data().scene, SceneID::koiGarden);
+    EXPECT_TRUE(h.settings->data().hasOnboarded);
+    EXPECT_EQ(h.journal.count(QStringLiteral("windows.closeOnboarding")), 1);
+    ASSERT_EQ(h.forecast->requests.size(), 1u);
+    EXPECT_EQ(h.forecast->requests.front().cityName, QStringLiteral("Bergen"));
+}
+
+TEST(Actions, BugReportMailLink)
+{
+    const QUrl url = AppModel::bugReportUrl(QStringLiteral("support@tarvo.example"), QStringLiteral("1.0.0"));
+    EXPECT_EQ(url.toEncoded(),
+              QByteArray("mailto:support@tarvo.example?subject=Tarvo%20bug%20report%20%E2%80%94%20v1.0.0"
+                         "&body=What%20happened?%0A%0AHow%20can%20we%20reproduce%20it?%0A%0A"
+                         "What%20did%20you%20expect%20instead?%0A"));
+    // The body comes back word for word.
+    EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("What happened?\n\nHow can we reproduce it?\n\nWhat did you expect instead?\n"));
+}
+
+struct MailCatcher : QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST(Actions, ReportBugOpensTheMailProgram)
+{
+    MailCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    ModelHarness h;
+    h.make(onboarded());
+    h.model->reportBug();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(QUrlQuery(catcher.opened.front()).queryItemValue(QStringLiteral("subject")),
+              QStringLiteral("Tarvo bug report — v") + AppConfig::version());
+}
+
+} // namespace
+
+#include "AppModelTests.moc"
