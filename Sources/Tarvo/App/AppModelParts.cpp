@@ -5,9 +5,13 @@
 #include "Tarvo/App/MetNorwaySource.h"
 #include "Tarvo/App/ServiceAdapter.h"
 #include "Tarvo/App/SoundEngineDriver.h"
+#include "Tarvo/App/VisitorAdapter.h"
 #include "Tarvo/App/WallpaperManagerDriver.h"
 #include "Tarvo/Services/PromotionStore.h"
 #include "Tarvo/Services/UpdateChecker.h"
+#include "Tarvo/Visitors/SantaController.h"
+#include "Tarvo/Visitors/ShootingStarsController.h"
+#include "Tarvo/Visitors/YetiController.h"
 
 #include <QCoreApplication>
 
@@ -21,9 +25,9 @@ AppModelParts AppModelParts::production(SystemEvents* system)
     parts.overlay = std::make_unique<OverlayDriver>();
     parts.promotions = std::make_unique<ServiceAdapter<PromotionStore>>(std::make_unique<PromotionStore>());
     parts.updates = std::make_unique<ServiceAdapter<UpdateChecker>>(std::make_unique<UpdateChecker>());
-    parts.yeti = std::make_unique<VisitorDriver>();
-    parts.santa = std::make_unique<VisitorDriver>();
-    parts.stars = std::make_unique<VisitorDriver>();
+    parts.yeti = std::make_unique<VisitorAdapter<YetiController>>(std::make_unique<YetiController>());
+    parts.santa = std::make_unique<VisitorAdapter<SantaController>>(std::make_unique<SantaController>());
+    parts.stars = std::make_unique<VisitorAdapter<ShootingStarsController>>(std::make_unique<ShootingStarsController>());
     parts.windowSnow = std::make_unique<SnowDriver>();
     parts.sound = std::make_unique<SoundEngineDriver>();
     parts.wallpaper = std::make_unique<WallpaperManagerDriver>();

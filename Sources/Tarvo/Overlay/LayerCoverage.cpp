@@ -1,0 +1,191 @@
+#include "Tarvo/Overlay/LayerCoverage.h"
+
+#include "platform/layers/GradientLayer.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/LayerPresentation.h"
+#include "platform/layers/ShapeLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Anti-aliasing and the rounding of sprite positions reach a pixel beyond
+// the exact shape.
+constexpr double margin = 1.0;
+
+// Past this share of the window, clear it all.
+constexpr double allShare = 0.5;
+
+} // namespace
+
+void LayerCoverage::reset(const QSize& pixels)
+{
+    m_window = QRect(QPoint(), pixels);
+    m_all = false;
+    m_area = 0;
+    m_rects.clear();
+}
+
+void LayerCoverage::addAll()
+{
+    m_all = true;
+    m_rects.clear();
+}
+
+void LayerCoverage::addRect(const QRectF& rect)
+{
+    addRect(rect, margin);
+}
+
+void LayerCoverage::addRect(const QRectF& rect, double spill)
+{
+    if (m_all || !(rect.width() > 0.0) || !(rect.height() > 0.0))
+        return;
+    const int left = int(std::floor(rect.left() - spill));
+    const int top = int(std::floor(rect.top() - spill));
+    const int right = int(std::ceil(rect.right() + spill));
+    const int bottom = int(std::ceil(rect.bottom() + spill));
+    const QRect covered = QRect(left, top, right - left, bottom - top).intersected(m_window);
+    if (covered.isEmpty())
+        return;
+    m_rects.push_back(covered);
+    m_area += qint64(covered.width()) * covered.height();
+    if (double(m_area) > allShare * double(m_window.width()) * double(m_window.height()))
+        addAll();
+}
+
+void LayerCoverage::addTree(const Layer& root, double mediaTime, const QTransform& rootToWindow)
+{
+    walk(root, mediaTime, rootToWindow, 1.0);
+}
+
+void LayerCoverage::walk(const Layer& layer, double parentTime, const QTransform& parentToWindow, double parentOpacity)
+{
+    if (m_all || layer.isHidden())
+        return;
+    const double local = layer.localFromParentTime(parentTime);
+    const LayerPresentation p = layer.presentationAtLocalTime(local);
+    const double opacity = parentOpacity * p.opacity;
+    if (opacity <= 0.0)
+        return;
+
+    // The same placement the painter uses: anchor, transform, position.
+    const QRectF bounds(layer.bounds().topLeft(), p.boundsSize);
+    const double ax = bounds.x() + layer.anchorPoint().x() * bounds.width();
+    const double ay = bounds.y() + layer.anchorPoint().y() * bounds.height();
+    const QTransform toWindow = QTransform::fromTranslate(-ax, -ay) * p.transform
+        * QTransform::fromTranslate(p.position.x(), p.position.y()) * parentToWindow;
+
+    QRectF body;
+    const QColor background = layer.backgroundColor();
+    if ((background.isValid() && background.alpha() > 0) || !layer.contents().isNull() || p.fading
+        || layer.borderWidth() > 0.0 || dynamic_cast<const GradientLayer*>(&layer))
+        body = bounds;
+    if (const auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) {
+        const double stroke = shape->lineWidth();
+        body = body.united(shape->path().boundingRect().adjusted(-stroke, -stroke, stroke, stroke));
+    }
+    if (!body.isNull() && layer.shadowOpacity() > 0.0) {
+        const double blur = 3.0 * layer.shadowRadius();
+        const QSizeF offset = layer.shadowOffset();
+        body = body.united(body.translated(offset.width(), offset.height()).adjusted(-blur, -blur, blur, blur));
+    }
+    if (!body.isNull())
+        addRect(toWindow.mapRect(body));
+
+    if (const auto* emitter = dynamic_cast<const EmitterLayer*>(&layer))
+        addEmitter(*emitter, local, toWindow);
+
+    for (const LayerPtr& sublayer : layer.sublayers())
+        walk(*sublayer, local, toWindow, opacity);
+}
+
+void LayerCoverage::addEmitter(const EmitterLayer& emitter, double localTime, const QTransform& toWindow)
+{
+    const std::vector<EmitterCell>& cells = emitter.cells();
+    if (cells.empty())
+        return;
+    // Each cell's picture in window pixels at scale 1: its half extents, or
+    // half its diagonal when it may be drawn turned.
+    const double scale = std::sqrt(std::abs(toWindow.determinant()));
+    const bool turnedLayer = std::abs(toWindow.m12()) > 1e-9 || std::abs(toWindow.m21()) > 1e-9;
+    std::vector<QSizeF> halves;
+    halves.reserve(cells.size());
+    for (const EmitterCell& cell : cells) {
+        const double contentsScale = cell.contentsScale > 0.0 ? cell.contentsScale : 1.0;
+        const double w = cell.contents.width() / contentsScale * scale;
+        const double h = cell.contents.height() / contentsScale * scale;
+        if (turnedLayer || cell.spin != 0.0 || cell.spinRange != 0.0) {
+            const double half = std::hypot(w, h) / 2.0;
+            halves.emplace_back(half, half);
+        } else {
+            halves.emplace_back(w / 2.0, h / 2.0);
+        }
+    }
+    emitter.particlesAt(localTime, m_particles);
+    for (const EmitterLayer::Particle& particle : m_particles) {
+        if (particle.alpha <= 0.0)
+            continue;
+        const QPointF at = toWindow.map(particle.position);
+        const QSizeF& half = halves[size_t(particle.cell)];
+        const double s = std::abs(particle.scale);
+        // A sprite is a ready-made picture blitted at a whole pixel: its
+        // size is stepped (at most half a 5 % step larger) and its place
+        // rounded (at most half a pixel off); it has no soft edge beyond.
+        const double hw = half.width() * s * 1.03 + 1.0;
+        const double hh = half.height() * s * 1.03 + 1.0;
+        addRect(QRectF(at.x() - hw, at.y() - hh, 2 * hw, 2 * hh), 0.0);
+        if (m_all)
+            return;
+    }
+}
+
+void LayerCoverage::clear(QImage& image, double ratio)
+{
+    if (image.depth() != 32)
+        return;
+    if (m_all) {
+        image.fill(Qt::transparent);
+        return;
+    }
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const QRect bounds = image.rect();
+    // Most rectangles are a particle a few pixels wide, where the call to
+    // memset costs more than the stores. Clearing in whole 16-pixel chunks
+    // (constant size, so the compiler writes the stores inline) may clear a
+    // few pixels more, which is harmless: the frame is drawn afresh after.
+    constexpr int chunk = 16;
+    // Top to bottom: the frame is far larger than the caches, and walking
+    // it in order lets the processor fetch ahead.
+    m_order = m_rects;
+    std::sort(m_order.begin(), m_order.end(), [](const QRect& a, const QRect& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    for (const QRect& logical : m_order) {
+        const int left = int(std::floor(logical.x() * ratio));
+        const int top = int(std::floor(logical.y() * ratio));
+        const int right = int(std::ceil((logical.x() + logical.width()) * ratio));
+        const int bottom = int(std::ceil((logical.y() + logical.height()) * ratio));
+        QRect rect = QRect(left, top, right - left, bottom - top).intersected(bounds);
+        if (rect.isEmpty())
+            continue;
+        const int chunks = (rect.width() + chunk - 1) / chunk;
+        if (rect.left() + chunks * chunk > bounds.width())
+            rect.moveLeft(std::max(0, bounds.width() - chunks * chunk));
+        uchar* row = bits + qsizetype(rect.top()) * stride + qsizetype(rect.left()) * 4;
+        if (rect.left() + chunks * chunk > bounds.width()) {
+            // Narrower than one chunk: the window is.
+            const size_t bytes = size_t(rect.width()) * 4;
+            for (int y = rect.top(); y <= rect.bottom(); ++y, row += stride)
+                std::memset(row, 0, bytes);
+            continue;
+        }
+        for (int y = rect.top(); y <= rect.bottom(); ++y, row += stride) {
+            for (int c = 0; c < chunks; ++c)
+                std::memset(row + c * chunk * 4, 0, chunk * 4);
+        }
+    }
+}

@@ -1,0 +1,244 @@
+#include "Tarvo/Overlay/OverlayWindow.h"
+
+#include "platform/layers/LayerPainter.h"
+#include "platform/layers/MediaClock.h"
+#include "platform/x11/DesktopCoordinates.h"
+#include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11InputShape.h"
+#include "platform/x11/X11Stacking.h"
+
+#include <QBackingStore>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSurfaceFormat>
+
+#include <cmath>
+
+namespace {
+
+QRect toWindowGeometry(const QRectF& yUp)
+{
+    const QRectF qt = DesktopCoordinates::toQt(yUp);
+    return {int(std::lround(qt.x())), int(std::lround(qt.y())), int(std::lround(qt.width())),
+        int(std::lround(qt.height()))};
+}
+
+} // namespace
+
+OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int level)
+    : m_level(level)
+    , m_store(std::make_unique<QBackingStore>(this))
+{
+    setSurfaceType(QSurface::RasterSurface);
+    // An ARGB visual, chosen when the native window is made.
+    QSurfaceFormat surface = format();
+    surface.setAlphaBufferSize(8);
+    setFormat(surface);
+    setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
+        | Qt::NoDropShadowWindowHint);
+    if (screen) {
+        setScreen(screen);
+        setGeometry(screen->geometry());
+    } else {
+        setGeometry(toWindowGeometry(contentRect));
+    }
+
+    LayerPtr root = Layer::create();
+    root->setFrame(QRectF(0, 0, width(), height()));
+    m_host.setRootLayer(root);
+    m_host.setViewSize(QSizeF(size()));
+    connect(&m_host, &LayerHost::frameRequested, this, &QWindow::requestUpdate);
+
+    if (X11Stacking* stacking = X11Stacking::instance())
+        stacking->manage(this, level);
+    if (X11Display* display = X11Display::instance())
+        connect(display, &X11Display::compositorChanged, this, &OverlayWindow::updateVisibility);
+}
+
+OverlayWindow::~OverlayWindow()
+{
+    if (X11Stacking* stacking = X11Stacking::instance())
+        stacking->unmanage(this);
+}
+
+bool OverlayWindow::translucencyAvailable()
+{
+    return X11Stacking::translucencyAvailable();
+}
+
+void OverlayWindow::setLevel(int level)
+{
+    if (level == m_level)
+        return;
+    m_level = level;
+    if (X11Stacking* stacking = X11Stacking::instance())
+        stacking->setLevel(this, level);
+    updateVisibility();
+}
+
+QRectF OverlayWindow::frame() const
+{
+    return DesktopCoordinates::fromQt(QRectF(geometry()));
+}
+
+void OverlayWindow::setFrame(const QRectF& frame)
+{
+    setGeometry(toWindowGeometry(frame));
+}
+
+void OverlayWindow::setRootLayer(const LayerPtr& root)
+{
+    m_host.setRootLayer(root);
+    m_host.setViewSize(QSizeF(size()));
+    m_repaintAll = true;
+    requestUpdate();
+}
+
+void OverlayWindow::orderFront()
+{
+    m_orderedIn = true;
+    updateVisibility();
+    if (X11Stacking* stacking = X11Stacking::instance())
+        stacking->bringToFrontOfLevel(this);
+}
+
+void OverlayWindow::orderOut()
+{
+    m_orderedIn = false;
+    updateVisibility();
+}
+
+bool OverlayWindow::mayShow() const
+{
+    return WindowLevel::band(m_level) == WindowLevel::Band::Desktop || translucencyAvailable();
+}
+
+void OverlayWindow::updateVisibility()
+{
+    const bool wanted = m_orderedIn && mayShow();
+    if (wanted && !isVisible())
+        show();
+    else if (!wanted && isVisible())
+        hide();
+    if (isHeldBack() != m_wasHeldBack) {
+        m_wasHeldBack = isHeldBack();
+        Q_EMIT heldBackChanged(m_wasHeldBack);
+    }
+}
+
+void OverlayWindow::setIgnoresMouseEvents(bool ignores)
+{
+    if (ignores)
+        setInputRegion(std::nullopt);
+    else
+        setInputRegion(QRegion(0, 0, width(), height()));
+}
+
+void OverlayWindow::setInputRegion(const std::optional<QRegion>& yUpRegion)
+{
+    m_inputRegion = yUpRegion;
+    applyInput();
+}
+
+void OverlayWindow::applyInput()
+{
+    const bool transparent = !m_inputRegion.has_value();
+    const Qt::WindowFlags wanted =
+        transparent ? flags() | Qt::WindowTransparentForInput : flags() & ~Qt::WindowTransparentForInput;
+    if (wanted != flags()) {
+        setFlags(wanted);
+        // Qt rewrites the window type with the flags; put ours back.
+        if (X11Stacking* stacking = X11Stacking::instance())
+            stacking->reapply(this);
+    }
+    if (transparent)
+        return;
+    QRegion yDown;
+    for (const QRect& rect : *m_inputRegion)
+        yDown += QRect(rect.x(), height() - rect.y() - rect.height(), rect.width(), rect.height());
+    X11InputShape::setRegion(this, yDown);
+}
+
+void OverlayWindow::renderFrame()
+{
+    if (!isExposed())
+        return;
+    const LayerPtr root = m_host.rootLayer();
+    if (m_store->size() != size()) {
+        m_store->resize(size());
+        m_repaintAll = true;
+    }
+    const double now = MediaClock::now();
+    m_current.reset(size());
+    if (root)
+        m_current.addTree(*root, now, LayerPainter::flip(height()));
+    if (!m_repaintAll && m_previous.isEmpty() && m_current.isEmpty())
+        return;
+
+    const QRect all(QPoint(), size());
+    if (m_repaintAll) {
+        m_store->beginPaint(all); // clears everything to transparent
+    } else {
+        // Only what the last frame drew needs clearing: the rest of the
+        // window is still transparent. The backing store is told of one
+        // pixel, which is enough for it to wait until the server has read
+        // the last frame before we write into its memory again.
+        m_store->beginPaint(QRect(0, 0, 1, 1));
+        auto* image = dynamic_cast<QImage*>(m_store->paintDevice());
+        if (image && image->depth() == 32) {
+            m_previous.clear(*image, image->devicePixelRatio());
+        } else {
+            QPainter clearer(m_store->paintDevice());
+            clearer.setCompositionMode(QPainter::CompositionMode_Source);
+            clearer.fillRect(all, Qt::transparent);
+        }
+    }
+    if (root) {
+        QPainter painter(m_store->paintDevice());
+        LayerPainter::paint(painter, *root, m_host.viewSize(), now);
+    }
+    m_store->endPaint();
+    // One rectangle for the server, however scattered the drawing.
+    m_store->flush(all);
+    std::swap(m_previous, m_current);
+    m_repaintAll = false;
+}
+
+void OverlayWindow::exposeEvent(QExposeEvent*)
+{
+    m_host.setHostVisible(isExposed());
+    if (isExposed()) {
+        m_repaintAll = true;
+        renderFrame();
+    }
+}
+
+void OverlayWindow::resizeEvent(QResizeEvent* event)
+{
+    m_host.setViewSize(QSizeF(size()));
+    if (LayerPtr root = m_host.rootLayer())
+        root->setFrame(QRectF(0, 0, width(), height()));
+    if (m_inputRegion)
+        applyInput();
+    m_repaintAll = true;
+    QWindow::resizeEvent(event);
+}
+
+void OverlayWindow::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF local = event->position();
+    Q_EMIT mouseDown(QPointF(local.x(), height() - local.y()), event->button());
+}
+
+bool OverlayWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest) {
+        renderFrame();
+        return true;
+    }
+    if (event->type() == QEvent::Hide)
+        m_host.setHostVisible(false);
+    return QWindow::event(event);
+}

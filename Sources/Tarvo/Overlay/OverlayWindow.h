@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Tarvo/Overlay/LayerCoverage.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QRegion>
+#include <QWindow>
+
+#include <memory>
+#include <optional>
+
+class QBackingStore;
+class QScreen;
+
+// The one window class of every overlay surface (the scene, the weather, the
+// visitors, the ground and dock snow): borderless, transparent, click-through,
+// never focused, on every workspace, out of the taskbar and pager, at a window
+// level. Its content is a layer tree (the root layer's space is the window's
+// own, in y-up points from its lower-left corner); its frame clock asks for
+// frames only while something moves and the window is on screen. Before a
+// frame only what the previous frame drew is cleared (see LayerCoverage), so
+// falling snow does not wipe a whole screen 60 times a second.
+//
+// A transparent surface needs a compositor. Without one, a window that would
+// sit over the desktop picture or over the user's windows is held back
+// (isHeldBack()) instead of covering them with black; it appears by itself
+// once a compositor starts. The scene window (the desktop band) is opaque and
+// always shows. Callers that find translucencyAvailable() false draw their
+// effects into the scene window instead.
+class OverlayWindow : public QWindow
+{
+    Q_OBJECT
+
+public:
+    // contentRect in global y-up points. With a screen, the window covers
+    // that screen's full frame instead.
+    OverlayWindow(const QRectF& contentRect, QScreen* screen, int level);
+    ~OverlayWindow() override;
+
+    int level() const { return m_level; }
+    void setLevel(int level);
+
+    // Global y-up points.
+    QRectF frame() const;
+    void setFrame(const QRectF& frame);
+
+    // The content: the hosted layer tree's root. The window makes an empty
+    // root of its own size; replace it to host another tree.
+    LayerPtr rootLayer() const { return m_host.rootLayer(); }
+    void setRootLayer(const LayerPtr& root);
+    LayerHost& layerHost() { return m_host; }
+
+    // Shows the window in front of its level without taking the focus.
+    void orderFront();
+    void orderOut();
+    // Ordered in by the caller (it may still be held back).
+    bool isOrderedIn() const { return m_orderedIn; }
+    // Ordered in but kept off screen because nothing would blend it.
+    bool isHeldBack() const { return m_orderedIn && !isVisible(); }
+
+    // Pointer input. By default every click falls through; with a region
+    // (window coordinates, y-up points) clicks on it reach mouseDown and
+    // clicks beside it still fall through.
+    bool ignoresMouseEvents() const { return !m_inputRegion.has_value(); }
+    void setIgnoresMouseEvents(bool ignores);
+    void setInputRegion(const std::optional<QRegion>& yUpRegion);
+
+    static bool translucencyAvailable();
+
+Q_SIGNALS:
+    // A press on the input region: window coordinates, y-up points.
+    void mouseDown(QPointF position, Qt::MouseButton button);
+    void heldBackChanged(bool heldBack);
+
+protected:
+    // Paints a frame now (after an exposure, or when the frame clock asks).
+    virtual void renderFrame();
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool mayShow() const;
+    void updateVisibility();
+    void applyInput();
+
+    int m_level;
+    bool m_orderedIn = false;
+    bool m_wasHeldBack = false;
+    std::optional<QRegion> m_inputRegion;
+    LayerHost m_host;
+    std::unique_ptr<QBackingStore> m_store;
+    LayerCoverage m_previous;
+    LayerCoverage m_current;
+    bool m_repaintAll = true;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Tarvo/Visitors/VisitorEnvironment.h"
+#include "Tarvo/Visitors/VisitorScheduler.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+class OverlayWindow;
+
+// The sleigh: every two minutes, while the visitors are on, it crosses the
+// upper part of the primary screen from beyond its left edge to beyond its
+// right edge, bobbing and trailing warm sparkles. A click on the sleigh
+// throws a snowball that arcs up to it, bursts into icy sparkles and makes
+// it wobble.
+//
+// A flight is two overlay windows made for it alone: a full-width band for
+// the sparkles and the snowball just above the scene, and a small panel for
+// the sleigh just above the desktop icons, both behind the user's windows.
+// The panel lets every click through except while the pointer, with no
+// button held, rests on an opaque pixel of the sleigh; the pointer is polled
+// on the flight's own ticks, so nothing watches it between flights.
+class SantaController final
+{
+public:
+    // The schedule, from the command line ("--preview-santa" flies 0.45 s
+    // after enabling and then 7 s after each flight).
+    SantaController();
+    explicit SantaController(VisitorEnvironment environment);
+    ~SantaController();
+    SantaController(const SantaController&) = delete;
+    SantaController& operator=(const SantaController&) = delete;
+
+    // Starts the schedule when enabled without reduced motion (a running one
+    // is left alone), stops it otherwise.
+    void update(bool enabled, bool reduceMotion);
+    // Ends the schedule and removes a flight in progress at once.
+    void stop();
+    // Begins the schedule again with its first delay, when it runs (the
+    // screens changed).
+    void restartIfRunning();
+
+    bool isPreview() const { return m_preview; }
+    bool isRunning() const { return m_running; }
+    bool isFlying() const { return m_flight != nullptr; }
+
+    // The frames of "Santa/flight.png": exactly 3220 x 1160 pixels, 7 x 10
+    // cells of 460 x 116, frames 0-66 row by row; else none.
+    static QList<QImage> loadFrames();
+
+    // --- the flight's geometry (global y-up points, seconds)
+    static constexpr double sleighWidth = 230.0;
+    static constexpr double sleighHeight = 58.0;
+    static constexpr double bandHeight = 196.0;
+    static constexpr int frameCount = 67;
+    // (width + 230) / 135 s, clamped to 9...17 s.
+    static double flightDuration(double bandWidth);
+    // The band across the screen, centred at 72 % of the visible height but
+    // at least 84 points below its top.
+    static QRectF flightBand(const QRectF& screenFrame, const QRectF& visibleFrame);
+    // The sleigh's rectangle `t` seconds into a flight of `duration`,
+    // `sinceHit` seconds after the last hit (infinity before the first).
+    static QRectF sleighRect(const QRectF& band, double t, double duration, double sinceHit);
+    // 24 frames a second, looping.
+    static int frameIndex(double t);
+    // Whether a point of the panel (y-up points) falls on the sleigh: on the
+    // frame drawn at `art`, within its leftmost 135 pixel columns, on a
+    // pixel of alpha at least 0.55.
+    static bool isSleigh(const QImage& frame, const QRectF& art, const QPointF& point);
+
+    // --- the flight in progress, for tests and tools
+    OverlayWindow* panelWindow() const;
+    OverlayWindow* sparkleWindow() const;
+    std::optional<QRectF> bandForTesting() const;
+    bool hasSnowball() const;
+
+private:
+    class Flight;
+    class SpriteView;
+
+    void schedule(double seconds);
+    void wake();
+    bool beginFlight();
+    void tick();
+    void endFlight();
+    void flightFinished();
+
+    VisitorEnvironment m_env;
+    const bool m_preview;
+    std::optional<QList<QImage>> m_frames;
+    bool m_running = false;
+    double m_deadline = 0.0;
+    VisitorScheduler::TimerId m_timer = 0;
+    std::unique_ptr<Flight> m_flight;
+};

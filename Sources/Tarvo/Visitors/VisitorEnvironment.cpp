@@ -1,0 +1,39 @@
+#include "Tarvo/Visitors/VisitorEnvironment.h"
+
+#include "Tarvo/Visitors/VisitorRandom.h"
+#include "Tarvo/Visitors/VisitorScheduler.h"
+#include "platform/x11/DesktopCoordinates.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+VisitorEnvironment VisitorEnvironment::system()
+{
+    VisitorEnvironment environment;
+    environment.scheduler = &VisitorScheduler::system();
+    environment.random = &VisitorRandom::system();
+    environment.screens = &VisitorEnvironment::systemScreens;
+    environment.pointer = &X11Pointer::query;
+    environment.arguments = QCoreApplication::arguments();
+    return environment;
+}
+
+QList<VisitorScreen> VisitorEnvironment::systemScreens()
+{
+    QList<VisitorScreen> result;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return result;
+    const double bottom = DesktopCoordinates::desktopBottom();
+    const auto add = [&](const QScreen* screen) {
+        result.append(VisitorScreen{DesktopCoordinates::fromQt(QRectF(screen->geometry()), bottom),
+            DesktopCoordinates::fromQt(QRectF(screen->availableGeometry()), bottom)});
+    };
+    add(primary);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            add(screen);
+    }
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Tarvo/Visitors/VisitorScreen.h"
+#include "platform/x11/X11Pointer.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class VisitorRandom;
+class VisitorScheduler;
+
+// What a visitor controller reads from its surroundings. system() gives the
+// real ones; tests replace any of them.
+struct VisitorEnvironment
+{
+    VisitorScheduler* scheduler = nullptr;
+    VisitorRandom* random = nullptr;
+    // The screens, the primary one first, then the others in the system's order.
+    std::function<QList<VisitorScreen>()> screens;
+    // Where the pointer is and which buttons are held; empty when unknown.
+    std::function<std::optional<X11PointerState>()> pointer;
+    // The process's command-line arguments (for the preview switches).
+    QStringList arguments;
+
+    static VisitorEnvironment system();
+    static QList<VisitorScreen> systemScreens();
+};

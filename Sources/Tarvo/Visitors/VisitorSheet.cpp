@@ -1,0 +1,35 @@
+#include "Tarvo/Visitors/VisitorSheet.h"
+
+#include "Tarvo/Utilities/ResourceLocator.h"
+
+#include <QImageReader>
+
+QList<QImage> VisitorSheet::cut(const QString& relativePath, QSize sheetSize, QSize cell, int columns, int count)
+{
+    const std::optional<QString> path = ResourceLocator::resource(relativePath);
+    if (!path)
+        return {};
+    QImageReader reader(*path);
+    // Check the size before decoding: a wrong sheet costs no decode.
+    if (reader.size().isValid() && reader.size() != sheetSize)
+        return {};
+    return cut(reader.read(), sheetSize, cell, columns, count);
+}
+
+QList<QImage> VisitorSheet::cut(const QImage& sheet, QSize sheetSize, QSize cell, int columns, int count)
+{
+    if (sheet.isNull() || sheet.size() != sheetSize)
+        return {};
+    const QImage pixels = sheet.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QList<QImage> frames;
+    frames.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QRect rect(cell.width() * (i % columns), cell.height() * (i / columns), cell.width(), cell.height());
+        if (!pixels.rect().contains(rect))
+            continue;
+        QImage frame = pixels.copy(rect);
+        if (!frame.isNull())
+            frames.append(frame);
+    }
+    return frames;
+}

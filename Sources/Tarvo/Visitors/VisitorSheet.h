@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+// Cuts a visitor's sprite sheet into its animation frames. A sheet that is
+// missing, unreadable or not exactly the expected size gives no frames at
+// all, so the visitor simply stays away.
+class VisitorSheet
+{
+public:
+    VisitorSheet() = delete;
+
+    // The first `count` cells of `cell` size, row by row from the top-left,
+    // `columns` to a row; cells are read only from a sheet of `sheetSize`.
+    static QList<QImage> cut(const QString& relativePath, QSize sheetSize, QSize cell, int columns, int count);
+    static QList<QImage> cut(const QImage& sheet, QSize sheetSize, QSize cell, int columns, int count);
+};

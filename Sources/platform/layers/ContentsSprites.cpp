@@ -1,0 +1,87 @@
+#include "platform/layers/ContentsSprites.h"
+
+#include "platform/layers/SpriteBlitter.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int AngleSteps = 180;
+constexpr size_t MaxEntries = 4096;
+constexpr int MaxSide = 160;
+
+struct Key
+{
+    qint64 image;
+    int w, h, angle;
+    bool operator==(const Key&) const = default;
+};
+
+struct KeyHash
+{
+    size_t operator()(const Key& k) const
+    {
+        return size_t(qHashMulti(0, k.image, k.w, k.h, k.angle));
+    }
+};
+
+std::unordered_map<Key, QImage, KeyHash>& cache()
+{
+    static std::unordered_map<Key, QImage, KeyHash> c;
+    return c;
+}
+
+const QImage& none()
+{
+    static const QImage n;
+    return n;
+}
+
+} // namespace
+
+const QImage& ContentsSprites::sprite(const QImage& source, int w, int h, double angle)
+{
+    if (source.isNull() || w <= 0 || h <= 0 || w > MaxSide || h > MaxSide)
+        return none();
+    const double turns = angle / (2.0 * std::numbers::pi);
+    const int step = int(std::lround((turns - std::floor(turns)) * AngleSteps)) % AngleSteps;
+    const Key key{source.cacheKey(), w, h, step};
+    auto& c = cache();
+    auto it = c.find(key);
+    if (it != c.end())
+        return it->second;
+    if (c.size() >= MaxEntries)
+        c.clear();
+
+    QImage scaled = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (scaled.width() != w || scaled.height() != h)
+        scaled = scaled.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out;
+    if (step == 0) {
+        out = scaled;
+    } else {
+        const double degrees = 360.0 * step / AngleSteps;
+        QTransform turn;
+        turn.rotate(-degrees);   // screen y grows down
+        const QRectF box = turn.mapRect(QRectF(-w / 2.0, -h / 2.0, w, h));
+        const int bw = int(std::ceil(box.width())) + 2;
+        const int bh = int(std::ceil(box.height())) + 2;
+        out = QImage(bw, bh, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(bw / 2.0, bh / 2.0);
+        p.rotate(-degrees);
+        p.drawImage(QPointF(-w / 2.0, -h / 2.0), scaled);
+    }
+    out = SpriteBlitter::padded(out);
+    return c.emplace(key, std::move(out)).first->second;
+}
+
+void ContentsSprites::clear()
+{
+    cache().clear();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/layers/LayerPaintContext.h"
+
+#include <QSizeF>
+
+class Layer;
+class QPainter;
+
+// Draws a layer tree into a QPainter at a media time. The tree's y-up points
+// are flipped to the painter's y-down space once, at the root: the root's
+// superlayer space is a view of `viewSize` points whose lower-left corner is
+// the painter's (0, viewSize.height). The painter's own transform (device
+// pixel ratio, translations) applies on top.
+class LayerPainter
+{
+public:
+    // Returns the frame's counters.
+    static LayerPaintContext paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
+                                   double mediaTime);
+
+    // The y-up to y-down flip for a view of `viewHeight` points.
+    static QTransform flip(double viewHeight);
+
+private:
+    struct Painter;
+};

@@ -1,0 +1,186 @@
+#include "platform/x11/X11Display.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/shape.h>
+
+#include <cstdlib>
+
+namespace {
+
+int defaultScreenNumber()
+{
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+        screen = 0;
+    std::free(host);
+    return screen;
+}
+
+xcb_screen_t* screenOf(xcb_connection_t* connection, int number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; it.rem; xcb_screen_next(&it), ++i) {
+        if (i == number)
+            return it.data;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+X11Display* X11Display::instance()
+{
+    static X11Display* display = nullptr;
+    static bool tried = false;
+    if (tried)
+        return display;
+    auto* app = qGuiApp;
+    if (!app)
+        return nullptr;
+    tried = true;
+    auto* native = app->nativeInterface<QNativeInterface::QX11Application>();
+    if (!native || !native->connection())
+        return nullptr;
+    display = new X11Display(native->connection(), defaultScreenNumber());
+    display->setParent(app);
+    return display;
+}
+
+X11Display::X11Display(xcb_connection_t* connection, int screenNumber)
+    : m_connection(connection)
+    , m_screenNumber(screenNumber)
+{
+    xcb_screen_t* screen = screenOf(connection, screenNumber);
+    if (!screen) {
+        m_screenNumber = 0;
+        screen = screenOf(connection, 0);
+    }
+    m_root = screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
+    m_atoms = X11Atoms::intern(connection, m_screenNumber);
+
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    m_hasShape = shape && shape->present;
+
+    selectRootEvents();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    m_compositorPoll.setInterval(2000);
+    connect(&m_compositorPoll, &QTimer::timeout, this, &X11Display::refreshCompositor);
+    refreshCompositor();
+    if (!compositorActive())
+        m_compositorPoll.start();
+}
+
+X11Display::~X11Display()
+{
+    // The application may already be tearing down its platform connection.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void X11Display::selectRootEvents()
+{
+    // Event masks are per client and Qt shares this connection, so add to the
+    // mask Qt chose instead of replacing it.
+    uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr);
+    if (attributes) {
+        mask |= attributes->your_event_mask;
+        std::free(attributes);
+    }
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
+}
+
+xcb_atom_t X11Display::atom(const QByteArray& name)
+{
+    auto found = m_extraAtoms.constFind(name);
+    if (found != m_extraAtoms.constEnd())
+        return found.value();
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+    if (reply) {
+        atom = reply->atom;
+        std::free(reply);
+    }
+    m_extraAtoms.insert(name, atom);
+    return atom;
+}
+
+void X11Display::refreshCompositor()
+{
+    xcb_window_t owner = XCB_WINDOW_NONE;
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_atoms.compositorSelection), nullptr);
+    if (reply) {
+        owner = reply->owner;
+        std::free(reply);
+    }
+    if (owner == m_compositorOwner)
+        return;
+    const bool wasActive = compositorActive();
+    m_compositorOwner = owner;
+    if (owner != XCB_WINDOW_NONE) {
+        // The owner window's destruction tells us the compositor has gone.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, owner, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    if (compositorActive())
+        m_compositorPoll.stop();
+    else
+        m_compositorPoll.start();
+    if (wasActive != compositorActive())
+        Q_EMIT compositorChanged(compositorActive());
+}
+
+xcb_window_t X11Display::windowId(QWindow* window)
+{
+    return window ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+void X11Display::flush()
+{
+    xcb_flush(m_connection);
+}
+
+bool X11Display::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || !message)
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    switch (event->response_type & ~0x80) {
+    case XCB_PROPERTY_NOTIFY: {
+        auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        if (property->window != m_root)
+            break;
+        if (property->atom == m_atoms.netClientListStacking || property->atom == m_atoms.netActiveWindow)
+            Q_EMIT stackingChanged();
+        Q_EMIT rootPropertyChanged(property->atom);
+        break;
+    }
+    case XCB_CLIENT_MESSAGE: {
+        // A new selection owner announces itself with MANAGER on the root.
+        auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (client->window == m_root && client->type == m_atoms.manager
+            && client->data.data32[1] == m_atoms.compositorSelection)
+            refreshCompositor();
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        auto* destroyed = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        if (destroyed->window == m_compositorOwner && m_compositorOwner != XCB_WINDOW_NONE)
+            refreshCompositor();
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}

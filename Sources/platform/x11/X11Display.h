@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/x11/X11Atoms.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+class QWindow;
+
+// The X server as the window layer sees it: Qt's own xcb connection, the root
+// window, the interned atoms, and the few root-window events we care about
+// (restacking by the window manager, a compositor coming or going). There is
+// one per process, made on first use; on any other platform (the offscreen
+// one in tests) there is none and instance() returns null.
+class X11Display final : public QObject, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+
+public:
+    static X11Display* instance();
+
+    ~X11Display() override;
+
+    xcb_connection_t* connection() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+    int screenNumber() const { return m_screenNumber; }
+    const X11Atoms& atoms() const { return m_atoms; }
+
+    // Interns any other atom once and remembers it.
+    xcb_atom_t atom(const QByteArray& name);
+
+    // True while some client owns _NET_WM_CM_S<n>: only then are pixels of
+    // an ARGB window blended with what lies below instead of shown as black.
+    bool compositorActive() const { return m_compositorOwner != XCB_WINDOW_NONE; }
+    // Re-reads the selection owner (one round trip); emits compositorChanged
+    // when the answer differs from the last one. A compositor that quits is
+    // seen at once (its selection window is destroyed); one that starts
+    // announces itself with MANAGER only sometimes, so while none runs the
+    // owner is also read every two seconds.
+    void refreshCompositor();
+
+    bool hasShapeExtension() const { return m_hasShape; }
+
+    // The X id of a Qt window, creating its native window when needed.
+    static xcb_window_t windowId(QWindow* window);
+
+    void flush();
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+Q_SIGNALS:
+    void compositorChanged(bool active);
+    // The window manager changed its stacking (or the active window), so our
+    // own surfaces may need to be put back in their places.
+    void stackingChanged();
+    void rootPropertyChanged(quint32 atom);
+
+private:
+    X11Display(xcb_connection_t* connection, int screenNumber);
+    void selectRootEvents();
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    int m_screenNumber = 0;
+    X11Atoms m_atoms;
+    QHash<QByteArray, xcb_atom_t> m_extraAtoms;
+    xcb_window_t m_compositorOwner = XCB_WINDOW_NONE;
+    bool m_hasShape = false;
+    QTimer m_compositorPoll;
+};

@@ -1,0 +1,29 @@
+#include "platform/x11/X11Pointer.h"
+
+#include "platform/x11/DesktopCoordinates.h"
+#include "platform/x11/X11Display.h"
+
+#include <cstdlib>
+
+std::optional<X11PointerState> X11Pointer::query()
+{
+    X11Display* display = X11Display::instance();
+    if (!display)
+        return std::nullopt;
+    xcb_connection_t* connection = display->connection();
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, display->root()), nullptr);
+    if (!reply)
+        return std::nullopt;
+    std::optional<X11PointerState> state;
+    if (reply->same_screen) {
+        state.emplace();
+        state->rootPixels = QPoint(reply->root_x, reply->root_y);
+        state->position = DesktopCoordinates::fromNative(state->rootPixels);
+        state->leftButton = reply->mask & XCB_KEY_BUT_MASK_BUTTON_1;
+        state->middleButton = reply->mask & XCB_KEY_BUT_MASK_BUTTON_2;
+        state->rightButton = reply->mask & XCB_KEY_BUT_MASK_BUTTON_3;
+    }
+    std::free(reply);
+    return state;
+}

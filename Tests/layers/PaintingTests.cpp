@@ -1,0 +1,423 @@
+// Painting checked by pixels on small images: the y-up flip, opacity,
+// transforms, contents, clipping, masks, gradients, shapes and particles.
+#include "LayerTestSupport.h"
+
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/GradientLayer.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/LayerPainter.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/layers/Transition.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+class PaintingTest : public LayerTest
+{
+protected:
+    QImage render(int w = 20, int h = 20, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
+    {
+        QImage img(w, h, format);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        LayerPainter::paint(p, *root, QSizeF(w, h), now());
+        return img;
+    }
+
+    LayerPtr solid(const QRectF& frame, QColor color)
+    {
+        auto l = Layer::create();
+        l->setFrame(frame);
+        l->setBackgroundColor(color);
+        return l;
+    }
+
+    LayerPtr root = Layer::create();
+
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        root->setFrame(QRectF(0, 0, 20, 20));
+    }
+};
+
+// A pixel in y-up coordinates of a 20-high image.
+QColor at(const QImage& img, int x, int yUp)
+{
+    return img.pixelColor(x, img.height() - 1 - yUp);
+}
+
+TEST_F(PaintingTest, YUpGeometryOpacityAndHidden)
+{
+    root->addSublayer(solid(QRectF(0, 0, 20, 5), Qt::red));            // bottom strip
+    auto half = solid(QRectF(0, 10, 10, 10), Qt::white);               // upper left
+    half->setOpacity(0.5);
+    root->addSublayer(half);
+    auto hidden = solid(QRectF(10, 10, 10, 10), Qt::green);
+    hidden->setHidden(true);
+    root->addSublayer(hidden);
+
+    const QImage img = render();
+    EXPECT_EQ(at(img, 5, 2), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(5, 19), QColor(Qt::red));   // the bottom row in Qt's terms
+    EXPECT_EQ(at(img, 5, 7).alpha(), 0);
+    EXPECT_NEAR(at(img, 5, 15).alpha(), 128, 1);
+    EXPECT_EQ(at(img, 15, 15).alpha(), 0);
+
+    // Opacity multiplies down the tree.
+    auto child = solid(QRectF(0, 0, 10, 10), Qt::white);
+    half->addSublayer(child);
+    child->setOpacity(0.5);
+    EXPECT_NEAR(at(render(), 5, 15).alpha(), 128 + 64 / 2, 2);   // 0.5 over 0.25: 0.625
+}
+
+TEST_F(PaintingTest, TreeOrderZPositionAndReparenting)
+{
+    auto low = solid(QRectF(0, 0, 20, 20), Qt::red);
+    auto high = solid(QRectF(0, 0, 20, 20), Qt::blue);
+    root->addSublayer(low);
+    root->addSublayer(high);
+    EXPECT_EQ(at(render(), 10, 10), QColor(Qt::blue));    // later on top
+    low->setZPosition(1.0);
+    EXPECT_EQ(at(render(), 10, 10), QColor(Qt::red));     // higher z on top
+    low->setZPosition(0.0);
+    root->insertSublayer(high, 0);                       // moves it to the bottom
+    ASSERT_EQ(root->sublayers().size(), 2u);
+    EXPECT_EQ(root->sublayers().front(), high);
+    EXPECT_EQ(at(render(), 10, 10), QColor(Qt::red));
+
+    // A layer moved into another keeps one superlayer and draws there.
+    auto box = Layer::create();
+    box->setFrame(QRectF(10, 10, 10, 10));
+    root->addSublayer(box);
+    low->removeFromSuperlayer();
+    EXPECT_EQ(low->superlayer(), nullptr);
+    low->setFrame(QRectF(0, 0, 5, 5));
+    box->addSublayer(low);
+    const QImage img = render();
+    EXPECT_EQ(at(img, 12, 12), QColor(Qt::red));          // box origin + (2, 2)
+    EXPECT_EQ(at(img, 5, 5), QColor(Qt::blue));
+    EXPECT_EQ(low->frame(), QRectF(0, 0, 5, 5));
+}
+
+TEST_F(PaintingTest, AnchorAndAffineTransformTurnAboutTheAnchor)
+{
+    // A 10 × 2 bar centred at (10, 10), turned a quarter counter-clockwise:
+    // it stands upright.
+    auto bar = solid(QRectF(0, 0, 10, 2), Qt::blue);
+    bar->setPosition(QPointF(10, 10));
+    bar->setAffineTransform(QTransform().rotateRadians(std::numbers::pi / 2));
+    root->addSublayer(bar);
+    EXPECT_NEAR(bar->frame().width(), 2.0, 1e-9);
+    EXPECT_NEAR(bar->frame().height(), 10.0, 1e-9);
+    QImage img = render();
+    EXPECT_EQ(at(img, 10, 13), QColor(Qt::blue));
+    EXPECT_EQ(at(img, 10, 6), QColor(Qt::blue));
+    EXPECT_EQ(at(img, 14, 10).alpha(), 0);
+
+    // Anchor at the right end, turned a quarter counter-clockwise: the left
+    // end swings below the anchor, so the bar hangs from (10, 10) to (10, 0).
+    bar->setAnchorPoint(QPointF(1.0, 0.5));
+    img = render();
+    EXPECT_EQ(at(img, 10, 2), QColor(Qt::blue));
+    EXPECT_EQ(at(img, 10, 8), QColor(Qt::blue));
+    EXPECT_EQ(at(img, 10, 13).alpha(), 0);
+    EXPECT_EQ(at(img, 14, 5).alpha(), 0);
+}
+
+TEST_F(PaintingTest, ContentsShowUprightWithTheirGravity)
+{
+    QImage picture(20, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);                               // bottom half blue
+    QPainter(&picture).fillRect(0, 0, 20, 10, Qt::red);   // top half red
+    auto layer = Layer::create();
+    layer->setFrame(QRectF(0, 0, 20, 20));
+    layer->setContents(picture);
+    root->addSublayer(layer);
+    root->setMasksToBounds(true);
+
+    const struct
+    {
+        Layer::ContentsGravity gravity;
+        QRectF frame;
+        int x, yUp;
+        QColor expected;
+    } cases[] = {
+        {Layer::ContentsGravity::Resize, QRectF(0, 0, 20, 20), 10, 17, Qt::red},
+        {Layer::ContentsGravity::Resize, QRectF(0, 0, 20, 20), 10, 2, Qt::blue},
+        // Aspect in a wide layer: a centred square, empty at the sides.
+        {Layer::ContentsGravity::ResizeAspect, QRectF(0, 5, 20, 10), 1, 10, Qt::transparent},
+        {Layer::ContentsGravity::ResizeAspect, QRectF(0, 5, 20, 10), 10, 13, Qt::red},
+        // Aspect fill in a wide layer: full width, top and bottom cut.
+        {Layer::ContentsGravity::ResizeAspectFill, QRectF(0, 5, 20, 10), 1, 13, Qt::red},
+        {Layer::ContentsGravity::ResizeAspectFill, QRectF(0, 5, 20, 10), 1, 6, Qt::blue},
+    };
+    for (const auto& c : cases) {
+        layer->setFrame(c.frame);
+        layer->setContentsGravity(c.gravity);
+        const QColor got = at(render(), c.x, c.yUp);
+        if (c.expected.alpha() == 0)
+            EXPECT_EQ(got.alpha(), 0) << int(c.gravity);
+        else
+            EXPECT_EQ(got, c.expected) << int(c.gravity) << " at " << c.x << "," << c.yUp;
+    }
+}
+
+TEST_F(PaintingTest, MasksToBoundsAndShapeMask)
+{
+    auto box = Layer::create();
+    box->setFrame(QRectF(5, 5, 10, 10));
+    box->setMasksToBounds(true);
+    box->addSublayer(solid(QRectF(-5, -5, 30, 30), Qt::green));   // spills everywhere
+    root->addSublayer(box);
+    QImage img = render();
+    EXPECT_EQ(at(img, 10, 10), QColor(Qt::green));
+    EXPECT_EQ(at(img, 2, 10).alpha(), 0);
+    EXPECT_EQ(at(img, 10, 17).alpha(), 0);
+
+    // A round mask over the box: the corners go.
+    box->setMasksToBounds(false);
+    auto circle = ShapeLayer::create();
+    circle->setFrame(QRectF(0, 0, 10, 10));
+    QPainterPath path;
+    path.addEllipse(QRectF(0, 0, 10, 10));
+    circle->setPath(path);
+    box->setMask(circle);
+    img = render();
+    EXPECT_EQ(at(img, 10, 10), QColor(Qt::green));
+    EXPECT_EQ(at(img, 5, 5).alpha(), 0);
+    EXPECT_EQ(at(img, 14, 14).alpha(), 0);
+    EXPECT_EQ(at(img, 2, 10).alpha(), 0);
+
+    // A general mask (a layer with a half-transparent background) keeps its
+    // alpha.
+    box->setMask(solid(QRectF(0, 0, 10, 5), QColor(0, 0, 0, 128)));
+    img = render();
+    EXPECT_NEAR(at(img, 10, 7).alpha(), 128, 2);
+    EXPECT_EQ(at(img, 10, 12).alpha(), 0);
+}
+
+TEST_F(PaintingTest, GradientsAxialAndRadial)
+{
+    auto g = GradientLayer::create();
+    g->setFrame(QRectF(0, 0, 20, 20));
+    g->setColors({Qt::red, Qt::blue});
+    g->setStartPoint(QPointF(0.5, 1.0));   // top
+    g->setEndPoint(QPointF(0.5, 0.0));     // bottom
+    root->addSublayer(g);
+    QImage img = render();
+    EXPECT_GT(at(img, 10, 19).red(), 230);
+    EXPECT_GT(at(img, 10, 0).blue(), 230);
+    EXPECT_NEAR(at(img, 10, 10).red(), 128, 12);
+
+    // Radial from the centre to a corner: an ellipse of half width by half
+    // height; beyond it, the last colour.
+    g->setType(GradientLayer::Type::Radial);
+    g->setColors({Qt::transparent, Qt::black});
+    g->setLocations({0.5, 1.0});
+    g->setStartPoint(QPointF(0.5, 0.5));
+    g->setEndPoint(QPointF(1.0, 1.0));
+    g->setFrame(QRectF(0, 0, 20, 10));
+    img = render();
+    EXPECT_EQ(at(img, 10, 5).alpha(), 0);     // centre: inside 0.5
+    EXPECT_EQ(at(img, 13, 5).alpha(), 0);     // 3/10 of the half width
+    EXPECT_GT(at(img, 18, 5).alpha(), 120);   // 8/10 of the way out
+    EXPECT_EQ(at(img, 0, 0).alpha(), 255);    // corner: padded
+    EXPECT_GT(at(img, 10, 0).alpha(), 180);   // 9/10 of the half height
+}
+
+TEST_F(PaintingTest, LargeGradientsAreBakedAndFollowTheirChanges)
+{
+    // Big enough to be baked into a cached picture.
+    root->setFrame(QRectF(0, 0, 200, 100));
+    auto shade = GradientLayer::create();
+    shade->setFrame(QRectF(0, 0, 200, 100));
+    shade->setType(GradientLayer::Type::Radial);
+    shade->setColors({QColor(0, 0, 0, 0), QColor(20, 40, 100, 255)});
+    shade->setLocations({0.2, 1.0});
+    shade->setStartPoint(QPointF(0.5, 0.5));
+    shade->setEndPoint(QPointF(1.0, 1.0));
+    root->addSublayer(shade);
+    QImage img = render(200, 100);
+    EXPECT_EQ(at(img, 100, 50).alpha(), 0);
+    EXPECT_EQ(at(img, 199, 99).alpha(), 255);
+    // Half way out along x (0.5 of the radius): (0.5 - 0.2) / 0.8 of the way.
+    EXPECT_NEAR(at(img, 150, 50).alpha(), 255 * 0.375, 8);
+    // The same along y: the ellipse has half the height as its other radius.
+    EXPECT_NEAR(at(img, 100, 75).alpha(), 255 * 0.375, 8);
+
+    shade->setColors({QColor(0, 0, 0, 0), QColor(255, 0, 0, 255)});
+    img = render(200, 100);
+    EXPECT_EQ(at(img, 199, 99), QColor(Qt::red));
+}
+
+TEST_F(PaintingTest, ContentsCrossFadeBlendsOldAndNew)
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue(4, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    auto picture = Layer::create();
+    picture->setFrame(QRectF(0, 0, 20, 20));
+    picture->setContents(red);
+    root->addSublayer(picture);
+    Transition fade;
+    fade.setDuration(1.1);
+    picture->addAnimation(fade, QStringLiteral("scene-fade"));
+    picture->setContents(blue);
+    EXPECT_EQ(at(render(), 10, 10), QColor(Qt::red));   // starts when first drawn
+    clock.advance(0.55);
+    const QColor mid = at(render(), 10, 10);
+    EXPECT_NEAR(mid.red(), 128, 3);
+    EXPECT_NEAR(mid.blue(), 128, 3);
+    EXPECT_EQ(mid.alpha(), 255);
+    clock.advance(0.6);
+    EXPECT_EQ(at(render(), 10, 10), QColor(Qt::blue));
+}
+
+TEST_F(PaintingTest, ShapeFillStrokeBorderAndShadow)
+{
+    auto shape = ShapeLayer::create();
+    shape->setFrame(QRectF(0, 0, 20, 20));
+    QPainterPath tri;
+    tri.moveTo(2, 2);
+    tri.lineTo(18, 2);
+    tri.lineTo(10, 18);
+    tri.closeSubpath();
+    shape->setPath(tri);
+    shape->setFillColor(Qt::yellow);
+    shape->setStrokeColor(Qt::black);
+    shape->setLineWidth(2.0);
+    root->addSublayer(shape);
+    QImage img = render();
+    EXPECT_EQ(at(img, 10, 8), QColor(Qt::yellow));
+    EXPECT_EQ(at(img, 10, 2).name(), QColor(Qt::black).name());   // the base line
+    EXPECT_EQ(at(img, 1, 19).alpha(), 0);
+
+    // A snowball: round, bordered, with a soft shadow around it.
+    shape->removeFromSuperlayer();
+    auto ball = solid(QRectF(6, 6, 8, 8), QColor(230, 250, 255));
+    ball->setCornerRadius(4.0);
+    ball->setBorderWidth(0.8);
+    ball->setBorderColor(Qt::white);
+    ball->setShadowOpacity(1.0);
+    ball->setShadowRadius(4.0);
+    ball->setShadowOffset(QSizeF(0, 0));
+    root->addSublayer(ball);
+    img = render();
+    EXPECT_EQ(at(img, 10, 10), QColor(230, 250, 255));
+    EXPECT_GT(at(img, 4, 10).alpha(), 10);    // shadow outside the ball
+    EXPECT_LT(at(img, 4, 10).alpha(), 200);
+    EXPECT_EQ(at(img, 0, 19).alpha(), 0);
+}
+
+TEST_F(PaintingTest, ParticlesBlitTheSameAsQPainterDraws)
+{
+    EmitterCell cell;
+    QImage sprite(6, 6, QImage::Format_ARGB32_Premultiplied);
+    // Faint enough that added light never saturates: where it does, QPainter
+    // fades towards the clamped sum while the blitter clamps the faded sum.
+    sprite.fill(QColor(255, 255, 255, 24));
+    cell.contents = sprite;
+    cell.birthRate = 20.0;
+    cell.lifetime = 5.0;
+    cell.velocity = 3.0;
+    cell.emissionRange = 2.0 * std::numbers::pi;
+    cell.red = 1.0;
+    cell.green = 0.5;
+    cell.blue = 0.25;
+    cell.alpha = 0.8;
+    cell.alphaSpeed = -0.1;
+    for (auto mode : {EmitterLayer::RenderMode::Unordered, EmitterLayer::RenderMode::Additive}) {
+        auto e = EmitterLayer::create();
+        e->setFrame(QRectF(0, 0, 40, 40));
+        e->setEmitterShape(EmitterLayer::Shape::Rectangle);
+        e->setEmitterPosition(QPointF(20, 20));
+        e->setEmitterSize(QSizeF(40, 40));
+        e->setRenderMode(mode);
+        e->setCells({cell});
+        root->removeAllSublayers();
+        root->setFrame(QRectF(0, 0, 40, 40));
+        root->addSublayer(e);
+        (void)render(40, 40);   // not hosted: emission starts when first drawn
+        clock.advance(3.0);
+        // ARGB32 premultiplied: the direct blitter; RGBA8888: QPainter's own.
+        const QImage fast = render(40, 40);
+        const QImage slow =
+            render(40, 40, QImage::Format_RGBA8888_Premultiplied).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int worst = 0;
+        int lit = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const QRgb a = fast.pixel(x, y);
+                const QRgb b = slow.pixel(x, y);
+                lit += qAlpha(a) > 0;
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        EXPECT_LE(worst, 6) << int(mode);   // rounding, stacked over several sprites
+        EXPECT_GT(lit, 200) << int(mode);
+        // Tinted: no blue beyond a quarter of the red.
+        const QRgb px = fast.pixel(fast.width() / 2, fast.height() / 2);
+        if (qAlpha(px) > 0 && mode == EmitterLayer::RenderMode::Unordered) {
+            EXPECT_LE(qBlue(px), qRed(px) / 4 + 2);
+        }
+    }
+}
+
+TEST_F(PaintingTest, SmallPictureLayersBlitWhereQPainterWouldDraw)
+{
+    // Tilted streaks and upright flakes, as fields are made of: blitted
+    // ready-made into a premultiplied frame, drawn by QPainter into another
+    // format. Same coverage, same place.
+    QImage streak(4, 24, QImage::Format_ARGB32_Premultiplied);
+    streak.fill(QColor(200, 220, 255, 230));
+    const struct
+    {
+        QRectF bounds;
+        double angle;
+        double opacity;
+    } cases[] = {{QRectF(0, 0, 3, 14), 0.0, 1.0}, {QRectF(0, 0, 3, 14), -0.3, 0.8}, {QRectF(0, 0, 6, 6), 1.2, 0.5}};
+    root->setFrame(QRectF(0, 0, 40, 40));
+    for (const auto& c : cases) {
+        root->removeAllSublayers();
+        auto drop = Layer::create();
+        drop->setBounds(c.bounds);
+        drop->setPosition(QPointF(17.3, 21.6));
+        drop->setContents(streak);
+        drop->setOpacity(c.opacity);
+        drop->setAffineTransform(QTransform().rotateRadians(c.angle));
+        root->addSublayer(drop);
+        const QImage fast = render(40, 40);
+        const QImage slow =
+            render(40, 40, QImage::Format_RGBA8888_Premultiplied).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        auto measure = [](const QImage& img, double* cx, double* cy) {
+            double total = 0.0, sx = 0.0, sy = 0.0;
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x) {
+                    const double a = qAlpha(img.pixel(x, y)) / 255.0;
+                    total += a;
+                    sx += a * x;
+                    sy += a * y;
+                }
+            }
+            *cx = sx / total;
+            *cy = sy / total;
+            return total;
+        };
+        double fx = 0, fy = 0, sx = 0, sy = 0;
+        const double fastCover = measure(fast, &fx, &fy);
+        const double slowCover = measure(slow, &sx, &sy);
+        EXPECT_NEAR(fastCover, slowCover, 0.08 * slowCover) << c.angle;
+        EXPECT_NEAR(fx, sx, 0.6) << c.angle;
+        EXPECT_NEAR(fy, sy, 0.6) << c.angle;
+    }
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// The pure parts of the window layer: the y-up flip, the level bands, input
+// regions drawn as pictures and property decoding.
+#include "platform/x11/DesktopCoordinates.h"
+#include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11InputShape.h"
+#include "platform/x11/X11Property.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(DesktopCoordinates, FlipsAgainstTheDesktopBottom)
+{
+    struct Case
+    {
+        QRectF yUp;
+        double bottom;
+        QRectF qt;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, 1080, {0, 0, 1920, 1080}},
+        {{100, 430, 800, 600}, 1080, {100, 50, 800, 600}},  // a window 50 px from the top
+        {{0, 0, 1920, 38}, 1080, {0, 1042, 1920, 38}},       // a strip along the bottom
+        {{1920, 200, 1280, 1024}, 1224, {1920, 0, 1280, 1024}}, // a taller second screen
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopCoordinates::toQt(c.yUp, c.bottom), c.qt);
+        EXPECT_EQ(DesktopCoordinates::fromQt(c.qt, c.bottom), c.yUp);
+    }
+    EXPECT_EQ(DesktopCoordinates::toQt(QPointF(10, 1000), 1080), QPointF(10, 80));
+    EXPECT_EQ(DesktopCoordinates::fromQt(QPointF(10, 80), 1080), QPointF(10, 1000));
+}
+
+TEST(WindowLevel, SurfacesKeepTheirOrderAndBands)
+{
+    using Band = WindowLevel::Band;
+    struct Case
+    {
+        const char* surface;
+        int level;
+        Band band;
+    };
+    // Bottom to top, as the surfaces must stack.
+    const Case cases[] = {
+        {"scene", WindowLevel::desktop() + 1, Band::Desktop},
+        {"weather (desktop only), sparkles, shooting star", WindowLevel::desktop() + 2, Band::BehindWindows},
+        {"yeti", WindowLevel::desktopIcon() - 2, Band::BehindWindows},
+        {"ground snow", WindowLevel::desktopIcon() - 1, Band::BehindWindows},
+        {"footprints", WindowLevel::desktopIcon(), Band::BehindWindows},
+        {"sleigh", WindowLevel::desktopIcon() + 1, Band::BehindWindows},
+        {"ground toy panels", -1, Band::BehindWindows},
+        {"weather, snow caps", WindowLevel::floating(), Band::InFront},
+        {"dock snow", WindowLevel::dock() + 1, Band::InFront},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].surface);
+        EXPECT_EQ(WindowLevel::band(cases[i].level), cases[i].band);
+        if (i > 0) {
+            EXPECT_LT(cases[i - 1].level, cases[i].level);
+        }
+    }
+    EXPECT_EQ(WindowLevel::band(WindowLevel::desktop()), Band::Desktop);
+    EXPECT_EQ(WindowLevel::band(WindowLevel::normal()), Band::BehindWindows);
+}
+
+TEST(X11InputShape, RegionFromAlphaKeepsOnlyTheDrawnPixels)
+{
+    QImage image(6, 3, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // A 2x2 block, one faint pixel under the threshold and one lone pixel.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 1; x < 3; ++x)
+            image.setPixel(x, y, qRgba(255, 255, 255, 255));
+    image.setPixel(4, 0, qRgba(0, 0, 0, 3));
+    image.setPixel(5, 2, qRgba(9, 9, 9, 9));
+
+    const QRegion region = X11InputShape::regionFromAlpha(image, 5);
+    EXPECT_EQ(region, QRegion(1, 0, 2, 2) + QRegion(5, 2, 1, 1));
+    EXPECT_TRUE(X11InputShape::regionFromAlpha(QImage(4, 4, QImage::Format_ARGB32), 256).isEmpty());
+}
+
+TEST(X11Property, DecodesListsAndText)
+{
+    X11Property list;
+    list.exists = true;
+    list.format = 32;
+    const uint32_t values[] = {7, 0x1200004, 42};
+    list.data = QByteArray(reinterpret_cast<const char*>(values), sizeof(values));
+    EXPECT_EQ(list.values32(), (std::vector<uint32_t>{7, 0x1200004, 42}));
+    EXPECT_EQ(list.value32(), 7u);
+    EXPECT_TRUE(list.contains32(42));
+    EXPECT_FALSE(list.contains32(8));
+    EXPECT_TRUE(list.text().isEmpty());
+
+    X11Property name;
+    name.exists = true;
+    name.format = 8;
+    name.data = QByteArray("Tarvo Scene\0junk", 16);
+    EXPECT_EQ(name.text(), QStringLiteral("Tarvo Scene"));
+    EXPECT_TRUE(name.values32().empty());
+
+    const X11Property missing;
+    EXPECT_EQ(missing.value32(99), 99u);
+    EXPECT_TRUE(missing.values32().empty());
+}

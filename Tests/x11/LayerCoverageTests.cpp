@@ -1,0 +1,200 @@
+// An overlay frame clears only what the previous frame covered. If the
+// coverage ever missed a drawn pixel, that pixel would stay behind as a
+// trail: every incremental frame must equal a frame drawn from scratch.
+#include "Tarvo/Overlay/LayerCoverage.h"
+#include "platform/layers/BasicAnimation.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/LayerPainter.h"
+#include "platform/layers/MediaClock.h"
+#include "platform/layers/ShapeLayer.h"
+
+#include "support/FakeClock.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QSize window(320, 240);
+
+QImage flake()
+{
+    QImage image(9, 5, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(255, 255, 255, 200));
+    return image;
+}
+
+EmitterCell cell(double spinRange)
+{
+    EmitterCell c;
+    c.contents = flake();
+    c.contentsScale = 1.5;
+    c.birthRate = 120;
+    c.lifetime = 4;
+    c.velocity = 70;
+    c.velocityRange = 30;
+    c.emissionLongitude = -M_PI / 2;
+    c.emissionRange = 1.2;
+    c.scale = 1.0;
+    c.scaleRange = 0.5;
+    c.scaleSpeed = 0.2;
+    c.spinRange = spinRange;
+    c.alphaSpeed = -0.2;
+    return c;
+}
+
+// A tree with everything that moves or reaches past its bounds: two
+// emitters (one turned, one spinning), a shape whose path leaves its
+// bounds, a layer with a shadow sliding across, and a turning picture.
+LayerPtr makeTree()
+{
+    LayerPtr root = Layer::create();
+    root->setFrame(QRectF(QPointF(), QSizeF(window)));
+
+    auto snow = EmitterLayer::create();
+    snow->setFrame(QRectF(0, 0, 320, 240));
+    snow->setEmitterShape(EmitterLayer::Shape::Line);
+    snow->setEmitterPosition(QPointF(160, 240));
+    snow->setEmitterSize(QSizeF(320, 1));
+    snow->setSeed(7);
+    snow->setCells({cell(0.0)});
+    root->addSublayer(snow);
+
+    auto sparks = EmitterLayer::create();
+    sparks->setFrame(QRectF(60, 40, 200, 160));
+    sparks->setAffineTransform(QTransform().rotate(25).scale(1.3, 0.8));
+    sparks->setEmitterPosition(QPointF(100, 80));
+    sparks->setSeed(11);
+    sparks->setRenderMode(EmitterLayer::RenderMode::Additive);
+    sparks->setCells({cell(3.0)});
+    root->addSublayer(sparks);
+
+    auto shape = ShapeLayer::create();
+    shape->setFrame(QRectF(200, 150, 20, 20));
+    QPainterPath path;
+    path.moveTo(-30, -10);
+    path.cubicTo(40, 90, 80, -40, 60, 30);
+    shape->setPath(path);
+    shape->setFillColor(QColor(80, 140, 255, 160));
+    shape->setStrokeColor(Qt::white);
+    shape->setLineWidth(3);
+    root->addSublayer(shape);
+
+    auto card = Layer::create();
+    card->setFrame(QRectF(10, 10, 50, 30));
+    card->setBackgroundColor(QColor(255, 120, 40, 220));
+    card->setCornerRadius(6);
+    card->setShadowOpacity(0.8);
+    card->setShadowRadius(4);
+    card->setShadowOffset(QSizeF(3, -5));
+    BasicAnimation slide(QStringLiteral("position"));
+    slide.setFromValue(QPointF(35, 25));
+    slide.setToValue(QPointF(285, 200));
+    slide.setDuration(2.0);
+    slide.setRepeatCount(Animation::Forever);
+    card->addAnimation(slide, QStringLiteral("slide"));
+    root->addSublayer(card);
+
+    auto picture = Layer::create();
+    picture->setFrame(QRectF(120, 20, 40, 24));
+    picture->setContents(flake().scaled(40, 24));
+    BasicAnimation turn(QStringLiteral("transform.rotation.z"));
+    turn.setFromValue(0.0);
+    turn.setToValue(2 * M_PI);
+    turn.setDuration(1.7);
+    turn.setRepeatCount(Animation::Forever);
+    picture->addAnimation(turn, QStringLiteral("turn"));
+    root->addSublayer(picture);
+    return root;
+}
+
+QImage blank()
+{
+    QImage image(window, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void paint(QImage& image, Layer& root, double t)
+{
+    QPainter painter(&image);
+    LayerPainter::paint(painter, root, QSizeF(window), t);
+}
+
+class LayerCoverageTest : public testing::Test
+{
+protected:
+    void SetUp() override { MediaClock::setClock(&clock); }
+    void TearDown() override { MediaClock::setClock(nullptr); }
+    FakeClock clock;
+};
+
+} // namespace
+
+TEST_F(LayerCoverageTest, IncrementalFramesEqualFramesDrawnFromScratch)
+{
+    LayerPtr root = makeTree();
+    const QTransform flip = LayerPainter::flip(window.height());
+
+    QImage incremental = blank();
+    LayerCoverage previous;
+    previous.reset(window);
+    previous.addAll();
+    for (int frame = 0; frame < 180; ++frame) {
+        clock.advance(1.0 / 30.0);
+        const double now = MediaClock::now();
+        previous.clear(incremental, 1.0);
+        paint(incremental, *root, now);
+
+        QImage fresh = blank();
+        paint(fresh, *root, now);
+        ASSERT_EQ(incremental, fresh) << "at t = " << now;
+
+        LayerCoverage current;
+        current.reset(window);
+        current.addTree(*root, now, flip);
+        previous = current;
+    }
+}
+
+TEST_F(LayerCoverageTest, CoversLittleOfAWindowOfSnowAndAllOfAPicture)
+{
+    LayerPtr root = Layer::create();
+    root->setFrame(QRectF(QPointF(), QSizeF(window)));
+    auto snow = EmitterLayer::create();
+    snow->setFrame(QRectF(0, 0, 320, 240));
+    snow->setEmitterShape(EmitterLayer::Shape::Line);
+    snow->setEmitterPosition(QPointF(160, 240));
+    snow->setEmitterSize(QSizeF(320, 1));
+    snow->setCells({cell(0.0)});
+    root->addSublayer(snow);
+    snow->resolvePendingTimes(0.0);
+    clock.advance(3.0);
+
+    LayerCoverage coverage;
+    coverage.reset(window);
+    coverage.addTree(*root, MediaClock::now(), LayerPainter::flip(window.height()));
+    ASSERT_FALSE(coverage.isEmpty());
+    qint64 area = 0;
+    for (const QRect& rect : coverage.rects())
+        area += qint64(rect.width()) * rect.height();
+    EXPECT_LT(area, window.width() * window.height() / 2);
+
+    // A full-window background: clearing everything is as good as it gets.
+    root->setBackgroundColor(QColor(10, 20, 40));
+    coverage.reset(window);
+    coverage.addTree(*root, MediaClock::now(), LayerPainter::flip(window.height()));
+    EXPECT_TRUE(coverage.coversAll());
+
+    // Hidden or fully transparent: nothing to clear next time.
+    root->setHidden(true);
+    coverage.reset(window);
+    coverage.addTree(*root, MediaClock::now(), LayerPainter::flip(window.height()));
+    EXPECT_TRUE(coverage.isEmpty());
+}

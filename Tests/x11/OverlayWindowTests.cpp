@@ -1,0 +1,236 @@
+// OverlayWindow on the test display: placement from y-up frames, clicks
+// falling through or landing on an input region, the frame clock stopping
+// when the window is hidden, and the behaviour with and without a compositor.
+#include "ProbeWindow.h"
+
+#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Stacking.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QRectF screenFrame(0, 0, 1920, 1080);
+
+QScreen* primary()
+{
+    return QGuiApplication::primaryScreen();
+}
+
+bool stacksBelow(QWindow* lower, QWindow* upper)
+{
+    X11Stacking* stacking = X11Stacking::instance();
+    const std::vector<xcb_window_t> children = stacking->rootStacking();
+    const auto at = [&](QWindow* window) {
+        const auto it =
+            std::find(children.begin(), children.end(), stacking->topLevelAncestor(X11Display::windowId(window)));
+        return it == children.end() ? -1 : int(it - children.begin());
+    };
+    return at(lower) >= 0 && at(lower) < at(upper);
+}
+
+bool compositorRunning()
+{
+    return X11Display::instance() && X11Display::instance()->compositorActive();
+}
+
+// Another client taking the compositor selection the way a compositor does:
+// owner window, selection, MANAGER announcement. Disconnecting destroys the
+// owner window, which is how a compositor that quits looks.
+class FakeCompositor
+{
+public:
+    FakeCompositor()
+    {
+        X11Display* display = X11Display::instance();
+        m_connection = xcb_connect(nullptr, nullptr);
+        const xcb_window_t owner = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, display->root(), 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(m_connection, owner, display->atoms().compositorSelection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = display->root();
+        message.type = display->atoms().manager;
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = display->atoms().compositorSelection;
+        message.data.data32[2] = owner;
+        xcb_send_event(m_connection, 0, display->root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+        xcb_flush(m_connection);
+    }
+    ~FakeCompositor() { quit(); }
+    void quit()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
+
+std::shared_ptr<EmitterLayer> snowfall(const QSizeF& size)
+{
+    QImage flake(6, 6, QImage::Format_ARGB32_Premultiplied);
+    flake.fill(Qt::white);
+    EmitterCell cell;
+    cell.contents = flake;
+    cell.birthRate = 200;
+    cell.lifetime = 30;
+    cell.velocity = 40;
+    cell.emissionLongitude = -M_PI / 2;
+    auto emitter = EmitterLayer::create();
+    emitter->setFrame(QRectF(QPointF(), size));
+    emitter->setEmitterShape(EmitterLayer::Shape::Line);
+    emitter->setEmitterPosition(QPointF(size.width() / 2, size.height()));
+    emitter->setEmitterSize(QSizeF(size.width(), 1));
+    emitter->setCells({cell});
+    return emitter;
+}
+
+} // namespace
+
+TEST(OverlayWindow, PlacesItsFrameFromYUpPoints)
+{
+    OverlayWindow strip(QRectF(100, 0, 800, 38), nullptr, WindowLevel::dock() + 1);
+    EXPECT_EQ(strip.geometry(), QRect(100, 1042, 800, 38));
+    EXPECT_EQ(strip.frame(), QRectF(100, 0, 800, 38));
+
+    strip.setFrame(QRectF(100, 430, 800, 600));
+    EXPECT_EQ(strip.geometry(), QRect(100, 50, 800, 600));
+
+    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1);
+    EXPECT_EQ(scene.geometry(), primary()->geometry());
+    EXPECT_EQ(scene.rootLayer()->bounds(), QRectF(0, 0, 1920, 1080));
+    EXPECT_FALSE(scene.isVisible());
+}
+
+TEST(OverlayWindow, InFrontSurfacesWaitForACompositor)
+{
+    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1);
+    scene.setTitle(QStringLiteral("Tarvo Scene"));
+    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating());
+    weather.setTitle(QStringLiteral("Tarvo Weather"));
+    OverlayWindow ground(QRectF(0, 0, 1920, 180), nullptr, WindowLevel::desktopIcon() - 1);
+    scene.orderFront();
+    weather.orderFront();
+    ground.orderFront();
+
+    // The scene is opaque and shows in any case.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
+
+    if (compositorRunning()) {
+        EXPECT_TRUE(OverlayWindow::translucencyAvailable());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&weather));
+        EXPECT_FALSE(weather.isHeldBack());
+        EXPECT_FALSE(ground.isHeldBack());
+        return;
+    }
+
+    // No compositor: nothing translucent may cover the screen.
+    EXPECT_FALSE(OverlayWindow::translucencyAvailable());
+    EXPECT_TRUE(weather.isOrderedIn());
+    EXPECT_TRUE(weather.isHeldBack());
+    EXPECT_FALSE(weather.isVisible());
+    EXPECT_TRUE(ground.isHeldBack());
+
+    // A compositor starts: the surfaces appear on their own ...
+    QSignalSpy heldBack(&weather, &OverlayWindow::heldBackChanged);
+    auto compositor = std::make_unique<FakeCompositor>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weather.isVisible(); }, 5000));
+    EXPECT_TRUE(ground.isVisible());
+    ASSERT_EQ(heldBack.count(), 1);
+    EXPECT_FALSE(heldBack.at(0).at(0).toBool());
+
+    // ... and go when it quits, unless ordered out meanwhile.
+    ground.orderOut();
+    compositor->quit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !weather.isVisible(); }, 5000));
+    EXPECT_TRUE(weather.isHeldBack());
+    EXPECT_FALSE(ground.isHeldBack());
+    EXPECT_TRUE(scene.isVisible());
+}
+
+TEST(OverlayWindow, ClicksFallThroughUnlessOnTheInputRegion)
+{
+    if (!compositorRunning())
+        GTEST_SKIP() << "in-front overlays are held back without a compositor";
+
+    const QRect area(400, 300, 600, 400);
+    ProbeWindow below;
+    below.setTitle(QStringLiteral("Below"));
+    below.setGeometry(area);
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+
+    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating());
+    weather.setRootLayer(snowfall(QSizeF(1920, 1080)));
+    weather.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&weather));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stacksBelow(&below, &weather); }, 5000));
+
+    ASSERT_TRUE(clickAt(area.center().x(), area.center().y()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses == 1; }, 5000));
+
+    // A sleigh-sized panel taking clicks on its lower-left quarter only
+    // (y-up region in window points).
+    OverlayWindow panel(QRectF(400, 1080 - 700, 200, 100), nullptr, WindowLevel::dock() + 1);
+    panel.setInputRegion(QRegion(0, 0, 100, 50));
+    QSignalSpy downs(&panel, &OverlayWindow::mouseDown);
+    panel.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stacksBelow(&weather, &panel); }, 5000));
+
+    // Panel top-left is (400, 600) on screen; its lower-left quarter spans
+    // x 400..500, y 650..700.
+    ASSERT_TRUE(clickAt(420, 690));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downs.count() == 1; }, 5000));
+    EXPECT_EQ(downs.at(0).at(0).toPointF(), QPointF(20, 10));
+    EXPECT_EQ(below.presses, 1);
+
+    ASSERT_TRUE(clickAt(550, 620));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses == 2; }, 5000));
+    EXPECT_EQ(downs.count(), 1);
+
+    panel.setIgnoresMouseEvents(true);
+    ASSERT_TRUE(clickAt(420, 690));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses == 3; }, 5000));
+    EXPECT_EQ(downs.count(), 1);
+}
+
+TEST(OverlayWindow, FrameClockRunsOnlyWhileShownAndMoving)
+{
+    // The scene band shows with or without a compositor.
+    OverlayWindow window(QRectF(), primary(), WindowLevel::desktop() + 1);
+    LayerHost& host = window.layerHost();
+    EXPECT_FALSE(host.isFrameTimerActive());
+
+    window.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(host.isHostVisible());
+    // Nothing moves: no frames.
+    QTest::qWait(50);
+    EXPECT_FALSE(host.isFrameTimerActive());
+
+    window.rootLayer()->addSublayer(snowfall(QSizeF(1920, 1080)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.isFrameTimerActive(); }, 2000));
+
+    window.orderOut();
+    EXPECT_FALSE(host.isHostVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.isFrameTimerActive(); }, 2000));
+}

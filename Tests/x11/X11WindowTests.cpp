@@ -1,0 +1,322 @@
+// The window layer on the test display (Xvfb + openbox, with or without
+// picom): stacking read back from the X server, clicks through input-
+// transparent surfaces and input shapes, the pointer and batched reads.
+#include "ProbeWindow.h"
+
+#include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11InputShape.h"
+#include "platform/x11/X11Pointer.h"
+#include "platform/x11/X11PropertyBatch.h"
+#include "platform/x11/X11Stacking.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class X11WindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        display = X11Display::instance();
+        ASSERT_NE(display, nullptr);
+        stacking = X11Stacking::instance();
+        ASSERT_NE(stacking, nullptr);
+    }
+
+    // A surface at a level: the band decides how it is realised.
+    std::unique_ptr<ProbeWindow> surface(int level, QRect geometry, QColor colour, bool clickThrough = true)
+    {
+        auto window = std::make_unique<ProbeWindow>(colour);
+        window->setGeometry(geometry);
+        if (clickThrough)
+            window->setFlags(window->flags() | Qt::WindowTransparentForInput);
+        stacking->manage(window.get(), level);
+        return window;
+    }
+
+    std::unique_ptr<ProbeWindow> ordinaryWindow(QRect geometry, const QString& title)
+    {
+        auto window = std::make_unique<ProbeWindow>(QColor(60, 160, 60));
+        window->setTitle(title);
+        window->setGeometry(geometry);
+        return window;
+    }
+
+    static xcb_window_t id(QWindow* window) { return X11Display::windowId(window); }
+
+    X11Property rootProperty(xcb_atom_t atom)
+    {
+        X11PropertyBatch batch(display->connection());
+        const int index = batch.add(display->root(), atom);
+        batch.run();
+        return batch.at(index);
+    }
+
+    bool isManagedByWindowManager(QWindow* window)
+    {
+        return rootProperty(display->atoms().netClientListStacking).contains32(id(window));
+    }
+
+    // Whether the windows stack bottom to top in the given order, read from
+    // the server (each by the root child that holds it).
+    bool stacksInOrder(std::initializer_list<QWindow*> bottomToTop)
+    {
+        const std::vector<xcb_window_t> children = stacking->rootStacking();
+        int previous = -1;
+        for (QWindow* window : bottomToTop) {
+            const xcb_window_t holder = stacking->topLevelAncestor(id(window));
+            const auto it = std::find(children.begin(), children.end(), holder);
+            if (it == children.end())
+                return false;
+            const int at = int(it - children.begin());
+            if (at <= previous)
+                return false;
+            previous = at;
+        }
+        return true;
+    }
+
+    bool overrideRedirect(QWindow* window)
+    {
+        xcb_connection_t* c = display->connection();
+        xcb_get_window_attributes_reply_t* reply =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id(window)), nullptr);
+        const bool result = reply && reply->override_redirect;
+        std::free(reply);
+        return result;
+    }
+
+    X11Display* display = nullptr;
+    X11Stacking* stacking = nullptr;
+};
+
+const QRect fullScreen(0, 0, 1920, 1080);
+
+} // namespace
+
+TEST_F(X11WindowTest, LevelsStackAroundOrdinaryWindowsAndHoldThere)
+{
+    auto scene = surface(WindowLevel::desktop() + 1, fullScreen, QColor(20, 30, 90));
+    scene->setTitle(QStringLiteral("Tarvo Scene"));
+    auto ground = surface(WindowLevel::desktopIcon() - 1, QRect(0, 900, 1920, 180), QColor(240, 240, 255));
+    auto dockSnow = surface(WindowLevel::dock() + 1, QRect(600, 1000, 700, 38), QColor(250, 250, 250));
+    auto weather = surface(WindowLevel::floating(), fullScreen, QColor(200, 200, 255));
+    scene->show();
+    ground->show();
+    dockSnow->show();
+    weather->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(scene.get()); }, 5000));
+
+    // The ordinary window maps last, on top of everything the window manager
+    // knows of; the in-front surfaces must come back over it.
+    auto ordinary = ordinaryWindow(QRect(300, 300, 500, 350), QStringLiteral("Ordinary"));
+    ordinary->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ordinary.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(ordinary.get()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stacksInOrder({scene.get(), ground.get(), ordinary.get(), weather.get(), dockSnow.get()}); },
+        5000));
+
+    // Activating (and so raising) the ordinary window changes nothing.
+    QSignalSpy restacked(stacking, &X11Stacking::restacked);
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(id(ordinary.get()))}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rootProperty(display->atoms().netActiveWindow).value32() == id(ordinary.get()); }, 5000));
+    restacked.wait(1000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stacksInOrder({scene.get(), ground.get(), ordinary.get(), weather.get(), dockSnow.get()}); },
+        5000));
+
+    // The weather confined to the desktop: same window, now between the
+    // scene and the ground snow, behind the ordinary window.
+    const xcb_window_t weatherId = id(weather.get());
+    stacking->setLevel(weather.get(), WindowLevel::desktop() + 2);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stacksInOrder({scene.get(), weather.get(), ground.get(), ordinary.get(), dockSnow.get()}); },
+        5000));
+    EXPECT_EQ(id(weather.get()), weatherId);
+    EXPECT_TRUE(overrideRedirect(weather.get()));
+
+    // And back in front.
+    stacking->setLevel(weather.get(), WindowLevel::floating());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stacksInOrder({scene.get(), ground.get(), ordinary.get(), weather.get(), dockSnow.get()}); },
+        5000));
+}
+
+TEST_F(X11WindowTest, SurfacesAreStickyOutOfTaskbarAndNeverFocused)
+{
+    auto ordinary = ordinaryWindow(QRect(200, 200, 400, 300), QStringLiteral("Focused"));
+    ordinary->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ordinary.get()));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(id(ordinary.get()))}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rootProperty(display->atoms().netActiveWindow).value32() == id(ordinary.get()); }, 5000));
+
+    auto scene = surface(WindowLevel::desktop() + 1, fullScreen, QColor(20, 30, 90));
+    scene->setTitle(QStringLiteral("Tarvo Scene"));
+    auto weather = surface(WindowLevel::floating(), fullScreen, QColor(200, 200, 255));
+    weather->setTitle(QStringLiteral("Tarvo Weather"));
+    scene->show();
+    weather->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(weather.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(scene.get()); }, 5000));
+
+    const X11Atoms& atoms = display->atoms();
+    X11PropertyBatch batch(display->connection());
+    const int sceneType = batch.add(id(scene.get()), atoms.netWmWindowType);
+    const int sceneState = batch.add(id(scene.get()), atoms.netWmState);
+    const int sceneDesktop = batch.add(id(scene.get()), atoms.netWmDesktop);
+    const int sceneName = batch.add(id(scene.get()), atoms.netWmName);
+    const int weatherState = batch.add(id(weather.get()), atoms.netWmState);
+    const int weatherName = batch.add(id(weather.get()), atoms.netWmName);
+    batch.run();
+
+    EXPECT_EQ(batch.at(sceneType).values32(), std::vector<uint32_t>{atoms.netWmWindowTypeDesktop});
+    for (int state : {sceneState, weatherState}) {
+        EXPECT_TRUE(batch.at(state).contains32(atoms.netWmStateSkipTaskbar));
+        EXPECT_TRUE(batch.at(state).contains32(atoms.netWmStateSkipPager));
+    }
+    // openbox keeps desktop windows on every workspace itself and says so
+    // with the desktop number; either form makes the scene sticky.
+    EXPECT_TRUE(batch.at(sceneState).contains32(atoms.netWmStateSticky)
+        || batch.at(sceneDesktop).value32() == 0xFFFFFFFF);
+    EXPECT_EQ(batch.at(sceneName).text(), QStringLiteral("Tarvo Scene"));
+    EXPECT_EQ(batch.at(weatherName).text(), QStringLiteral("Tarvo Weather"));
+    EXPECT_TRUE(overrideRedirect(weather.get()));
+    EXPECT_FALSE(overrideRedirect(scene.get()));
+
+    // Showing them took the focus from nobody.
+    QTest::qWait(200);
+    EXPECT_EQ(rootProperty(atoms.netActiveWindow).value32(), id(ordinary.get()));
+}
+
+TEST_F(X11WindowTest, SceneCoversADesktopProgramsWindow)
+{
+    // A desktop program (icons on the desktop) maps its own desktop-type
+    // window after our scene: the scene must go above it, and the surfaces
+    // behind the user's windows above both.
+    auto scene = surface(WindowLevel::desktop() + 1, fullScreen, QColor(20, 30, 90));
+    auto ground = surface(WindowLevel::desktopIcon() - 1, QRect(0, 900, 1920, 180), Qt::white);
+    scene->show();
+    ground->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(scene.get()); }, 5000));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_window_t icons = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, icons, display->root(), 0, 0, 1920, 1080, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t desktopType = display->atoms().netWmWindowTypeDesktop;
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, icons, display->atoms().netWmWindowType, XCB_ATOM_ATOM, 32, 1,
+        &desktopType);
+    xcb_map_window(other, icons);
+    xcb_flush(other);
+
+    const auto iconsBelow = [&](QWindow* window) {
+        const std::vector<xcb_window_t> children = stacking->rootStacking();
+        const auto at = [&](xcb_window_t w) {
+            return int(std::find(children.begin(), children.end(), stacking->topLevelAncestor(w)) - children.begin());
+        };
+        return at(icons) < int(children.size()) && at(icons) < at(id(window));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return iconsBelow(scene.get()) && stacksInOrder({scene.get(), ground.get()}); }, 5000));
+    xcb_disconnect(other);
+}
+
+TEST_F(X11WindowTest, InFrontLevelsKeepTheirOrder)
+{
+    auto dockSnow = surface(WindowLevel::dock() + 1, QRect(600, 1000, 700, 38), Qt::white);
+    auto snowCaps = surface(WindowLevel::floating(), fullScreen, QColor(200, 200, 255));
+    // Shown in the wrong order on purpose.
+    dockSnow->show();
+    snowCaps->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(snowCaps.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksInOrder({snowCaps.get(), dockSnow.get()}); }, 5000));
+
+    stacking->setLevel(snowCaps.get(), WindowLevel::dock() + 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksInOrder({dockSnow.get(), snowCaps.get()}); }, 5000));
+}
+
+TEST_F(X11WindowTest, ClicksPassThroughAnInFrontSurface)
+{
+    auto below = ordinaryWindow(QRect(300, 300, 500, 350), QStringLiteral("Below"));
+    below->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(below.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(below.get()); }, 5000));
+
+    auto overlay = surface(WindowLevel::floating(), fullScreen, QColor(255, 255, 255, 40));
+    overlay->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stacksInOrder({below.get(), overlay.get()}); }, 5000));
+
+    const QPoint inside = below->geometry().center();
+    ASSERT_TRUE(clickAt(inside.x(), inside.y()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 1; }, 5000));
+    EXPECT_EQ(overlay->presses, 0);
+    EXPECT_EQ(below->lastPress.toPoint(), inside - below->geometry().topLeft());
+}
+
+TEST_F(X11WindowTest, InputShapeTakesClicksOnItAndPassesTheRest)
+{
+    const QRect area(400, 300, 600, 400);
+    auto below = ordinaryWindow(area, QStringLiteral("Below"));
+    below->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(below.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(below.get()); }, 5000));
+
+    // A toy panel in front: takes clicks only on its left 200 px.
+    auto panel = surface(WindowLevel::floating(), area, QColor(255, 200, 120), false);
+    const QRegion hit(0, 0, 200, 400);
+    X11InputShape::setRegion(panel.get(), hit);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stacksInOrder({below.get(), panel.get()}); }, 5000));
+    EXPECT_EQ(X11InputShape::nativeRegion(id(panel.get())), hit);
+
+    ASSERT_TRUE(clickAt(area.x() + 100, area.y() + 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->presses == 1; }, 5000));
+    EXPECT_EQ(below->presses, 0);
+
+    ASSERT_TRUE(clickAt(area.x() + 450, area.y() + 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 1; }, 5000));
+    EXPECT_EQ(panel->presses, 1);
+
+    // An empty shape lets everything through.
+    X11InputShape::setRegion(panel.get(), QRegion());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11InputShape::nativeRegion(id(panel.get())).isEmpty(); }, 5000));
+    ASSERT_TRUE(clickAt(area.x() + 100, area.y() + 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 2; }, 5000));
+    EXPECT_EQ(panel->presses, 1);
+}
+
+TEST_F(X11WindowTest, PointerPositionAndButtonsComeFromTheServer)
+{
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("123"), QStringLiteral("456")}));
+    std::optional<X11PointerState> state = X11Pointer::query();
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->rootPixels, QPoint(123, 456));
+    EXPECT_EQ(state->position, QPointF(123, 1080 - 456));
+    EXPECT_FALSE(state->leftButton);
+
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    state = X11Pointer::query();
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(state.has_value());
+    EXPECT_TRUE(state->leftButton);
+    EXPECT_FALSE(state->rightButton);
+}
