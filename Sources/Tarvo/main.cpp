@@ -1,4 +1,6 @@
+#include "Tarvo/App/AppModel.h"
 #include "Tarvo/App/RunTarvo.h"
+#include "Tarvo/Menu/AppMenuModel.h"
 #include "Tarvo/Model/AppConfig.h"
 
 #include <QByteArray>
@@ -18,5 +20,8 @@ int main(int argc, char** argv)
         }
     }
 
+    // The status menu shows the promotion banner and the update offer.
+    AppMenuModel::install([](AppModel& model) { return model.promotionStore(); },
+                          [](AppModel& model) { return model.updateChecker(); });
     return runTarvo(argc, argv);
 }

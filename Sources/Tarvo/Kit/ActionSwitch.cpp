@@ -1,0 +1,54 @@
+#include "Tarvo/Kit/ActionSwitch.h"
+
+#include "Tarvo/Kit/Palette.h"
+
+#include <QPainter>
+
+ActionSwitch::ActionSwitch(bool isOn, std::function<void(bool)> change, QWidget* parent)
+    : QAbstractButton(parent)
+    , onChange(std::move(change))
+{
+    setCheckable(true);
+    setChecked(isOn);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    // clicked() comes from the mouse and the keyboard only, never from setChecked().
+    connect(this, &QAbstractButton::clicked, this, &ActionSwitch::fire);
+}
+
+void ActionSwitch::fire()
+{
+    if (onChange)
+        onChange(isChecked());
+}
+
+void ActionSwitch::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = track.height() / 2;
+
+    QColor fill = isChecked() ? Palette::amber() : QColor::fromRgbF(1, 1, 1, 0.16f);
+    if (!isEnabled())
+        fill.setAlphaF(fill.alphaF() * 0.45f);
+    else if (isDown())
+        fill = fill.darker(115);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, radius, radius);
+
+    const qreal inset = 2;
+    const qreal knob = track.height() - 2 * inset;
+    const qreal x = isChecked() ? track.right() - inset - knob : track.left() + inset;
+    p.setBrush(isEnabled() ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.6f));
+    p.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
+
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        QColor ring = Palette::amber();
+        ring.setAlphaF(0.6f);
+        p.setPen(QPen(ring, 1.5));
+        p.drawRoundedRect(track.adjusted(-0.75, -0.75, 0.75, 0.75), radius, radius);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A push button that runs a closure when the user presses it. An image name
+// is a symbol name (see SymbolIcon), shown before the title; a name the map
+// does not know leaves the title alone.
+class ClosureButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit ClosureButton(QWidget* parent = nullptr);
+    ClosureButton(const QString& title, const std::optional<QString>& image, std::function<void()> onPress,
+                  QWidget* parent = nullptr);
+
+    std::function<void()> onPress;
+
+private:
+    void fire();
+};

@@ -1,0 +1,689 @@
+#include "Tarvo/Menu/MenuController.h"
+
+#include "Tarvo/Kit/ActionSlider.h"
+#include "Tarvo/Kit/Palette.h"
+#include "Tarvo/Kit/SymbolIcon.h"
+#include "Tarvo/Menu/MenuHeaderView.h"
+#include "Tarvo/Menu/MenuModel.h"
+#include "Tarvo/Menu/MenuStyle.h"
+#include "Tarvo/Menu/MenuText.h"
+#include "Tarvo/Menu/SliderRow.h"
+#include "Tarvo/Menu/StatusIcon.h"
+#include "Tarvo/Model/SettingsStore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidgetAction>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Holds a custom view in a menu row: 300 wide and 12 taller than the view,
+// with the view centred horizontally at y = 6, also when the menu grows wider.
+class MenuItemHost : public QWidget
+{
+public:
+    explicit MenuItemHost(QWidget* view)
+        : m_view(view)
+    {
+        const QSize viewSize = view->size();
+        setMinimumSize(MenuController::menuMinimumWidth, viewSize.height() + 12);
+        view->setParent(this);
+        view->setGeometry((MenuController::menuMinimumWidth - viewSize.width()) / 2, 6, viewSize.width(),
+                          viewSize.height());
+        view->show();
+    }
+
+    QSize sizeHint() const override { return minimumSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_view)
+            m_view->move((width() - m_view->width()) / 2, 6);
+    }
+
+private:
+    QPointer<QWidget> m_view;
+};
+
+// A press on the popup while one of its submenus is still open is handed on
+// by Qt to the popup itself, not to the control under the pointer, and the
+// popup would then choose the slider row's item and close. This filter on
+// the popup's menus gives such a press to the slider instead (it sets the
+// value under the pointer; a drag then needs a new press), and keeps presses
+// elsewhere on a slider row from closing the menu.
+class SliderRowPointer : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || m_forwarding || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick))
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        SliderRow* row = nullptr;
+        for (QWidget* w = menu->childAt(at); w && w != menu && !row; w = w->parentWidget())
+            row = qobject_cast<SliderRow*>(w);
+        if (!row)
+            return false;
+        if (mouse->button() != Qt::LeftButton || !row->slider()->geometry().contains(row->mapFrom(menu, at)))
+            return true; // on the row but not on its slider: nothing to choose
+        // A submenu still open over the popup goes away, as it would for any
+        // press on the popup.
+        if (auto* active = qobject_cast<QMenu*>(QApplication::activePopupWidget()); active && active != menu)
+            active->hide();
+        // A press the slider turns down comes back here through its parents;
+        // it is not handed on twice.
+        m_forwarding = true;
+        const QPointF local = row->slider()->mapFromGlobal(mouse->globalPosition());
+        QMouseEvent copy(type, local, local, mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                         mouse->modifiers(), mouse->pointingDevice());
+        QCoreApplication::sendEvent(row->slider(), &copy);
+        m_forwarding = false;
+        return true;
+    }
+
+private:
+    bool m_forwarding = false;
+};
+
+SliderRowPointer* sliderRowPointer()
+{
+    static SliderRowPointer* filter = new SliderRowPointer;
+    return filter;
+}
+
+void styleMenu(QMenu* menu)
+{
+    menu->setStyle(MenuStyle::shared());
+    menu->setPalette(Palette::qtPalette());
+    menu->setMinimumWidth(MenuController::menuMinimumWidth);
+    menu->setToolTipsVisible(false);
+}
+
+} // namespace
+
+MenuController::MenuController(MenuModel& model, const QStringList& arguments, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_menu(std::make_unique<QMenu>())
+    , m_plainMenu(std::make_unique<QMenu>())
+    , m_header(std::make_unique<MenuHeaderView>())
+{
+    m_header->resize(headerWidth, headerHeight);
+    styleMenu(m_menu.get());
+    m_menu->installEventFilter(sliderRowPointer());
+    styleMenu(m_plainMenu.get());
+
+    m_statusItem = new QSystemTrayIcon(this);
+    m_statusItem->setContextMenu(m_plainMenu.get());
+
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
+        if (m_menuJustBuilt)
+            m_menuJustBuilt = false;
+        else
+            rebuildMenu();
+    });
+    connect(m_plainMenu.get(), &QMenu::aboutToShow, this, &MenuController::rebuildPlainMenu);
+    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // Opened once the click has been handled, so that the tray's own
+        // handling of the press does not close it again at once.
+        if (reason == QSystemTrayIcon::Trigger)
+            QTimer::singleShot(0, this, &MenuController::showMenu);
+    });
+
+    observe();
+    updateStatusButton();
+    rebuildPlainMenu();
+    m_statusItem->show();
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Said once per process: the settings window, reached by starting
+        // the application again, is the way in.
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fprintf(stderr, "%s\n", qPrintable(noTrayMessage()));
+        }
+    }
+
+    if (arguments.contains(QStringLiteral("--show-menu")))
+        QTimer::singleShot(showMenuDelayMs, this, &MenuController::showMenu);
+}
+
+MenuController::~MenuController()
+{
+    // The item goes first, while the menu it refers to still exists; the
+    // header outlives every menu built around it.
+    delete m_statusItem;
+    m_statusItem = nullptr;
+    m_header->setParent(nullptr);
+    m_menu->clear();
+    m_plainMenu->clear();
+}
+
+QRect MenuController::statusItemGeometry() const
+{
+    if (!m_statusItem->isVisible())
+        return {};
+    // Qt measures an item embedded in an X11 tray from the tray's window, not
+    // from the screen, so the window system is asked where it really is.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") != 0 || !widget->isVisible())
+                continue;
+            xcb_connection_t* connection = x11->connection();
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            if (!screen)
+                break;
+            const xcb_window_t window = xcb_window_t(widget->winId());
+            const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(connection, window);
+            const xcb_translate_coordinates_cookie_t cookie =
+                xcb_translate_coordinates(connection, window, screen->root, 0, 0);
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
+            std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+                xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+            // Not yet shown by the tray (or no tray at all): nowhere.
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !reply)
+                return {};
+            const qreal ratio = widget->devicePixelRatioF();
+            return QRect(QPoint(qRound(reply->dst_x / ratio), qRound(reply->dst_y / ratio)), widget->size());
+        }
+    }
+    return m_statusItem->geometry();
+}
+
+QString MenuController::noTrayMessage()
+{
+    return QStringLiteral(
+        "Tarvo: no system tray is running, so the snowflake menu cannot be shown. "
+        "Start Tarvo again to open its settings.");
+}
+
+void MenuController::observe()
+{
+    const auto queued = Qt::QueuedConnection;
+    connect(&m_model, &MenuModel::settingsChanged, this, &MenuController::updateStatusButton, queued);
+    connect(&m_model, &MenuModel::weatherChanged, this, &MenuController::updateStatusButton, queued);
+    connect(&m_model, &MenuModel::focusRemainingChanged, this, &MenuController::updateStatusButton, queued);
+    connect(&m_model, &MenuModel::focusRunningChanged, this, &MenuController::updateStatusButton, queued);
+
+    // The ordinary menu may be on screen (or mirrored by the tray) at any
+    // time, so it follows every change it shows.
+    for (auto signal : {&MenuModel::settingsChanged, &MenuModel::weatherChanged, &MenuModel::weatherLoadingChanged,
+                        &MenuModel::focusRunningChanged, &MenuModel::bannerChanged, &MenuModel::updateChanged})
+        connect(&m_model, signal, this, &MenuController::schedulePlainRebuild, queued);
+    // The countdown changes its one item only.
+    connect(
+        &m_model, &MenuModel::focusRemainingChanged, this,
+        [this] {
+            if (m_plainFocusItem && m_model.focusRunning())
+                m_plainFocusItem->setText(QStringLiteral("Stop focus (") + m_model.focusDisplay() + QLatin1Char(')'));
+        },
+        queued);
+}
+
+void MenuController::updateStatusButton()
+{
+    const SettingsData& settings = m_model.settings().data();
+    QString title;
+    if (m_model.focusRunning())
+        title = m_model.focusDisplay();
+    else if (settings.showTemperatureInMenuBar && m_model.weather())
+        title = m_model.settings().temperature(m_model.weather()->temperatureC);
+    m_title = title;
+
+    // The picture changes only when its short text does (once a minute while
+    // counting down); the tool tip follows every second.
+    const QString compact = MenuText::compactTitle(title);
+    if (!m_iconMade || compact != m_iconTitle) {
+        m_iconMade = true;
+        m_iconTitle = compact;
+        m_statusItem->setIcon(StatusIcon::icon(compact));
+    }
+    m_statusItem->setToolTip(title.isEmpty() ? QStringLiteral("Tarvo") : QStringLiteral("Tarvo \u2014 ") + title);
+}
+
+void MenuController::schedulePlainRebuild()
+{
+    if (m_plainRebuildPending)
+        return;
+    m_plainRebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_plainRebuildPending = false;
+        rebuildPlainMenu();
+    });
+}
+
+void MenuController::showMenu()
+{
+    rebuildMenu();
+    m_menuJustBuilt = true;
+
+    const QSize size = m_menu->sizeHint();
+    QPoint at = QCursor::pos();
+    const QRect item = statusItemGeometry();
+    if (item.isValid() && !item.isEmpty()) {
+        // Below the item on a top panel, above it on a bottom one.
+        const QScreen* screen = QGuiApplication::screenAt(item.center());
+        const QRect available = screen ? screen->availableGeometry() : QRect();
+        if (available.isValid() && item.center().y() > available.center().y())
+            at = QPoint(item.left(), item.top() - size.height());
+        else
+            at = QPoint(item.left(), item.bottom() + 1);
+    }
+    m_menu->popup(at);
+}
+
+void MenuController::rebuildMenu()
+{
+    // The header is reused; everything else is made anew.
+    m_header->setParent(nullptr);
+    m_menu->clear();
+    for (QMenu* old : m_menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    fill(m_menu.get(), false);
+}
+
+void MenuController::rebuildPlainMenu()
+{
+    m_plainMenu->clear();
+    for (QMenu* old : m_plainMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    fill(m_plainMenu.get(), true);
+}
+
+QWidget* MenuController::wrap(QWidget* view)
+{
+    return new MenuItemHost(view);
+}
+
+QAction* MenuController::addItem(QMenu* menu, const QString& title, const QString& symbol,
+                                 std::function<void()> action)
+{
+    auto* item = new QAction(MenuText::item(title), menu);
+    item->setProperty("symbol", symbol);
+    if (!symbol.isEmpty())
+        item->setIcon(SymbolIcon::icon(symbol, symbolColor()));
+    item->setIconVisibleInMenu(true);
+    if (action)
+        connect(item, &QAction::triggered, this, std::move(action));
+    menu->addAction(item);
+    return item;
+}
+
+QMenu* MenuController::addSubmenu(QMenu* menu, const QString& title, const QString& symbol)
+{
+    auto* submenu = new QMenu(menu);
+    styleMenu(submenu);
+    if (!m_fillingPlain)
+        submenu->installEventFilter(sliderRowPointer());
+    submenu->setMinimumWidth(0);
+    submenu->setTitle(MenuText::item(title));
+    QAction* parentItem = submenu->menuAction();
+    parentItem->setProperty("symbol", symbol);
+    if (!symbol.isEmpty())
+        submenu->setIcon(SymbolIcon::icon(symbol, symbolColor()));
+    menu->addMenu(submenu);
+    return submenu;
+}
+
+void MenuController::write(const std::function<void(SettingsData&)>& change, bool applyNow)
+{
+    m_model.settings().update(change);
+    if (applyNow)
+        m_model.applyNow();
+}
+
+void MenuController::addSlider(QMenu* menu, const QString& title, double value,
+                               const std::function<QString(double)>& format, std::function<void(double)> onChange,
+                               bool plain)
+{
+    if (!plain) {
+        auto* row = new SliderRow(title, value, format, std::move(onChange));
+        auto* item = new QWidgetAction(menu);
+        item->setText(MenuText::item(title));
+        item->setDefaultWidget(row);
+        // The row's item stays enabled so that the slider takes the pointer.
+        connect(item, &QAction::triggered, this, &MenuController::keepSliderRowEnabled);
+        menu->addAction(item);
+        return;
+    }
+    // An ordinary menu cannot hold a slider: its steps, the nearest one ticked.
+    QMenu* steps = addSubmenu(menu, title + QStringLiteral(": ") + format(value), QString());
+    const long nearest = std::isfinite(value) ? std::lround(std::clamp(value, 0.0, 1.0) * plainSliderSteps) : -1;
+    auto shared = std::make_shared<std::function<void(double)>>(std::move(onChange));
+    for (int i = 0; i <= plainSliderSteps; ++i) {
+        const double stepValue = double(i) / plainSliderSteps;
+        QAction* step = addItem(steps, format(stepValue), QString(), [shared, stepValue] { (*shared)(stepValue); });
+        step->setCheckable(true);
+        step->setChecked(i == nearest);
+    }
+}
+
+void MenuController::addVignetteSlider(QMenu* menu, const QString& title, double SettingsData::*field,
+                                       const std::function<QString(double)>& format, bool plain)
+{
+    QPointer<MenuController> self = this;
+    addSlider(
+        menu, title, m_model.settings().data().*field, format,
+        [self, field](double value) {
+            if (self)
+                self->write([&](SettingsData& d) { d.*field = value; }, true);
+        },
+        plain);
+}
+
+QColor MenuController::symbolColor() const
+{
+    // The ordinary menu may be drawn by the tray in a light theme, so its
+    // drawn symbols take a tone that reads on light and dark alike.
+    return m_fillingPlain ? QColor(128, 136, 150) : Palette::text();
+}
+
+void MenuController::fill(QMenu* menu, bool plain)
+{
+    m_fillingPlain = plain;
+    const SettingsData settings = m_model.settings().data();
+    auto toggle = [](QAction* item, bool on) {
+        item->setCheckable(true);
+        item->setChecked(on);
+    };
+
+    // Banner.
+    m_model.expirePromotion();
+    if (const std::optional<QString> banner = m_model.bannerText()) {
+        if (plain) {
+            addItem(menu, *banner, QString(), [this] { openPromotion(); });
+        } else if (QAbstractButton* button =
+                       m_model.makeBannerButton(QSizeF(bannerWidth, bannerHeight), nullptr)) {
+            auto* item = new QWidgetAction(menu);
+            item->setText(MenuText::item(*banner));
+            item->setDefaultWidget(wrap(button));
+            connect(item, &QAction::triggered, this, [this] { openPromotion(); });
+            // The button opens the link itself; the menu then goes away.
+            QPointer<QMenu> popup = menu;
+            connect(button, &QAbstractButton::clicked, this, [popup] {
+                if (popup)
+                    popup->close();
+            });
+            menu->addAction(item);
+        }
+    }
+
+    // Header.
+    if (plain) {
+        QString place = m_model.locationLine();
+        if (const auto& weather = m_model.weather())
+            place += QStringLiteral(" \u00B7 ") + weather->kind.label();
+        addItem(menu, m_model.weatherLine(), QString(), {})->setEnabled(false);
+        addItem(menu, place, QString(), {})->setEnabled(false);
+        menu->addSeparator();
+    } else {
+        m_header->update(m_model);
+        auto* item = new QWidgetAction(menu);
+        item->setDefaultWidget(wrap(m_header.get()));
+        item->setEnabled(false);
+        menu->addAction(item);
+    }
+
+    // 1: refresh.
+    const bool loading = m_model.weatherLoading();
+    QAction* refresh = addItem(menu, loading ? QStringLiteral("Updating weather…") : QStringLiteral("Refresh weather"),
+                               QStringLiteral("arrow.clockwise"), [this] { refreshWeather(); });
+    refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    refresh->setEnabled(!loading);
+    menu->addSeparator();
+
+    // 2 to 4: scene, effect, intensity.
+    addItem(menu, QStringLiteral("Scene…"), QStringLiteral("photo.on.rectangle.angled"), [this] { openScenes(); });
+
+    QMenu* effects = addSubmenu(menu, QStringLiteral("Weather effect"), m_model.activeEffect().symbolName());
+    QAction* automatic = addItem(effects, QStringLiteral("Automatic (forecast)"), QString(),
+                                 [this] { chooseEffect(QStringLiteral("auto")); });
+    automatic->setData(QStringLiteral("auto"));
+    toggle(automatic, !settings.effectOverride.has_value());
+    effects->addSeparator();
+    for (const EffectID effect : EffectID::allCases()) {
+        const QString id = effect.rawValue();
+        QAction* item = addItem(effects, effect.title(), effect.symbolName(), [this, id] { chooseEffect(id); });
+        item->setData(id);
+        toggle(item, settings.effectOverride == effect);
+    }
+
+    QMenu* intensity = addSubmenu(menu, QStringLiteral("Intensity"), QStringLiteral("slider.horizontal.3"));
+    for (int tag = 0; tag < MenuText::presetCount; ++tag) {
+        QAction* item = addItem(intensity, MenuText::presetTitle(tag), QString(), [this, tag] { chooseIntensity(tag); });
+        item->setData(tag);
+        toggle(item, MenuText::presetTicked(tag, settings.intensity));
+    }
+    menu->addSeparator();
+
+    // 5 to 11: switches, volume, night mode.
+    toggle(addItem(menu, QStringLiteral("Living desktop"), QStringLiteral("display"), [this] { toggleDesktop(); }),
+           settings.desktopEnabled);
+    toggle(addItem(menu, QStringLiteral("Sound"), QStringLiteral("speaker.wave.2"), [this] { toggleSound(); }),
+           settings.soundEnabled);
+    QPointer<MenuController> self = this;
+    addSlider(
+        menu, QStringLiteral("Volume"), settings.volume, &MenuText::percent,
+        [self](double value) {
+            // The sound follows the slider at once; the rest of the state
+            // follows through the debounced apply.
+            if (self)
+                self->write([&](SettingsData& d) { d.volume = value; }, false);
+            if (self)
+                self->m_model.setVolume(value);
+        },
+        plain);
+    toggle(addItem(menu, QStringLiteral("Effects on desktop only"), QStringLiteral("rectangle.inset.filled"),
+                   [this] { toggleDesktopOnlyEffects(); }),
+           settings.desktopOnlyEffects);
+    toggle(addItem(menu, QStringLiteral("Snow accumulation"), QStringLiteral("macwindow"),
+                   [this] { toggleSnowWindows(); }),
+           settings.snowOnWindows);
+    toggle(addItem(menu, QStringLiteral("Window avalanche"), QStringLiteral("snowflake"), [this] { toggleAvalanche(); }),
+           settings.windowAvalanche);
+
+    QMenu* night = addSubmenu(menu, QStringLiteral("Tarvo Mode"), QStringLiteral("moon"));
+    for (const LateNightMode mode : LateNightMode::allCases()) {
+        const QString id = mode.rawValue();
+        QAction* item = addItem(night, mode.title(), QString(), [this, id] { chooseNightMode(id); });
+        item->setData(id);
+        toggle(item, settings.lateNightMode == mode);
+    }
+    night->addSeparator();
+    addItem(night,
+            m_model.isNightPreviewActive() ? QStringLiteral("Stop preview") : QStringLiteral("Preview for 30 seconds"),
+            QString(), [this] { previewNight(); });
+    night->addSeparator();
+    addVignetteSlider(night, QStringLiteral("Size"), &SettingsData::vignetteSize, &MenuText::percent, plain);
+    addVignetteSlider(night, QStringLiteral("Opacity"), &SettingsData::vignetteOpacity, &MenuText::percent, plain);
+    addVignetteSlider(night, QStringLiteral("Temperature"), &SettingsData::vignetteWarmth, &MenuText::warm, plain);
+    menu->addSeparator();
+
+    // 12: focus.
+    QAction* focus = nullptr;
+    if (m_model.focusRunning()) {
+        focus = addItem(menu, QStringLiteral("Stop focus (") + m_model.focusDisplay() + QLatin1Char(')'),
+                        QStringLiteral("timer"), [this] { stopFocus(); });
+    } else {
+        focus = addItem(menu,
+                        QStringLiteral("Start ") + QString::number(settings.focusMinutes) +
+                            QStringLiteral("-minute focus"),
+                        QStringLiteral("timer"), [this] { startFocus(); });
+    }
+    if (plain)
+        m_plainFocusItem = focus;
+    menu->addSeparator();
+
+    // 13 to 19.
+    if (const std::optional<QString> version = m_model.availableUpdate()) {
+        addItem(menu, QStringLiteral("Download Tarvo ") + *version + QStringLiteral("…"),
+                QStringLiteral("arrow.down.circle"), [this] { downloadUpdate(); });
+    }
+    addItem(menu, QStringLiteral("Report a bug…"), QStringLiteral("ladybug"), [this] { reportBug(); });
+    toggle(addItem(menu, QStringLiteral("Yeti visits"), QStringLiteral("pawprint"), [this] { toggleYeti(); }),
+           settings.showYeti);
+    toggle(addItem(menu, QStringLiteral("Santa flybys"), QStringLiteral("gift"), [this] { toggleSanta(); }),
+           settings.showSanta);
+    toggle(addItem(menu, QStringLiteral("Shooting stars"), QStringLiteral("sparkles"), [this] { toggleStars(); }),
+           settings.shootingStars);
+    addItem(menu, QStringLiteral("Settings…"), QStringLiteral("gearshape"), [this] { openSettings(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    addItem(menu, QStringLiteral("Quit Tarvo"), QStringLiteral("power"), [this] { quit(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void MenuController::openPromotion()
+{
+    m_model.expirePromotion();
+    if (m_model.bannerText())
+        m_model.openPromotion();
+}
+
+void MenuController::refreshWeather()
+{
+    m_model.refreshWeather();
+}
+
+void MenuController::openScenes()
+{
+    m_model.openScenes();
+}
+
+void MenuController::chooseEffect(const QVariant& representedObject)
+{
+    if (representedObject.typeId() != QMetaType::QString)
+        return;
+    const QString text = representedObject.toString();
+    if (text == QLatin1String("auto")) {
+        write([](SettingsData& d) { d.effectOverride.reset(); }, false);
+    } else if (const std::optional<EffectID> effect = EffectID::fromRawValue(text)) {
+        // Pinned even when it equals the forecast's effect, so that it stays
+        // when the forecast changes.
+        write([&](SettingsData& d) { d.effectOverride = *effect; }, false);
+    }
+    m_model.applyNow();
+}
+
+void MenuController::chooseIntensity(int tag)
+{
+    if (tag < 0 || tag >= MenuText::presetCount)
+        return;
+    write([&](SettingsData& d) { d.intensity = MenuText::presetValue(tag); }, true);
+}
+
+void MenuController::toggleDesktop()
+{
+    write([](SettingsData& d) { d.desktopEnabled = !d.desktopEnabled; }, true);
+}
+
+void MenuController::toggleSound()
+{
+    write([](SettingsData& d) { d.soundEnabled = !d.soundEnabled; }, true);
+}
+
+void MenuController::keepSliderRowEnabled()
+{
+}
+
+void MenuController::toggleDesktopOnlyEffects()
+{
+    write([](SettingsData& d) { d.desktopOnlyEffects = !d.desktopOnlyEffects; }, true);
+}
+
+void MenuController::toggleSnowWindows()
+{
+    write([](SettingsData& d) { d.snowOnWindows = !d.snowOnWindows; }, true);
+}
+
+void MenuController::toggleAvalanche()
+{
+    write([](SettingsData& d) { d.windowAvalanche = !d.windowAvalanche; }, true);
+}
+
+void MenuController::chooseNightMode(const QVariant& representedObject)
+{
+    if (representedObject.typeId() != QMetaType::QString)
+        return;
+    const std::optional<LateNightMode> mode = LateNightMode::fromRawValue(representedObject.toString());
+    if (!mode)
+        return;
+    write([&](SettingsData& d) { d.lateNightMode = *mode; }, true);
+}
+
+void MenuController::previewNight()
+{
+    m_model.toggleNightPreview();
+    // The preview ends by itself; the ordinary menu then offers it again.
+    schedulePlainRebuild();
+    QTimer::singleShot(nightPreviewMs + 100, this, &MenuController::schedulePlainRebuild);
+}
+
+void MenuController::startFocus()
+{
+    m_model.startFocus(m_model.settings().data().focusMinutes);
+}
+
+void MenuController::stopFocus()
+{
+    m_model.stopFocus();
+}
+
+void MenuController::downloadUpdate()
+{
+    m_model.openDownload();
+}
+
+void MenuController::reportBug()
+{
+    m_model.reportBug();
+}
+
+void MenuController::toggleYeti()
+{
+    write([](SettingsData& d) { d.showYeti = !d.showYeti; }, true);
+}
+
+void MenuController::toggleSanta()
+{
+    write([](SettingsData& d) { d.showSanta = !d.showSanta; }, true);
+}
+
+void MenuController::toggleStars()
+{
+    write([](SettingsData& d) { d.shootingStars = !d.shootingStars; }, true);
+}
+
+void MenuController::openSettings()
+{
+    m_model.openSettings();
+}
+
+void MenuController::quit()
+{
+    m_model.quit();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/SettingsData.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class MenuHeaderView;
+class MenuModel;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+// The status item in the system tray and its two menus. A left click opens
+// the application's own popup with everything: the promotion banner, the
+// header card, every command, the submenus and the slider rows, rebuilt
+// from the current state at every opening. A right click opens an ordinary
+// menu with the same commands as plain items (trays that draw the menu
+// themselves show nothing else), rebuilt whenever something it shows
+// changes. The item's picture carries the focus countdown or the
+// temperature, and its tool tip repeats it.
+class MenuController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int showMenuDelayMs = 1400;
+    static constexpr int menuMinimumWidth = 300;
+    static constexpr int headerWidth = 280;
+    static constexpr int headerHeight = 96;
+    static constexpr int bannerWidth = 280;
+    static constexpr int bannerHeight = 94;
+    // The steps a slider offers in the ordinary menu.
+    static constexpr int plainSliderSteps = 10;
+    // The night preview's length, after which the ordinary menu is rebuilt.
+    static constexpr int nightPreviewMs = 30 * 1000;
+
+    // With "--show-menu" among the arguments the popup opens 1.4 s later.
+    explicit MenuController(MenuModel& model, const QStringList& arguments = QCoreApplication::arguments(),
+                            QObject* parent = nullptr);
+    ~MenuController() override;
+
+    QSystemTrayIcon* statusItem() const { return m_statusItem; }
+    QMenu* menu() const { return m_menu.get(); }
+    QMenu* plainMenu() const { return m_plainMenu.get(); }
+    MenuHeaderView* header() const { return m_header.get(); }
+    // The text beside the snowflake: the countdown, else the temperature,
+    // else empty.
+    const QString& statusTitle() const { return m_title; }
+
+    // Builds the popup afresh (done before every opening).
+    void rebuildMenu();
+    // Builds the ordinary menu afresh.
+    void rebuildPlainMenu();
+    // Opens the popup beside the status item (or at the pointer when the
+    // tray does not say where the item is): what a click on the item does.
+    void showMenu();
+
+    // Where the status item is on screen; empty when the tray does not say
+    // (trays that draw the item themselves).
+    QRect statusItemGeometry() const;
+
+    static QString noTrayMessage();
+
+private:
+    void observe();
+    void updateStatusButton();
+    void schedulePlainRebuild();
+    void fill(QMenu* menu, bool plain);
+    QAction* addItem(QMenu* menu, const QString& title, const QString& symbol, std::function<void()> action);
+    QMenu* addSubmenu(QMenu* menu, const QString& title, const QString& symbol);
+    void addSlider(QMenu* menu, const QString& title, double value, const std::function<QString(double)>& format,
+                   std::function<void(double)> onChange, bool plain);
+    void addVignetteSlider(QMenu* menu, const QString& title, double SettingsData::*field,
+                           const std::function<QString(double)>& format, bool plain);
+    QWidget* wrap(QWidget* view);
+    QColor symbolColor() const;
+    void write(const std::function<void(SettingsData&)>& change, bool applyNow);
+
+    // Item actions.
+    void openPromotion();
+    void refreshWeather();
+    void openScenes();
+    void chooseEffect(const QVariant& representedObject);
+    void chooseIntensity(int tag);
+    void toggleDesktop();
+    void toggleSound();
+    void keepSliderRowEnabled();
+    void toggleDesktopOnlyEffects();
+    void toggleSnowWindows();
+    void toggleAvalanche();
+    void chooseNightMode(const QVariant& representedObject);
+    void previewNight();
+    void startFocus();
+    void stopFocus();
+    void downloadUpdate();
+    void reportBug();
+    void toggleYeti();
+    void toggleSanta();
+    void toggleStars();
+    void openSettings();
+    void quit();
+
+    MenuModel& m_model;
+    QSystemTrayIcon* m_statusItem = nullptr;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QMenu> m_plainMenu;
+    std::unique_ptr<MenuHeaderView> m_header;
+    QPointer<QAction> m_plainFocusItem;
+    QString m_title;
+    QString m_iconTitle;
+    bool m_iconMade = false;
+    bool m_plainRebuildPending = false;
+    bool m_menuJustBuilt = false;
+    bool m_fillingPlain = false;
+};

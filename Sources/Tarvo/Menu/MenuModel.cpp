@@ -1,0 +1,3 @@
+#include "Tarvo/Menu/MenuModel.h"
+
+MenuModel::~MenuModel() = default;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+// The menu header's shade over the scene picture: a gradient from clear at
+// the bottom edge through 25 % black halfway to 82 % black at the top, and
+// a 32-pixel band of 42 % black along the bottom, behind the place line.
+class MenuShadeView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int bandHeight = 32;
+
+    explicit MenuShadeView(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

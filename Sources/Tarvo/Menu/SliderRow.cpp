@@ -1,0 +1,37 @@
+#include "Tarvo/Menu/SliderRow.h"
+
+#include "Tarvo/Kit/ActionSlider.h"
+#include "Tarvo/Kit/KitLayout.h"
+#include "Tarvo/Kit/Palette.h"
+
+#include <QLabel>
+#include <QPointer>
+
+SliderRow::SliderRow(const QString& title, double value, Format format, std::function<void(double)> onChange,
+                     QWidget* parent)
+    : QWidget(parent)
+    , m_title(makeLabel(title, 12, Palette::secondary()))
+    , m_slider(nullptr)
+    , m_value(makeLabel(format(value), 11, Palette::secondary()))
+{
+    setFixedSize(sizeHint());
+    m_title->setParent(this);
+    m_title->setGeometry(20, 8, 82, 16);
+
+    QPointer<QLabel> valueLabel = m_value;
+    m_slider = new ActionSlider(
+        value,
+        [valueLabel, format, onChange = std::move(onChange)](double v) {
+            if (onChange)
+                onChange(v);
+            if (valueLabel)
+                valueLabel->setText(format(v));
+        },
+        this);
+    m_slider->setGeometry(105, 3, 113, 26);
+    m_slider->setAccessibleName(title);
+
+    m_value->setParent(this);
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_value->setGeometry(222, 8, 62, 16);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class ActionSlider;
+class QLabel;
+
+// One slider row of the status menu, 300 x 32: the title, the slider and
+// the value as text. Every change the user makes goes to `onChange`, then
+// the value text follows.
+class SliderRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Format = std::function<QString(double)>;
+
+    SliderRow(const QString& title, double value, Format format, std::function<void(double)> onChange,
+              QWidget* parent = nullptr);
+
+    ActionSlider* slider() const { return m_slider; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* valueLabel() const { return m_value; }
+
+    QSize sizeHint() const override { return {300, 32}; }
+
+private:
+    QLabel* m_title;
+    ActionSlider* m_slider;
+    QLabel* m_value;
+};

@@ -1,0 +1,585 @@
+// The status menu rebuilt from the state, its actions, and the status title.
+#include "Menu/FakeMenuModel.h"
+
+#include "Tarvo/Kit/ActionSlider.h"
+#include "Tarvo/Menu/MenuController.h"
+#include "Tarvo/Menu/MenuHeaderView.h"
+#include "Tarvo/Menu/MenuText.h"
+#include "Tarvo/Menu/SliderRow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// What an item shows: "&&" is how a literal "&" is written in a menu text.
+QString shown(const QAction* action)
+{
+    QString text = action->text();
+    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return text;
+}
+
+// The menu as a list: titles, "-" for separators, "[view]" for custom rows.
+QStringList outline(const QMenu* menu)
+{
+    QStringList rows;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            rows << QStringLiteral("-");
+        else if (qobject_cast<const QWidgetAction*>(action) && action->text().isEmpty())
+            rows << QStringLiteral("[view]");
+        else
+            rows << shown(action);
+    }
+    return rows;
+}
+
+QAction* item(const QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions()) {
+        if (shown(action) == title)
+            return action;
+    }
+    return nullptr;
+}
+
+QMenu* submenu(const QMenu* menu, const QString& title)
+{
+    QAction* parent = item(menu, title);
+    return parent ? parent->menu() : nullptr;
+}
+
+QStringList ticked(const QMenu* menu)
+{
+    QStringList rows;
+    for (const QAction* action : menu->actions()) {
+        if (action->isCheckable() && action->isChecked())
+            rows << shown(action);
+    }
+    return rows;
+}
+
+SliderRow* sliderRow(const QMenu* menu, const QString& title)
+{
+    auto* action = qobject_cast<QWidgetAction*>(item(menu, title));
+    return action ? qobject_cast<SliderRow*>(action->defaultWidget()) : nullptr;
+}
+
+WeatherSnapshot forecastOf(WeatherKind kind, double celsius)
+{
+    WeatherSnapshot snapshot;
+    snapshot.cityName = QStringLiteral("Oslo");
+    snapshot.kind = kind;
+    snapshot.temperatureC = celsius;
+    return snapshot;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+class MenuControllerTest : public ::testing::Test
+{
+protected:
+    MenuControllerTest()
+        : controller(model, {QStringLiteral("tarvo")})
+    {
+    }
+
+    void change(const std::function<void(SettingsData&)>& f)
+    {
+        model.store.update(f);
+        settle();
+    }
+
+    QMenu* built()
+    {
+        controller.rebuildMenu();
+        return controller.menu();
+    }
+
+    FakeMenuModel model;
+    MenuController controller;
+};
+
+} // namespace
+
+TEST_F(MenuControllerTest, ThePopupHoldsEveryItemInOrder)
+{
+    const QStringList expected = {
+        "[view]", "Refresh weather", "-", "Scene…", "Weather effect", "Intensity", "-", "Living desktop", "Sound",
+        "Volume", "Effects on desktop only", "Snow accumulation", "Window avalanche", "Tarvo Mode", "-",
+        "Start 25-minute focus", "-", "Report a bug…", "Yeti visits", "Santa flybys", "Shooting stars", "Settings…",
+        "Quit Tarvo"};
+    QMenu* menu = built();
+    EXPECT_EQ(outline(menu), expected);
+
+    // The header is the one view, reused, and cannot be chosen.
+    auto* headerItem = qobject_cast<QWidgetAction*>(menu->actions().first());
+    ASSERT_NE(headerItem, nullptr);
+    EXPECT_FALSE(headerItem->isEnabled());
+    EXPECT_TRUE(headerItem->defaultWidget()->isAncestorOf(controller.header()));
+    EXPECT_EQ(controller.header()->pos(), QPoint(10, 6));
+    EXPECT_EQ(headerItem->defaultWidget()->minimumSize(), QSize(300, 108));
+    MenuHeaderView* header = controller.header();
+    built();
+    EXPECT_EQ(controller.header(), header);
+
+    EXPECT_EQ(outline(submenu(menu, "Weather effect")),
+              QStringList({"Automatic (forecast)", "-", "Snow", "Rain", "Storm", "Mist", "Leaves", "Petals",
+                           "Fireflies", "Clouds", "Clear"}));
+    EXPECT_EQ(outline(submenu(menu, "Intensity")), QStringList({"Calm", "Normal", "Lively"}));
+    EXPECT_EQ(outline(submenu(menu, "Tarvo Mode")),
+              QStringList({"Off", "23:00–05:00", "Always", "-", "Preview for 30 seconds", "-", "Size", "Opacity",
+                           "Temperature"}));
+
+    // Symbols and keys.
+    const QList<std::pair<QString, QString>> symbols = {
+        {"Refresh weather", "arrow.clockwise"}, {"Scene…", "photo.on.rectangle.angled"},
+        {"Intensity", "slider.horizontal.3"}, {"Living desktop", "display"}, {"Sound", "speaker.wave.2"},
+        {"Effects on desktop only", "rectangle.inset.filled"}, {"Snow accumulation", "macwindow"},
+        {"Window avalanche", "snowflake"}, {"Tarvo Mode", "moon"}, {"Start 25-minute focus", "timer"},
+        {"Report a bug…", "ladybug"}, {"Yeti visits", "pawprint"}, {"Santa flybys", "gift"},
+        {"Shooting stars", "sparkles"}, {"Settings…", "gearshape"}, {"Quit Tarvo", "power"}};
+    for (const auto& [title, symbol] : symbols) {
+        QAction* action = item(menu, title);
+        ASSERT_NE(action, nullptr) << title.toStdString();
+        EXPECT_EQ(action->property("symbol").toString(), symbol) << title.toStdString();
+        EXPECT_FALSE(action->icon().isNull()) << title.toStdString();
+    }
+    EXPECT_EQ(item(menu, "Refresh weather")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(item(menu, "Settings…")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(item(menu, "Quit Tarvo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    // Default switches as ticks.
+    EXPECT_EQ(ticked(menu), QStringList({"Living desktop", "Sound", "Snow accumulation", "Yeti visits",
+                                         "Santa flybys", "Shooting stars"}));
+}
+
+TEST_F(MenuControllerTest, TheOrdinaryMenuHasTheSameCommandsAsPlainItems)
+{
+    QMenu* plain = controller.plainMenu();
+    controller.rebuildPlainMenu();
+    const QStringList rows = outline(plain);
+    ASSERT_GE(rows.size(), 4);
+    EXPECT_EQ(rows.mid(0, 4), QStringList({"Choose a city to follow the sky", "Madrid", "-", "Refresh weather"}));
+    EXPECT_FALSE(item(plain, "Madrid")->isEnabled());
+    EXPECT_FALSE(item(plain, "Choose a city to follow the sky")->isEnabled());
+    EXPECT_TRUE(rows.contains("Volume: 55%"));
+    EXPECT_FALSE(rows.contains("[view]"));
+    for (const QAction* action : plain->actions())
+        EXPECT_EQ(qobject_cast<const QWidgetAction*>(action), nullptr) << shown(action).toStdString();
+
+    // A slider becomes its steps, the nearest one ticked.
+    QMenu* volume = submenu(plain, "Volume: 55%");
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->actions().size(), MenuController::plainSliderSteps + 1);
+    EXPECT_EQ(ticked(volume), QStringList({"60%"}));
+    item(volume, "20%")->trigger();
+    EXPECT_DOUBLE_EQ(model.store.data().volume, 0.2);
+    EXPECT_EQ(model.volumes, std::vector<double>{0.2});
+    EXPECT_EQ(model.count("apply"), 0);
+
+    QMenu* night = submenu(plain, "Tarvo Mode");
+    ASSERT_NE(night, nullptr);
+    QMenu* warmth = submenu(night, "Temperature: 70% warm");
+    ASSERT_NE(warmth, nullptr);
+    item(warmth, "30% warm")->trigger();
+    EXPECT_DOUBLE_EQ(model.store.data().vignetteWarmth, 0.3);
+    EXPECT_EQ(model.count("apply"), 1);
+}
+
+namespace {
+
+struct RebuildCase
+{
+    const char* name;
+    std::function<void(FakeMenuModel&)> arrange;
+    // Checked on the popup (plain false) and on the ordinary menu (plain true).
+    std::function<void(QMenu* menu, bool plain, FakeMenuModel& model)> check;
+};
+
+} // namespace
+
+TEST_F(MenuControllerTest, RebuildFollowsTheState)
+{
+    const std::vector<RebuildCase> cases = {
+        {"a banner comes first, its text literal",
+         [](FakeMenuModel& m) { m.banner = QStringLiteral("Snow & Co <b>sale</b>"); },
+         [](QMenu* menu, bool plain, FakeMenuModel& m) {
+             QAction* first = menu->actions().first();
+             EXPECT_EQ(first->text(), QStringLiteral("Snow && Co <b>sale</b>"));
+             if (!plain) {
+                 auto* bannerItem = qobject_cast<QWidgetAction*>(first);
+                 ASSERT_NE(bannerItem, nullptr);
+                 EXPECT_EQ(bannerItem->defaultWidget()->minimumSize(), QSize(300, 94 + 12));
+                 EXPECT_TRUE(outline(menu).at(1) == QStringLiteral("[view]"));
+             }
+             first->trigger();
+             EXPECT_EQ(m.count("openPromotion"), 1);
+         }},
+        {"a promotion that ran out is cleared before the menu is built",
+         [](FakeMenuModel& m) {
+             m.banner = QStringLiteral("Old offer");
+             m.bannerExpired = true;
+         },
+         [](QMenu* menu, bool plain, FakeMenuModel& m) {
+             EXPECT_GE(m.count("expire"), 1);
+             EXPECT_EQ(item(menu, "Old offer"), nullptr);
+             if (!plain) {
+                 EXPECT_EQ(outline(menu).first(), QStringLiteral("[view]"));
+             }
+         }},
+        {"loading disables the refresh",
+         [](FakeMenuModel& m) { m.loading = true; },
+         [](QMenu* menu, bool, FakeMenuModel&) {
+             EXPECT_EQ(item(menu, "Refresh weather"), nullptr);
+             QAction* refresh = item(menu, "Updating weather…");
+             ASSERT_NE(refresh, nullptr);
+             EXPECT_FALSE(refresh->isEnabled());
+         }},
+        {"automatic effect: only Automatic ticked, the forecast's symbol on the parent",
+         [](FakeMenuModel& m) { m.forecast = forecastOf(WeatherKind::rain, 4); },
+         [](QMenu* menu, bool, FakeMenuModel&) {
+             EXPECT_EQ(ticked(submenu(menu, "Weather effect")), QStringList({"Automatic (forecast)"}));
+             EXPECT_EQ(item(menu, "Weather effect")->property("symbol").toString(), QStringLiteral("cloud.rain"));
+         }},
+        {"automatic effect without a forecast shows the snowflake",
+         [](FakeMenuModel&) {},
+         [](QMenu* menu, bool, FakeMenuModel&) {
+             EXPECT_EQ(item(menu, "Weather effect")->property("symbol").toString(), QStringLiteral("snowflake"));
+         }},
+        {"a pinned effect is the only tick",
+         [](FakeMenuModel& m) { m.store.update([](SettingsData& d) { d.effectOverride = EffectID::storm; }); },
+         [](QMenu* menu, bool, FakeMenuModel&) {
+             EXPECT_EQ(ticked(submenu(menu, "Weather effect")), QStringList({"Storm"}));
+             EXPECT_EQ(item(menu, "Weather effect")->property("symbol").toString(),
+                       QStringLiteral("cloud.bolt.rain"));
+         }},
+        {"an intensity between two presets ticks both",
+         [](FakeMenuModel& m) { m.store.update([](SettingsData& d) { d.intensity = 0.475; }); },
+         [](QMenu* menu, bool, FakeMenuModel&) {
+             EXPECT_EQ(ticked(submenu(menu, "Intensity")), QStringList({"Calm", "Normal"}));
+         }},
+        {"an intensity far from every preset ticks none",
+         [](FakeMenuModel& m) { m.store.update([](SettingsData& d) { d.intensity = 0.2; }); },
+         [](QMenu* menu, bool, FakeMenuModel&) { EXPECT_TRUE(ticked(submenu(menu, "Intensity")).isEmpty()); }},
+        {"a running focus offers to stop, with the countdown",
+         [](FakeMenuModel& m) { m.focusRemaining = 187; },
+         [](QMenu* menu, bool, FakeMenuModel& m) {
+             QAction* focus = item(menu, "Stop focus (03:07)");
+             ASSERT_NE(focus, nullptr);
+             focus->trigger();
+             EXPECT_EQ(m.count("stopFocus"), 1);
+         }},
+        {"an idle focus offers the stored length",
+         [](FakeMenuModel& m) { m.store.update([](SettingsData& d) { d.focusMinutes = 0; }); },
+         [](QMenu* menu, bool, FakeMenuModel& m) {
+             QAction* focus = item(menu, "Start 0-minute focus");
+             ASSERT_NE(focus, nullptr);
+             focus->trigger();
+             EXPECT_TRUE(m.calls.contains("startFocus 0"));
+         }},
+        {"an update is offered between the focus and the bug report",
+         [](FakeMenuModel& m) { m.update = QStringLiteral("2.1.0"); },
+         [](QMenu* menu, bool, FakeMenuModel& m) {
+             const QStringList rows = outline(menu);
+             const qsizetype at = rows.indexOf("Download Tarvo 2.1.0…");
+             ASSERT_GT(at, 0);
+             EXPECT_EQ(rows.at(at - 1), QStringLiteral("-"));
+             EXPECT_TRUE(rows.at(at - 2).startsWith(QStringLiteral("Start ")));
+             EXPECT_EQ(rows.at(at + 1), QStringLiteral("Report a bug…"));
+             EXPECT_EQ(item(menu, "Download Tarvo 2.1.0…")->property("symbol").toString(),
+                       QStringLiteral("arrow.down.circle"));
+             item(menu, "Download Tarvo 2.1.0…")->trigger();
+             EXPECT_EQ(m.count("download"), 1);
+         }},
+        {"without an update the bug report follows the focus separator",
+         [](FakeMenuModel&) {},
+         [](QMenu* menu, bool, FakeMenuModel&) {
+             const QStringList rows = outline(menu);
+             const qsizetype at = rows.indexOf("Report a bug…");
+             EXPECT_EQ(rows.at(at - 1), QStringLiteral("-"));
+             EXPECT_TRUE(rows.at(at - 2).startsWith(QStringLiteral("Start ")));
+         }},
+        {"a running preview offers to stop it",
+         [](FakeMenuModel& m) { m.previewActive = true; },
+         [](QMenu* menu, bool, FakeMenuModel&) {
+             QMenu* night = submenu(menu, "Tarvo Mode");
+             EXPECT_NE(item(night, "Stop preview"), nullptr);
+             EXPECT_EQ(item(night, "Preview for 30 seconds"), nullptr);
+         }},
+        {"the night mode in use is ticked",
+         [](FakeMenuModel& m) { m.store.update([](SettingsData& d) { d.lateNightMode = LateNightMode::scheduled; }); },
+         [](QMenu* menu, bool, FakeMenuModel&) {
+             EXPECT_EQ(ticked(submenu(menu, "Tarvo Mode")), QStringList({"23:00–05:00"}));
+         }},
+    };
+
+    for (const RebuildCase& c : cases) {
+        for (bool plain : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (plain ? " (ordinary menu)" : " (popup)"));
+            FakeMenuModel fake;
+            c.arrange(fake);
+            MenuController menus(fake, {QStringLiteral("tarvo")});
+            if (plain)
+                menus.rebuildPlainMenu();
+            else
+                menus.rebuildMenu();
+            c.check(plain ? menus.plainMenu() : menus.menu(), plain, fake);
+        }
+    }
+}
+
+TEST_F(MenuControllerTest, PercentTextsRoundHalvesAwayFromZero)
+{
+    const struct
+    {
+        double value;
+        const char* percent;
+        const char* warm;
+    } cases[] = {
+        {0.55, "55%", "55% warm"},  {0.125, "13%", "13% warm"}, {0.3, "30%", "30% warm"},
+        {0.375, "38%", "38% warm"}, {0.0, "0%", "0% warm"},      {1.0, "100%", "100% warm"},
+        {-0.125, "-13%", "-13% warm"}, {std::nan(""), "--%", "--% warm"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MenuText::percent(c.value), QString::fromUtf8(c.percent)) << c.value;
+        EXPECT_EQ(MenuText::warm(c.value), QString::fromUtf8(c.warm)) << c.value;
+    }
+}
+
+TEST(MenuText, PresetsAreTickedWithinTheirTolerance)
+{
+    const struct
+    {
+        double intensity;
+        bool calm, normal, lively;
+    } cases[] = {
+        {0.35, true, false, false},  {0.6, false, true, false},  {0.85, false, false, true},
+        {0.475, true, true, false},  {0.725, false, true, true}, {0.2, false, false, false},
+        {0.23, true, false, false},  {0.99, false, false, false}, {0.5, false, true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MenuText::presetTicked(0, c.intensity), c.calm) << c.intensity;
+        EXPECT_EQ(MenuText::presetTicked(1, c.intensity), c.normal) << c.intensity;
+        EXPECT_EQ(MenuText::presetTicked(2, c.intensity), c.lively) << c.intensity;
+    }
+    EXPECT_FALSE(MenuText::presetTicked(3, 0.35));
+}
+
+TEST(MenuText, TheIconCarriesAShortFormOfTheTitle)
+{
+    const struct
+    {
+        const char* title;
+        const char* compact;
+    } cases[] = {
+        {"", ""}, {"25:00", "25m"}, {"03:07", "3m"}, {"00:59", "59s"}, {"100:00", "100m"},
+        {"-3°C", "-3°"}, {"104°F", "104°"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MenuText::compactTitle(QString::fromUtf8(c.title)), QString::fromUtf8(c.compact)) << c.title;
+}
+
+TEST_F(MenuControllerTest, TheVolumeRowStoresAndSetsTheVolumeWithoutApplying)
+{
+    QMenu* menu = built();
+    SliderRow* row = sliderRow(menu, "Volume");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->size(), QSize(300, 32));
+    EXPECT_EQ(row->valueLabel()->text(), QStringLiteral("55%"));
+    EXPECT_EQ(row->slider()->geometry(), QRect(105, 3, 113, 26));
+    EXPECT_EQ(row->titleLabel()->geometry(), QRect(20, 8, 82, 16));
+    EXPECT_EQ(row->valueLabel()->geometry(), QRect(222, 8, 62, 16));
+
+    row->slider()->setValue(ActionSlider::steps / 8); // the user moves it to 0.125
+    EXPECT_EQ(row->valueLabel()->text(), QStringLiteral("13%"));
+    EXPECT_EQ(model.store.data().volume, 0.125);
+    EXPECT_EQ(model.volumes, std::vector<double>{0.125});
+    EXPECT_EQ(model.count("apply"), 0);
+}
+
+TEST_F(MenuControllerTest, VignetteRowsStoreAndApplyAtOnce)
+{
+    QMenu* night = submenu(built(), "Tarvo Mode");
+    const struct
+    {
+        const char* title;
+        double SettingsData::*field;
+        const char* shown;
+    } rows[] = {
+        {"Size", &SettingsData::vignetteSize, "30%"},
+        {"Opacity", &SettingsData::vignetteOpacity, "30%"},
+        {"Temperature", &SettingsData::vignetteWarmth, "30% warm"},
+    };
+    int applies = 0;
+    for (const auto& r : rows) {
+        SliderRow* row = sliderRow(night, QString::fromUtf8(r.title));
+        ASSERT_NE(row, nullptr) << r.title;
+        row->slider()->setValue(ActionSlider::steps * 3 / 10);
+        EXPECT_DOUBLE_EQ(model.store.data().*r.field, 0.3) << r.title;
+        EXPECT_EQ(row->valueLabel()->text(), QString::fromUtf8(r.shown));
+        EXPECT_EQ(model.count("apply"), ++applies) << r.title;
+    }
+    EXPECT_TRUE(model.volumes.empty());
+}
+
+TEST_F(MenuControllerTest, SwitchesFlipTheirFieldAndApply)
+{
+    const struct
+    {
+        const char* title;
+        bool SettingsData::*field;
+    } switches[] = {
+        {"Living desktop", &SettingsData::desktopEnabled},
+        {"Sound", &SettingsData::soundEnabled},
+        {"Effects on desktop only", &SettingsData::desktopOnlyEffects},
+        {"Snow accumulation", &SettingsData::snowOnWindows},
+        {"Window avalanche", &SettingsData::windowAvalanche},
+        {"Yeti visits", &SettingsData::showYeti},
+        {"Santa flybys", &SettingsData::showSanta},
+        {"Shooting stars", &SettingsData::shootingStars},
+    };
+    int applies = 0;
+    for (const auto& s : switches) {
+        const bool before = model.store.data().*s.field;
+        QAction* action = item(built(), QString::fromUtf8(s.title));
+        ASSERT_NE(action, nullptr) << s.title;
+        EXPECT_EQ(action->isChecked(), before) << s.title;
+        action->trigger();
+        EXPECT_EQ(model.store.data().*s.field, !before) << s.title;
+        EXPECT_EQ(model.count("apply"), ++applies) << s.title;
+    }
+}
+
+TEST_F(MenuControllerTest, ChoicesStoreTheirValueAndApply)
+{
+    // An effect stays pinned even when it is what the forecast would choose.
+    model.forecast = forecastOf(WeatherKind::rain, 3);
+    item(submenu(built(), "Weather effect"), "Rain")->trigger();
+    EXPECT_EQ(model.store.data().effectOverride, std::optional<EffectID>(EffectID::rain));
+    item(submenu(built(), "Weather effect"), "Automatic (forecast)")->trigger();
+    EXPECT_FALSE(model.store.data().effectOverride.has_value());
+
+    item(submenu(built(), "Intensity"), "Lively")->trigger();
+    EXPECT_DOUBLE_EQ(model.store.data().intensity, 0.85);
+
+    item(submenu(built(), "Tarvo Mode"), "Always")->trigger();
+    EXPECT_EQ(model.store.data().lateNightMode, LateNightMode(LateNightMode::always));
+    EXPECT_EQ(model.count("apply"), 4);
+
+    // The other commands go to the model.
+    QMenu* menu = built();
+    const struct
+    {
+        const char* title;
+        const char* call;
+    } commands[] = {
+        {"Refresh weather", "refresh"}, {"Scene…", "openScenes"}, {"Report a bug…", "reportBug"},
+        {"Settings…", "openSettings"},  {"Quit Tarvo", "quit"},
+    };
+    for (const auto& c : commands) {
+        item(menu, QString::fromUtf8(c.title))->trigger();
+        EXPECT_EQ(model.count(QString::fromUtf8(c.call)), 1) << c.title;
+    }
+    item(submenu(menu, "Tarvo Mode"), "Preview for 30 seconds")->trigger();
+    EXPECT_EQ(model.count("togglePreview"), 1);
+    model.store.update([](SettingsData& d) { d.focusMinutes = 40; });
+    item(built(), "Start 40-minute focus")->trigger();
+    EXPECT_TRUE(model.calls.contains("startFocus 40"));
+}
+
+TEST_F(MenuControllerTest, TheStatusTitleShowsTheCountdownElseTheTemperature)
+{
+    settle();
+    EXPECT_EQ(controller.statusTitle(), QString());
+    EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Tarvo"));
+
+    // Temperature wanted but no forecast yet: still empty.
+    change([](SettingsData& d) { d.showTemperatureInMenuBar = true; });
+    EXPECT_EQ(controller.statusTitle(), QString());
+
+    model.forecast = forecastOf(WeatherKind::snow, -2.6);
+    Q_EMIT model.weatherChanged();
+    settle();
+    EXPECT_EQ(controller.statusTitle(), QStringLiteral("-3°C"));
+    EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Tarvo — -3°C"));
+
+    model.focusRemaining = 187;
+    Q_EMIT model.focusRunningChanged();
+    settle();
+    EXPECT_EQ(controller.statusTitle(), QStringLiteral("03:07"));
+    EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Tarvo — 03:07"));
+
+    change([](SettingsData& d) { d.unitsCelsius = false; });
+    model.focusRemaining = 0;
+    Q_EMIT model.focusRunningChanged();
+    settle();
+    EXPECT_EQ(controller.statusTitle(), QStringLiteral("27°F"));
+}
+
+TEST_F(MenuControllerTest, TheOrdinaryMenuFollowsEveryChangeItShows)
+{
+    QMenu* plain = controller.plainMenu();
+    controller.rebuildPlainMenu();
+    ASSERT_TRUE(item(plain, "Sound")->isChecked());
+
+    change([](SettingsData& d) { d.soundEnabled = false; });
+    EXPECT_FALSE(item(plain, "Sound")->isChecked());
+
+    model.loading = true;
+    Q_EMIT model.weatherLoadingChanged();
+    settle();
+    EXPECT_NE(item(plain, "Updating weather…"), nullptr);
+
+    model.update = QStringLiteral("3.0");
+    Q_EMIT model.updateChanged();
+    settle();
+    EXPECT_NE(item(plain, "Download Tarvo 3.0…"), nullptr);
+
+    model.focusRemaining = 61;
+    Q_EMIT model.focusRunningChanged();
+    settle();
+    ASSERT_NE(item(plain, "Stop focus (01:01)"), nullptr);
+    model.focusRemaining = 60;
+    Q_EMIT model.focusRemainingChanged();
+    settle();
+    EXPECT_NE(item(plain, "Stop focus (01:00)"), nullptr);
+}
+
+TEST_F(MenuControllerTest, NetworkTextsStayPlain)
+{
+    model.store.update([](SettingsData& d) { d.city.name = QStringLiteral("<b>Ski & Sea</b>"); });
+    model.forecast = forecastOf(WeatherKind::storm, 10);
+    QMenu* menu = built();
+    Q_UNUSED(menu);
+    QLabel* place = controller.header()->placeLabel();
+    EXPECT_EQ(place->textFormat(), Qt::PlainText);
+    EXPECT_EQ(place->text(), QStringLiteral("<b>Ski & Sea</b> · Thunder"));
+
+    controller.rebuildPlainMenu();
+    EXPECT_NE(item(controller.plainMenu(), "<b>Ski & Sea</b> · Thunder"), nullptr);
+}
+
+TEST(MenuControllerNoTray, StaysUsableWithoutATray)
+{
+    // The offscreen platform has no tray: the controller is made all the same
+    // and its menus can be built and used.
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    FakeMenuModel model;
+    MenuController controller(model, {QStringLiteral("tarvo")});
+    controller.rebuildMenu();
+    item(controller.menu(), "Settings…")->trigger();
+    EXPECT_EQ(model.count("openSettings"), 1);
+}

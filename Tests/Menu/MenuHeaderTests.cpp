@@ -1,0 +1,150 @@
+// The header card's texts, layout and pixels.
+#include "Menu/FakeMenuModel.h"
+
+#include "Tarvo/Kit/Palette.h"
+#include "Tarvo/Kit/SceneImageView.h"
+#include "Tarvo/Menu/MenuHeaderView.h"
+#include "Tarvo/Menu/MenuShadeView.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+WeatherSnapshot stormAt(double celsius)
+{
+    WeatherSnapshot snapshot;
+    snapshot.kind = WeatherKind::storm;
+    snapshot.temperatureC = celsius;
+    return snapshot;
+}
+
+// The header as it shows inside a holder of the menu's background colour.
+QImage renderHeader(MenuHeaderView& header)
+{
+    QWidget holder;
+    QPalette p = holder.palette();
+    p.setColor(QPalette::Window, Palette::background());
+    holder.setPalette(p);
+    holder.resize(header.size());
+    header.setParent(&holder);
+    header.move(0, 0);
+    holder.show();
+    QImage image(header.size(), QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    header.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    header.setParent(nullptr);
+    return image;
+}
+
+int luminance(const QColor& c)
+{
+    return qGray(c.rgb());
+}
+
+class MenuHeaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SceneImageView::setImageSource([this](SceneID scene, bool) {
+            requested = scene;
+            return picture;
+        });
+        header.resize(280, 96);
+    }
+    void TearDown() override { SceneImageView::setImageSource({}); }
+
+    FakeMenuModel model;
+    MenuHeaderView header;
+    QImage picture;
+    std::optional<SceneID> requested;
+};
+
+} // namespace
+
+TEST_F(MenuHeaderTest, WithoutAForecastTheLinesInviteAChoiceAndNameThePlace)
+{
+    header.update(model);
+    EXPECT_EQ(header.titleLabel()->text(), QStringLiteral("Tarvo"));
+    EXPECT_EQ(header.weatherLabel()->text(), QStringLiteral("Choose a city to follow the sky"));
+    EXPECT_EQ(header.placeLabel()->text(), QStringLiteral("Madrid"));
+
+    model.store.update([](SettingsData& d) { d.useLocation = true; });
+    header.update(model);
+    EXPECT_EQ(header.placeLabel()->text(), QStringLiteral("Current location"));
+}
+
+TEST_F(MenuHeaderTest, AStormForecastNamesThunderOnBothLines)
+{
+    model.forecast = stormAt(18.4);
+    header.update(model);
+    EXPECT_TRUE(header.weatherLabel()->text().startsWith(QStringLiteral("Thunder")));
+    EXPECT_EQ(header.weatherLabel()->text(), QStringLiteral("Thunder · 18°C"));
+    EXPECT_EQ(header.placeLabel()->text(), QStringLiteral("Madrid · Thunder"));
+}
+
+TEST_F(MenuHeaderTest, ShowsTheThumbnailOfTheStoredScene)
+{
+    model.store.update([](SettingsData& d) { d.scene = SceneID::mistyLake; });
+    header.update(model);
+    EXPECT_EQ(requested, std::optional<SceneID>(SceneID::mistyLake));
+    EXPECT_FALSE(header.imageView()->prefersFullResolution);
+}
+
+TEST_F(MenuHeaderTest, LabelsSitWhereTheCardPlacesThem)
+{
+    header.update(model);
+    EXPECT_EQ(header.titleLabel()->geometry(), QRect(12, 9, 256, 22));
+    EXPECT_EQ(header.weatherLabel()->geometry(), QRect(12, 32, 256, 14));
+    EXPECT_EQ(header.placeLabel()->geometry(), QRect(12, 76, 256, 12));
+    EXPECT_EQ(header.titleLabel()->font().pixelSize(), 17);
+    EXPECT_EQ(header.weatherLabel()->font().pixelSize(), 10);
+    EXPECT_EQ(header.placeLabel()->font().pixelSize(), 9);
+    for (QLabel* label : {header.titleLabel(), header.weatherLabel(), header.placeLabel()})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST_F(MenuHeaderTest, AMissingThumbnailLeavesThePanelUnderTheShade)
+{
+    picture = QImage(); // no file
+    header.update(model);
+    const QImage shown = renderHeader(header);
+
+    // The panel colour with the shade drawn over it, and nothing else.
+    QImage expected(header.size(), QImage::Format_ARGB32);
+    expected.fill(Palette::panel());
+    MenuShadeView shade;
+    shade.resize(header.size());
+    shade.render(&expected, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    for (QPoint p : {QPoint(140, 60), QPoint(270, 20), QPoint(270, 66), QPoint(270, 90)})
+        EXPECT_EQ(shown.pixelColor(p), expected.pixelColor(p)) << p.x() << "," << p.y();
+
+    // Rounded corners: the menu's colour outside the card.
+    EXPECT_EQ(shown.pixel(0, 0), Palette::background().rgb());
+    EXPECT_EQ(shown.pixel(279, 95), Palette::background().rgb());
+}
+
+TEST_F(MenuHeaderTest, TheShadeIsDarkestAtTheTopAndLightestAboveTheBand)
+{
+    picture = QImage(560, 192, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    header.update(model);
+    const QImage shown = renderHeader(header);
+
+    const int x = 270; // clear of every text
+    const int top = luminance(shown.pixelColor(x, 2));
+    const int middle = luminance(shown.pixelColor(x, 48));
+    const int aboveBand = luminance(shown.pixelColor(x, 96 - 33));
+    const int inBand = luminance(shown.pixelColor(x, 96 - 12));
+    EXPECT_NEAR(top, 255 * (1 - 0.80), 8);
+    EXPECT_NEAR(middle, 255 * (1 - 0.25), 8);
+    EXPECT_LT(top, middle);
+    EXPECT_LT(middle, aboveBand);
+    EXPECT_LT(inBand, aboveBand);
+    // 17 % black a third of the way up from the bottom edge.
+    EXPECT_NEAR(aboveBand, 255 * (1 - 0.17), 8);
+}
