@@ -3,6 +3,7 @@
 #include "Tarvo/App/CityDatabaseGeocoder.h"
 #include "Tarvo/App/LocationProviderSource.h"
 #include "Tarvo/App/MetNorwaySource.h"
+#include "Tarvo/App/OverlayAdapter.h"
 #include "Tarvo/App/ServiceAdapter.h"
 #include "Tarvo/App/SoundEngineDriver.h"
 #include "Tarvo/App/VisitorAdapter.h"
@@ -22,7 +23,7 @@
 AppModelParts AppModelParts::production(SystemEvents* system)
 {
     AppModelParts parts;
-    parts.overlay = std::make_unique<OverlayDriver>();
+    parts.overlay = std::make_unique<OverlayAdapter>();
     parts.promotions = std::make_unique<ServiceAdapter<PromotionStore>>(std::make_unique<PromotionStore>());
     parts.updates = std::make_unique<ServiceAdapter<UpdateChecker>>(std::make_unique<UpdateChecker>());
     parts.yeti = std::make_unique<VisitorAdapter<YetiController>>(std::make_unique<YetiController>());

@@ -1,0 +1,48 @@
+#include "Tarvo/Overlay/FieldParticleLayer.h"
+
+#include "platform/layers/LayerPaintContext.h"
+#include "platform/layers/LayerPresentation.h"
+#include "platform/layers/SpriteBlitter.h"
+#include "Tarvo/Overlay/FieldSpriteCache.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+FieldParticleLayer::FieldParticleLayer(std::shared_ptr<FieldSpriteCache> sprites, std::shared_ptr<FieldLayer::Frame> frame)
+    : m_sprites(std::move(sprites))
+    , m_frame(std::move(frame))
+{
+}
+
+void FieldParticleLayer::drawContent(QPainter& painter, const LayerPresentation& p, double localTime,
+                                     LayerPaintContext& context) const
+{
+    const QImage& image = contents();
+    if (!m_sprites || m_sprites->isEmpty() || image.isNull() || p.fading) {
+        Layer::drawContent(painter, p, localTime, context);
+        return;
+    }
+    const QTransform device = painter.deviceTransform();
+    const double deviceScale = std::sqrt(std::abs(device.determinant()));
+    const double turn = std::atan2(-device.m12(), device.m11());
+    const double factor = p.boundsSize.height() * deviceScale / image.height();
+    const QImage& sprite = m_sprites->sprite(factor, turn);
+    if (sprite.isNull())
+        return;
+    const QRectF box(bounds().topLeft(), p.boundsSize);
+    const QPointF centre = device.map(box.center());
+    const QPoint topLeft = SpriteBlitter::topLeftFor(sprite, centre);
+    const double opacity = painter.opacity();
+    ++context.particlesDrawn;
+    if (m_frame && m_frame->target && m_frame->mediaTime == context.mediaTime) {
+        m_frame->add(sprite, topLeft, opacity);
+        return;
+    }
+    // Device pixels, whatever the painter's own scale.
+    const QTransform world = painter.worldTransform();
+    const QTransform deviceOnly = world.inverted() * device;
+    painter.setWorldTransform(deviceOnly.inverted());
+    painter.drawImage(topLeft, sprite);
+    painter.setWorldTransform(world);
+}

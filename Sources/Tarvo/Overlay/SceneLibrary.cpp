@@ -1,0 +1,70 @@
+#include "Tarvo/Overlay/SceneLibrary.h"
+
+#include "Tarvo/Utilities/ResourceLocator.h"
+
+#include <QImageReader>
+
+SceneLibrary::SceneLibrary()
+    : m_cache(ImageCountLimit, ImageCostLimit)
+    , m_thumbnailCache(ThumbnailCountLimit, ThumbnailCostLimit)
+{
+}
+
+SceneLibrary& SceneLibrary::shared()
+{
+    static SceneLibrary library;
+    return library;
+}
+
+std::optional<QImage> SceneLibrary::decode(const QString& path, std::optional<int> maxSide)
+{
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return std::nullopt;
+    if (maxSide) {
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > *maxSide || size.height() > *maxSide))
+            reader.setScaledSize(size.scaled(*maxSide, *maxSide, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    // The formats the painter blends fastest, opaque pictures without alpha.
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
+    return image;
+}
+
+std::optional<QImage> SceneLibrary::image(SceneID scene)
+{
+    const QString key = scene.rawValue();
+    if (std::optional<QImage> cached = m_cache.object(key))
+        return cached;
+    const std::optional<QString> path = ResourceLocator::sceneImage(scene.imageName());
+    if (!path)
+        return std::nullopt;
+    std::optional<QImage> image = decode(*path);
+    if (image)
+        m_cache.setObject(key, *image, BoundedImageCache::costOf(*image));
+    return image;
+}
+
+std::optional<QImage> SceneLibrary::thumbnail(SceneID scene)
+{
+    const QString key = scene.rawValue();
+    if (std::optional<QImage> cached = m_thumbnailCache.object(key))
+        return cached;
+    const std::optional<QString> path = ResourceLocator::sceneThumbnail(scene.imageName());
+    if (!path)
+        return std::nullopt;
+    std::optional<QImage> image = decode(*path, ThumbnailMaxSide);
+    if (image)
+        m_thumbnailCache.setObject(key, *image, BoundedImageCache::costOf(*image));
+    return image;
+}
+
+void SceneLibrary::removeAllForTesting()
+{
+    m_cache.removeAll();
+    m_thumbnailCache.removeAll();
+}
