@@ -1,7 +1,11 @@
-// A full-screen (1920x1080) overlay frame with 1500 falling flakes, measured
-// the two ways a window can clear its frame: all of it, or only what the
-// previous frame covered (LayerCoverage). Each iteration advances 1/60 s.
+// A full-screen (1920x1080) overlay frame with 1500 falling, turning flakes
+// (the demo's snow), measured the ways a window can clear its frame: all of
+// it; only what the previous frame covered, worked out apart
+// (LayerCoverage); or, as OverlayWindow does, only where the painter says it
+// drew the last frame's particles, cleared band by band while drawing
+// (DeferredClear). Each iteration advances 1/60 s.
 #include "Tarvo/Overlay/LayerCoverage.h"
+#include "platform/layers/DeferredClear.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerPainter.h"
@@ -41,8 +45,12 @@ LayerPtr snowTree()
     cell.velocityRange = 25;
     cell.emissionLongitude = -M_PI / 2;
     cell.emissionRange = 0.5;
+    cell.yAcceleration = -4;
+    cell.xAcceleration = 3;
     cell.scale = 0.7;
     cell.scaleRange = 0.35;
+    cell.spinRange = 1.0;
+    cell.alpha = 0.9;
 
     LayerPtr root = Layer::create();
     root->setFrame(QRectF(QPointF(), QSizeF(screen)));
@@ -99,6 +107,34 @@ void BM_FrameClearingCoverage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FrameClearingCoverage)->Unit(benchmark::kMillisecond);
+
+void BM_FrameClearingWhileDrawing(benchmark::State& state)
+{
+    LayerPtr root = snowTree();
+    QImage frame(screen, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    LayerCoverage previous;
+    previous.reset(screen);
+    LayerCoverage current;
+    const QTransform flip = LayerPainter::flip(screen.height());
+    double t = lifetime;
+    int particles = 0;
+    for (auto _ : state) {
+        current.reset(screen);
+        current.addTree(*root, t, flip, true);
+        {
+            DeferredClear pending(frame, previous.deviceRects(1.0));
+            QPainter painter(&frame);
+            particles = LayerPainter::paint(painter, *root, QSizeF(screen), t, current.particleRects(), &pending)
+                            .particlesDrawn;
+        }
+        std::swap(previous, current);
+        benchmark::ClobberMemory();
+        t += 1.0 / 60.0;
+    }
+    state.counters["particles"] = particles;
+}
+BENCHMARK(BM_FrameClearingWhileDrawing)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

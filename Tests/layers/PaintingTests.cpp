@@ -7,11 +7,13 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerPainter.h"
 #include "platform/layers/ShapeLayer.h"
+#include "platform/layers/SpriteSheet.h"
 #include "platform/layers/Transition.h"
 
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -421,3 +423,43 @@ TEST_F(PaintingTest, SmallPictureLayersBlitWhereQPainterWouldDraw)
 }
 
 } // namespace
+
+// A particle's picture is made at the nearest 5 % size step and 7.5° turn:
+// the variant a frame blits is that picture, whatever way it is looked up.
+TEST(SpriteSheetTest, VariantsAreTheNearestSizeStepAndTurn)
+{
+    EmitterCell cell;
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(255, 255, 255, 255));
+    cell.contents = picture;
+    SpriteSheet still(cell);
+    for (double factor = 0.03; factor < 3.5; factor *= 1.0173) {
+        SCOPED_TRACE(factor);
+        const SpriteSheet::Variant* variant = still.variant(factor, 0.0);
+        ASSERT_NE(variant, nullptr);
+        const int step = std::clamp(int(std::lround(std::log(factor) / std::log(1.05))), -200, 60);
+        const int width = std::max(1, int(std::lround(40 * std::pow(1.05, step))));
+        const int height = std::max(1, int(std::lround(30 * std::pow(1.05, step))));
+        EXPECT_EQ(variant->contentWidth, width);
+        EXPECT_EQ(variant->size.height(), height);
+        EXPECT_EQ(variant->size.width() % 4, 0);
+        EXPECT_EQ(variant->bits, variant->image.constBits());
+        EXPECT_EQ(&still.sprite(factor, 0.0), &variant->image);
+    }
+    EXPECT_EQ(still.variant(0.01, 0.0), nullptr);
+    EXPECT_TRUE(still.sprite(0.01, 0.0).isNull());
+
+    cell.spinRange = 1.0;
+    SpriteSheet turning(cell);
+    const double step = 2 * std::numbers::pi / 48;
+    // Angles a little off a step find that step's picture, and a whole
+    // turn more or less is the same picture.
+    for (int k = 0; k < 48; k += 5) {
+        const SpriteSheet::Variant* exact = turning.variant(1.0, k * step);
+        EXPECT_EQ(turning.variant(1.0, k * step + 0.3 * step), exact);
+        EXPECT_EQ(turning.variant(1.0, k * step - 0.3 * step - 2 * std::numbers::pi), exact);
+        if (k > 0) {
+            EXPECT_NE(turning.variant(1.0, (k - 1) * step), exact);
+        }
+    }
+}

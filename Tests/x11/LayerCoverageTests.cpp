@@ -3,6 +3,7 @@
 // trail: every incremental frame must equal a frame drawn from scratch.
 #include "Tarvo/Overlay/LayerCoverage.h"
 #include "platform/layers/BasicAnimation.h"
+#include "platform/layers/DeferredClear.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerPainter.h"
@@ -49,8 +50,8 @@ EmitterCell cell(double spinRange)
     return c;
 }
 
-// A tree with everything that moves or reaches past its bounds: two
-// emitters (one turned, one spinning), a shape whose path leaves its
+// A tree with everything that moves or reaches past its bounds: four
+// emitters (one turned and spinning, two clipped), a shape whose path leaves its
 // bounds, a layer with a shadow sliding across, and a turning picture.
 LayerPtr makeTree()
 {
@@ -64,7 +65,16 @@ LayerPtr makeTree()
     snow->setEmitterSize(QSizeF(320, 1));
     snow->setSeed(7);
     snow->setCells({cell(0.0)});
-    root->addSublayer(snow);
+
+    // First, clipped to the top of the window: what is drawn after it
+    // lies below every row its particles reach.
+    auto high = EmitterLayer::create();
+    high->setFrame(QRectF(0, 190, 320, 50));
+    high->setMasksToBounds(true);
+    high->setEmitterPosition(QPointF(160, 25));
+    high->setSeed(3);
+    high->setCells({cell(0.0)});
+    root->addSublayer(high);
 
     auto sparks = EmitterLayer::create();
     sparks->setFrame(QRectF(60, 40, 200, 160));
@@ -73,7 +83,6 @@ LayerPtr makeTree()
     sparks->setSeed(11);
     sparks->setRenderMode(EmitterLayer::RenderMode::Additive);
     sparks->setCells({cell(3.0)});
-    root->addSublayer(sparks);
 
     auto shape = ShapeLayer::create();
     shape->setFrame(QRectF(200, 150, 20, 20));
@@ -101,6 +110,18 @@ LayerPtr makeTree()
     card->addAnimation(slide, QStringLiteral("slide"));
     root->addSublayer(card);
 
+    // Particles drawn after other layers, clipped by a turned frame
+    // (through QPainter, not straight into the pixels).
+    auto late = EmitterLayer::create();
+    late->setFrame(QRectF(150, 60, 120, 90));
+    late->setAffineTransform(QTransform().rotate(12));
+    late->setMasksToBounds(true);
+    late->setEmitterPosition(QPointF(60, 0));
+    late->setSeed(5);
+    late->setCells({cell(0.0)});
+    root->addSublayer(late);
+    root->addSublayer(sparks);
+
     auto picture = Layer::create();
     picture->setFrame(QRectF(120, 20, 40, 24));
     picture->setContents(flake().scaled(40, 24));
@@ -111,6 +132,9 @@ LayerPtr makeTree()
     turn.setRepeatCount(Animation::Forever);
     picture->addAnimation(turn, QStringLiteral("turn"));
     root->addSublayer(picture);
+    // Last, so that pictures are drawn while the last frame's snow is
+    // still to be cleared below the sparks.
+    root->addSublayer(snow);
     return root;
 }
 
@@ -121,10 +145,11 @@ QImage blank()
     return image;
 }
 
-void paint(QImage& image, Layer& root, double t)
+void paint(QImage& image, Layer& root, double t, std::vector<QRect>* particleRects = nullptr,
+           DeferredClear* pendingClear = nullptr)
 {
     QPainter painter(&image);
-    LayerPainter::paint(painter, root, QSizeF(window), t);
+    LayerPainter::paint(painter, root, QSizeF(window), t, particleRects, pendingClear);
 }
 
 class LayerCoverageTest : public testing::Test
@@ -139,27 +164,53 @@ protected:
 
 TEST_F(LayerCoverageTest, IncrementalFramesEqualFramesDrawnFromScratch)
 {
-    LayerPtr root = makeTree();
-    const QTransform flip = LayerPainter::flip(window.height());
+    // The coverage works the particles out itself, or the painter records
+    // where it drew them; the last frame is cleared before painting, or by
+    // the painter band by band as it draws.
+    struct Case
+    {
+        const char* name;
+        bool recorded;
+        bool deferred;
+    };
+    const Case cases[] = {
+        {"worked out, cleared first", false, false},
+        {"recorded, cleared first", true, false},
+        {"recorded, cleared while drawing", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerPtr root = makeTree();
+        const QTransform flip = LayerPainter::flip(window.height());
 
-    QImage incremental = blank();
-    LayerCoverage previous;
-    previous.reset(window);
-    previous.addAll();
-    for (int frame = 0; frame < 180; ++frame) {
-        clock.advance(1.0 / 30.0);
-        const double now = MediaClock::now();
-        previous.clear(incremental, 1.0);
-        paint(incremental, *root, now);
-
-        QImage fresh = blank();
-        paint(fresh, *root, now);
-        ASSERT_EQ(incremental, fresh) << "at t = " << now;
-
+        QImage incremental = blank();
+        LayerCoverage previous;
+        previous.reset(window);
+        previous.addAll();
         LayerCoverage current;
-        current.reset(window);
-        current.addTree(*root, now, flip);
-        previous = current;
+        for (int frame = 0; frame < 180; ++frame) {
+            clock.advance(1.0 / 30.0);
+            const double now = MediaClock::now();
+            current.reset(window);
+            current.addTree(*root, now, flip, c.recorded);
+            std::vector<QRect>* const recorded = c.recorded ? current.particleRects() : nullptr;
+            if (c.deferred && !previous.coversAll()) {
+                DeferredClear pending(incremental, previous.deviceRects(1.0));
+                paint(incremental, *root, now, recorded, &pending);
+                ASSERT_TRUE(pending.isDone());
+            } else {
+                previous.clear(incremental, 1.0);
+                paint(incremental, *root, now, recorded);
+            }
+
+            QImage fresh = blank();
+            paint(fresh, *root, now);
+            ASSERT_EQ(incremental, fresh) << "at t = " << now;
+            if (c.recorded && frame > 30) {
+                EXPECT_FALSE(current.particleRects()->empty());
+            }
+            std::swap(previous, current);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Tarvo/Overlay/LayerCoverage.h"
 
+#include "platform/layers/DeferredClear.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerPresentation.h"
@@ -24,8 +25,11 @@ void LayerCoverage::reset(const QSize& pixels)
 {
     m_window = QRect(QPoint(), pixels);
     m_all = false;
+    m_particlesRecorded = false;
+    m_recordedEmitters = false;
     m_area = 0;
     m_rects.clear();
+    m_particleRects.clear();
 }
 
 void LayerCoverage::addAll()
@@ -56,8 +60,10 @@ void LayerCoverage::addRect(const QRectF& rect, double spill)
         addAll();
 }
 
-void LayerCoverage::addTree(const Layer& root, double mediaTime, const QTransform& rootToWindow)
+void LayerCoverage::addTree(const Layer& root, double mediaTime, const QTransform& rootToWindow,
+                            bool particlesRecorded)
 {
+    m_particlesRecorded = particlesRecorded;
     walk(root, mediaTime, rootToWindow, 1.0);
 }
 
@@ -95,8 +101,12 @@ void LayerCoverage::walk(const Layer& layer, double parentTime, const QTransform
     if (!body.isNull())
         addRect(toWindow.mapRect(body));
 
-    if (const auto* emitter = dynamic_cast<const EmitterLayer*>(&layer))
-        addEmitter(*emitter, local, toWindow);
+    if (const auto* emitter = dynamic_cast<const EmitterLayer*>(&layer)) {
+        if (!m_particlesRecorded)
+            addEmitter(*emitter, local, toWindow);
+        else if (!emitter->cells().empty())
+            m_recordedEmitters = true;
+    }
 
     for (const LayerPtr& sublayer : layer.sublayers())
         walk(*sublayer, local, toWindow, opacity);
@@ -142,6 +152,21 @@ void LayerCoverage::addEmitter(const EmitterLayer& emitter, double localTime, co
     }
 }
 
+std::vector<QRect>& LayerCoverage::deviceRects(double ratio)
+{
+    m_order.clear();
+    m_order.reserve(m_rects.size() + m_particleRects.size());
+    for (const QRect& logical : m_rects) {
+        const int left = int(std::floor(logical.x() * ratio));
+        const int top = int(std::floor(logical.y() * ratio));
+        const int right = int(std::ceil((logical.x() + logical.width()) * ratio));
+        const int bottom = int(std::ceil((logical.y() + logical.height()) * ratio));
+        m_order.push_back(QRect(left, top, right - left, bottom - top));
+    }
+    m_order.insert(m_order.end(), m_particleRects.begin(), m_particleRects.end());
+    return m_order;
+}
+
 void LayerCoverage::clear(QImage& image, double ratio)
 {
     if (image.depth() != 32)
@@ -150,42 +175,33 @@ void LayerCoverage::clear(QImage& image, double ratio)
         image.fill(Qt::transparent);
         return;
     }
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const QRect bounds = image.rect();
-    // Most rectangles are a particle a few pixels wide, where the call to
-    // memset costs more than the stores. Clearing in whole 16-pixel chunks
-    // (constant size, so the compiler writes the stores inline) may clear a
-    // few pixels more, which is harmless: the frame is drawn afresh after.
-    constexpr int chunk = 16;
-    // Top to bottom: the frame is far larger than the caches, and walking
-    // it in order lets the processor fetch ahead.
-    m_order = m_rects;
-    std::sort(m_order.begin(), m_order.end(), [](const QRect& a, const QRect& b) {
-        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
-    });
-    for (const QRect& logical : m_order) {
-        const int left = int(std::floor(logical.x() * ratio));
-        const int top = int(std::floor(logical.y() * ratio));
-        const int right = int(std::ceil((logical.x() + logical.width()) * ratio));
-        const int bottom = int(std::ceil((logical.y() + logical.height()) * ratio));
-        QRect rect = QRect(left, top, right - left, bottom - top).intersected(bounds);
-        if (rect.isEmpty())
-            continue;
-        const int chunks = (rect.width() + chunk - 1) / chunk;
-        if (rect.left() + chunks * chunk > bounds.width())
-            rect.moveLeft(std::max(0, bounds.width() - chunks * chunk));
-        uchar* row = bits + qsizetype(rect.top()) * stride + qsizetype(rect.left()) * 4;
-        if (rect.left() + chunks * chunk > bounds.width()) {
-            // Narrower than one chunk: the window is.
-            const size_t bytes = size_t(rect.width()) * 4;
-            for (int y = rect.top(); y <= rect.bottom(); ++y, row += stride)
-                std::memset(row, 0, bytes);
-            continue;
+    DeferredClear(image, deviceRects(ratio)).clearAll();
+}
+
+QRect LayerCoverage::boundingRect(double ratio) const
+{
+    if (m_all)
+        return m_window;
+    QRect box;
+    for (const QRect& rect : m_rects)
+        box |= rect;
+    if (!m_particleRects.empty()) {
+        int left = m_particleRects.front().left();
+        int top = m_particleRects.front().top();
+        int right = m_particleRects.front().right();
+        int bottom = m_particleRects.front().bottom();
+        for (const QRect& rect : m_particleRects) {
+            left = std::min(left, rect.left());
+            top = std::min(top, rect.top());
+            right = std::max(right, rect.right());
+            bottom = std::max(bottom, rect.bottom());
         }
-        for (int y = rect.top(); y <= rect.bottom(); ++y, row += stride) {
-            for (int c = 0; c < chunks; ++c)
-                std::memset(row + c * chunk * 4, 0, chunk * 4);
-        }
+        const double r = ratio > 0.0 ? ratio : 1.0;
+        const int l = int(std::floor(left / r));
+        const int t = int(std::floor(top / r));
+        const int rr = int(std::ceil((right + 1) / r));
+        const int b = int(std::ceil((bottom + 1) / r));
+        box |= QRect(l, t, rr - l, b - t);
     }
+    return box.intersected(m_window);
 }

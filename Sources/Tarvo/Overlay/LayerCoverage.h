@@ -23,12 +23,22 @@ public:
     // Empties the list for a window of `pixels` (logical).
     void reset(const QSize& pixels);
     // Adds what `root` draws at `mediaTime`, with `rootToWindow` the root's
-    // superlayer space to window pixels (the y-up flip).
-    void addTree(const Layer& root, double mediaTime, const QTransform& rootToWindow);
+    // superlayer space to window pixels (the y-up flip). With
+    // `particlesRecorded`, emitters' particles are left out: the painter
+    // records where it drew them into particleRects() instead.
+    void addTree(const Layer& root, double mediaTime, const QTransform& rootToWindow,
+                 bool particlesRecorded = false);
     void addRect(const QRectF& windowRect);
     void addAll();
 
-    bool isEmpty() const { return !m_all && m_rects.empty(); }
+    // Where particles were drawn, in device pixels; hand it to
+    // LayerPainter::paint. Kept until the next reset().
+    std::vector<QRect>* particleRects() { return &m_particleRects; }
+    // Whether the tree had an emitter whose particles were left out, which
+    // may draw though nothing else is covered.
+    bool hasRecordedEmitters() const { return m_recordedEmitters; }
+
+    bool isEmpty() const { return !m_all && m_rects.empty() && m_particleRects.empty(); }
     // True once the rectangles add up to most of the window: then clearing
     // all of it is as cheap and simpler.
     bool coversAll() const { return m_all; }
@@ -37,6 +47,11 @@ public:
     // Sets every covered pixel of a 32-bit image to transparent; `ratio` is
     // the image's device pixels per logical pixel.
     void clear(QImage& image, double ratio);
+    // Everything covered in device pixels (unless coversAll()), for a
+    // DeferredClear; valid until the next call.
+    std::vector<QRect>& deviceRects(double ratio);
+    // The bounding box of everything covered, in logical pixels.
+    QRect boundingRect(double ratio) const;
 
 private:
     void addRect(const QRectF& windowRect, double spill);
@@ -45,8 +60,11 @@ private:
 
     QRect m_window;
     bool m_all = false;
+    bool m_particlesRecorded = false;
+    bool m_recordedEmitters = false;
     qint64 m_area = 0;
     std::vector<QRect> m_rects;
+    std::vector<QRect> m_particleRects;
     std::vector<QRect> m_order;
     std::vector<EmitterLayer::Particle> m_particles;
 };

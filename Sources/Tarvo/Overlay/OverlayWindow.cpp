@@ -1,5 +1,6 @@
 #include "Tarvo/Overlay/OverlayWindow.h"
 
+#include "platform/layers/DeferredClear.h"
 #include "platform/layers/LayerPainter.h"
 #include "platform/layers/MediaClock.h"
 #include "platform/x11/DesktopCoordinates.h"
@@ -15,6 +16,7 @@
 #include <QSurfaceFormat>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -171,13 +173,17 @@ void OverlayWindow::renderFrame()
         m_repaintAll = true;
     }
     const double now = MediaClock::now();
+    // The painter says where it drew the particles, so the coverage need
+    // not work them out a second time.
     m_current.reset(size());
     if (root)
-        m_current.addTree(*root, now, LayerPainter::flip(height()));
-    if (!m_repaintAll && m_previous.isEmpty() && m_current.isEmpty())
+        m_current.addTree(*root, now, LayerPainter::flip(height()), true);
+    if (!m_repaintAll && m_previous.isEmpty() && m_current.isEmpty() && !m_current.hasRecordedEmitters())
         return;
 
     const QRect all(QPoint(), size());
+    double ratio = 1.0;
+    std::optional<DeferredClear> pending;
     if (m_repaintAll) {
         m_store->beginPaint(all); // clears everything to transparent
     } else {
@@ -187,21 +193,30 @@ void OverlayWindow::renderFrame()
         // the last frame before we write into its memory again.
         m_store->beginPaint(QRect(0, 0, 1, 1));
         auto* image = dynamic_cast<QImage*>(m_store->paintDevice());
-        if (image && image->depth() == 32) {
-            m_previous.clear(*image, image->devicePixelRatio());
+        if (image && image->depth() == 32 && !m_previous.coversAll()) {
+            // Cleared by the painter band by band, just ahead of drawing.
+            ratio = image->devicePixelRatio();
+            pending.emplace(*image, m_previous.deviceRects(ratio));
         } else {
             QPainter clearer(m_store->paintDevice());
             clearer.setCompositionMode(QPainter::CompositionMode_Source);
             clearer.fillRect(all, Qt::transparent);
+            m_previous.addAll();
         }
     }
     if (root) {
         QPainter painter(m_store->paintDevice());
-        LayerPainter::paint(painter, *root, m_host.viewSize(), now);
+        LayerPainter::paint(painter, *root, m_host.viewSize(), now, m_current.particleRects(),
+                            pending ? &*pending : nullptr);
     }
+    if (pending)
+        pending->clearAll();
     m_store->endPaint();
-    // One rectangle for the server, however scattered the drawing.
-    m_store->flush(all);
+    // One rectangle for the server, however scattered the drawing: what
+    // the last frame drew (now cleared) and what this one drew.
+    const QRect changed = m_repaintAll ? all : m_previous.boundingRect(ratio) | m_current.boundingRect(ratio);
+    if (!changed.isEmpty())
+        m_store->flush(changed);
     std::swap(m_previous, m_current);
     m_repaintAll = false;
 }

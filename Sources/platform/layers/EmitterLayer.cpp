@@ -1,5 +1,6 @@
 #include "platform/layers/EmitterLayer.h"
 
+#include "platform/layers/DeferredClear.h"
 #include "platform/layers/LayerPaintContext.h"
 #include "platform/layers/SpriteBlitter.h"
 #include "platform/layers/SpriteSheet.h"
@@ -345,6 +346,8 @@ void EmitterLayer::drawContent(QPainter& painter, const LayerPresentation& p, do
     const QRect clip = context.directClip;
 
     if (!target) {
+        if (context.pendingClear)
+            context.pendingClear->clearAll();
         painter.setWorldTransform(deviceOnly.inverted());
         if (additive)
             painter.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -378,29 +381,49 @@ void EmitterLayer::drawContent(QPainter& painter, const LayerPresentation& p, do
         if (opacity <= 0.0 || sheet.isEmpty())
             continue;
         const double factor = particle.scale * deviceScale / (cell.contentsScale > 0.0 ? cell.contentsScale : 1.0);
-        const QImage& sprite = sheet.sprite(factor, particle.angle + layerTurn);
-        if (sprite.isNull())
+        const SpriteSheet::Variant* sprite = sheet.variant(factor, particle.angle + layerTurn);
+        if (!sprite)
             continue;
-        const QPointF at = device.map(particle.position);
-        const QPoint topLeft = SpriteBlitter::topLeftFor(sprite, at);
-        m_blits.push_back({&sprite, topLeft, opacity, sheet.spins()});
+        // Centred on the particle at a whole pixel, as
+        // SpriteBlitter::topLeftFor places it.
+        const double x = device.m11() * particle.position.x() + device.m21() * particle.position.y() + device.dx();
+        const double y = device.m12() * particle.position.x() + device.m22() * particle.position.y() + device.dy();
+        const QPoint topLeft(int(std::lround(x - sprite->contentWidth / 2.0)) - sprite->padLeft,
+                             int(std::lround(y - sprite->size.height() / 2.0)));
+        m_blits.push_back({sprite, sprite->bits, sprite->stride, sprite->bytes, sprite->size, topLeft, opacity,
+                           sheet.spins()});
     }
-    // The sprite pointers stay valid: a sheet's map never moves an entry.
+    // The sprite pointers stay valid: a sheet never moves a variant.
     constexpr size_t Ahead = 8;
     std::optional<SpriteBlitter> blitter;
     if (target)
         blitter.emplace(*target, clip);
+    std::vector<QRect>* const drawn = context.particleRects;
+    DeferredClear* const pending = context.pendingClear;
+    const QRect deviceRect = target ? target->rect()
+                                    : (surface ? QRect(0, 0, int(std::ceil(surface->width() * surface->devicePixelRatio())),
+                                                       int(std::ceil(surface->height() * surface->devicePixelRatio())))
+                                               : QRect());
     for (size_t i = 0; i < m_blits.size(); ++i) {
         const Blit& b = m_blits[i];
         if (blitter) {
             if (i + Ahead < m_blits.size()) {
                 const Blit& next = m_blits[i + Ahead];
-                blitter->prefetch(*next.sprite, next.topLeft, next.turns);
+                blitter->prefetch(next.bits, next.bytes, next.size, next.topLeft, next.turns);
             }
-            blitter->blit(*b.sprite, b.topLeft, b.opacity, additive);
+            if (pending)
+                pending->clearThrough(b.topLeft.y() + b.size.height() - 1);
+            const QRect area = blitter->blit(b.bits, b.stride, b.size, b.topLeft, b.opacity, additive);
+            if (drawn && !area.isEmpty())
+                drawn->push_back(area);
         } else {
             painter.setOpacity(b.opacity);
-            painter.drawImage(b.topLeft, *b.sprite);
+            painter.drawImage(b.topLeft, b.sprite->image);
+            if (drawn) {
+                const QRect area = QRect(b.topLeft, b.size).intersected(deviceRect);
+                if (!area.isEmpty())
+                    drawn->push_back(area);
+            }
         }
         ++context.particlesDrawn;
     }

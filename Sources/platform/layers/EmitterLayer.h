@@ -2,6 +2,7 @@
 
 #include "platform/layers/EmitterCell.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/SpriteSheet.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class SpriteSheet;
 
 // Particles born from a point, a line or a rectangle. The simulation is a
 // closed form of (seed, cell, birth index, time): the particles shown at a
@@ -121,7 +121,12 @@ private:
     mutable std::vector<Particle> m_scratch;
     struct Blit
     {
-        const QImage* sprite;
+        const SpriteSheet::Variant* sprite;
+        // Copied from the variant: the blits read them far from the lookup.
+        const uchar* bits;
+        qsizetype stride;
+        qsizetype bytes;
+        QSize size;
         QPoint topLeft;
         double opacity;
         bool turns;

@@ -149,8 +149,22 @@ void LayerHost::tick()
 
     const bool animate = m_visible && scan.moving;
     if (animate) {
-        if (!m_frameTimer.isActive())
-            m_frameTimer.start();
+        const double interval = m_interval * 1000.0;
+        if (!m_frameTimer.isActive()) {
+            m_frameTimer.start(std::max(1, int(std::lround(interval))));
+            m_cadence.start();
+        } else {
+            // Timers count whole milliseconds: 17 ms for 1/60 s would make
+            // 58.8 frames a second. Aim each tick at the next whole
+            // interval since the start instead; never at one nearer than
+            // half an interval (a tick a little early must not bring an
+            // extra frame).
+            const double elapsed = double(m_cadence.nsecsElapsed()) / 1e6;
+            double wait = (std::floor(elapsed / interval) + 1.0) * interval - elapsed;
+            if (wait < interval / 2.0)
+                wait += interval;
+            m_frameTimer.setInterval(std::max(1, int(std::lround(wait))));
+        }
     } else {
         m_frameTimer.stop();
     }

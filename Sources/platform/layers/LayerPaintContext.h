@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QRect>
 
+#include <vector>
+
+class DeferredClear;
+
 // What the painter hands every layer while drawing one frame.
 struct LayerPaintContext
 {
@@ -13,6 +17,16 @@ struct LayerPaintContext
     // under source-over. Null otherwise.
     QImage* directTarget = nullptr;
     QRect directClip;
+    // When set, emitter layers append the device-pixel rectangle of every
+    // particle they draw (a window that clears only what its last frame
+    // drew then need not work the particles out a second time). Other
+    // layers append nothing.
+    std::vector<QRect>* particleRects = nullptr;
+    // When set, parts of the target still to be cleared to transparent: a
+    // layer calls clearAll() before drawing, or, blitting particles top
+    // down, clearThrough() the lowest row of each before it (see
+    // DeferredClear). The painter clears the rest once the tree is drawn.
+    DeferredClear* pendingClear = nullptr;
     // Counters for the frame (tests and benchmarks read them).
     int layersDrawn = 0;
     int particlesDrawn = 0;

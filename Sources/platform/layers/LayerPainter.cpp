@@ -1,5 +1,7 @@
 #include "platform/layers/LayerPainter.h"
 
+#include "platform/layers/DeferredClear.h"
+#include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/SpriteBlitter.h"
@@ -70,6 +72,12 @@ struct LayerPainter::Painter
     QPainter& painter;
     LayerPaintContext& context;
 
+    // Before drawing anything but particles blitted top down.
+    void settle()
+    {
+        if (context.pendingClear)
+            context.pendingClear->clearAll();
+    }
     void drawShadow(const Layer& layer, const LayerPresentation& p, const QRectF& bounds, double opacity);
     void drawTree(Layer& layer, double parentTime, double parentOpacity);
     void drawLayerBody(Layer& layer, const LayerPresentation& p, double localTime, double opacity);
@@ -83,8 +91,17 @@ QTransform LayerPainter::flip(double viewHeight)
 LayerPaintContext LayerPainter::paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
                                       double mediaTime)
 {
+    return paint(painter, root, viewSize, mediaTime, nullptr);
+}
+
+LayerPaintContext LayerPainter::paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
+                                      double mediaTime, std::vector<QRect>* particleRects,
+                                      DeferredClear* pendingClear)
+{
     LayerPaintContext context;
     context.mediaTime = mediaTime;
+    context.particleRects = particleRects;
+    context.pendingClear = pendingClear;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -116,6 +133,8 @@ LayerPaintContext LayerPainter::paint(QPainter& painter, Layer& root, const QSiz
         }
     }
     Painter{painter, context}.drawTree(root, mediaTime, 1.0);
+    if (pendingClear)
+        pendingClear->clearAll();
     painter.restore();
     return context;
 }
@@ -142,8 +161,10 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
     painter.setWorldTransform(toSuper * saved);
     ++context.layersDrawn;
 
-    if (layer.m_shadowOpacity > 0.0 && layer.m_shadowColor.alpha() > 0)
+    if (layer.m_shadowOpacity > 0.0 && layer.m_shadowColor.alpha() > 0) {
+        settle();
         drawShadow(layer, p, bounds, opacity);
+    }
 
     const Layer* mask = layer.m_mask.get();
     const auto* shapeMask = dynamic_cast<const ShapeLayer*>(mask);
@@ -169,6 +190,7 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
             painter.setClipRect(bounds, Qt::IntersectClip);
     }
     if (mask && (!shapeMask || !mask->m_sublayers.empty())) {
+        settle();
         // A general mask: draw the layer apart, keep it where the mask has
         // alpha, then put the result in place.
         const QTransform device = painter.deviceTransform();
@@ -183,9 +205,15 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
                 op.setWorldTransform(device * QTransform::fromTranslate(-area.x(), -area.y()));
                 context.directTarget = &off;
                 context.directClip = off.rect();
+                // Particles drawn apart land somewhere in `area`.
+                std::vector<QRect>* const particleRects = context.particleRects;
+                context.particleRects = nullptr;
                 Painter inner{op, context};
                 inner.drawLayerBody(layer, p, local, opacity);
                 context.directTarget = nullptr;
+                context.particleRects = particleRects;
+                if (particleRects)
+                    particleRects->push_back(area);
             }
             QImage maskImage(area.size(), QImage::Format_ARGB32_Premultiplied);
             maskImage.fill(Qt::transparent);
@@ -195,7 +223,10 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
                 QPainter mp(&maskImage);
                 mp.setRenderHints(painter.renderHints());
                 mp.setWorldTransform(device * QTransform::fromTranslate(-area.x(), -area.y()));
+                std::vector<QRect>* const particleRects = context.particleRects;
+                context.particleRects = nullptr;
                 Painter{mp, context}.drawTree(*layer.m_mask, local, 1.0);
+                context.particleRects = particleRects;
             }
             {
                 QPainter op(&off);
@@ -240,6 +271,13 @@ void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation&
     const QRectF bounds(layer.m_bounds.topLeft(), p.boundsSize);
     const QTransform here = painter.worldTransform();
     painter.setOpacity(opacity);
+    if (context.pendingClear && !context.pendingClear->isDone()) {
+        // Only an emitter's particles know to clear as they go.
+        const bool particlesOnly = dynamic_cast<const EmitterLayer*>(&layer) && layer.m_contents.isNull()
+            && !p.fading && !(layer.m_backgroundColor.isValid() && layer.m_backgroundColor.alpha() > 0);
+        if (!particlesOnly)
+            settle();
+    }
     if (layer.m_backgroundColor.isValid() && layer.m_backgroundColor.alpha() > 0) {
         if (layer.m_cornerRadius > 0.0) {
             painter.setPen(Qt::NoPen);
@@ -272,6 +310,7 @@ void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation&
         painter.setOpacity(opacity);
     }
     if (layer.m_borderWidth > 0.0 && layer.m_borderColor.alpha() > 0) {
+        settle();
         // The border lies inside the bounds, over the sublayers.
         const double half = layer.m_borderWidth / 2.0;
         const QRectF inner = bounds.adjusted(half, half, -half, -half);

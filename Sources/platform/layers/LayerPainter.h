@@ -2,8 +2,12 @@
 
 #include "platform/layers/LayerPaintContext.h"
 
+#include <QRect>
 #include <QSizeF>
 
+#include <vector>
+
+class DeferredClear;
 class Layer;
 class QPainter;
 
@@ -18,6 +22,12 @@ public:
     // Returns the frame's counters.
     static LayerPaintContext paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
                                    double mediaTime);
+    // The same, appending to `particleRects` where emitters drew their
+    // particles, and clearing `pendingClear` as the drawing goes (see
+    // LayerPaintContext); either may be null.
+    static LayerPaintContext paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
+                                   double mediaTime, std::vector<QRect>* particleRects,
+                                   DeferredClear* pendingClear = nullptr);
 
     // The y-up to y-down flip for a view of `viewHeight` points.
     static QTransform flip(double viewHeight);

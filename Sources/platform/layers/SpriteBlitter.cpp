@@ -142,21 +142,26 @@ QPoint SpriteBlitter::topLeftFor(const QImage& sprite, const QPointF& centre)
 
 void SpriteBlitter::blit(const QImage& sprite, const QPoint& topLeft, double opacity, bool additive)
 {
-    const QRect area = QRect(topLeft, sprite.size()).intersected(m_clip);
+    blit(sprite.constBits(), sprite.bytesPerLine(), sprite.size(), topLeft, opacity, additive);
+}
+
+QRect SpriteBlitter::blit(const uchar* spriteBits, qsizetype spriteStride, const QSize& spriteSize,
+                          const QPoint& topLeft, double opacity, bool additive)
+{
+    const QRect area = QRect(topLeft, spriteSize).intersected(m_clip);
     if (area.isEmpty())
-        return;
+        return {};
     const quint32 alpha = quint32(std::clamp(opacity, 0.0, 1.0) * 256.0 + 0.5);
     if (alpha == 0)
-        return;
+        return {};
     const int sx0 = area.x() - topLeft.x();
     const int sy0 = area.y() - topLeft.y();
-    const uchar* spriteBits = sprite.constBits();
-    const qsizetype spriteStride = sprite.bytesPerLine();
     for (int row = 0; row < area.height(); ++row) {
         const auto* src = reinterpret_cast<const quint32*>(spriteBits + (sy0 + row) * spriteStride) + sx0;
         auto* dst = reinterpret_cast<quint32*>(m_bits + (area.y() + row) * m_stride) + area.x();
         blendRow(dst, src, area.width(), alpha, additive);
     }
+    return area;
 }
 
 void SpriteBlitter::blendRow(quint32* dst, const quint32* src, int n, quint32 alpha, bool additive) const

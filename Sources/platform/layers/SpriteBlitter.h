@@ -33,13 +33,17 @@ public:
     // in many variants, as turning ones do).
     void prefetch(const QImage& sprite, const QPoint& topLeft, bool source) const
     {
+        prefetch(sprite.constBits(), sprite.sizeInBytes(), sprite.size(), topLeft, source);
+    }
+    // The same for a sprite given by its pixels (`bytes` of them) and size.
+    void prefetch(const uchar* spriteBits, qsizetype bytes, const QSize& spriteSize, const QPoint& topLeft,
+                  bool source) const
+    {
 #if defined(__x86_64__) && defined(__GNUC__)
         if (source) {
-            const uchar* bits = sprite.constBits();
-            for (qsizetype at = 0, size = sprite.sizeInBytes(); at < size; at += 64)
-                asm volatile("prefetcht0 %0" : : "m"(bits[at]));
+            for (qsizetype at = 0; at < bytes; at += 64)
+                asm volatile("prefetcht0 %0" : : "m"(spriteBits[at]));
         }
-        const QSize spriteSize = sprite.size();
         const int top = std::max(topLeft.y(), m_clip.top());
         const int bottom = std::min(topLeft.y() + spriteSize.height() - 1, m_clip.bottom());
         const int left = std::clamp(topLeft.x(), m_clip.left(), m_clip.right());
@@ -52,7 +56,9 @@ public:
             asm volatile("prefetcht0 %0" : : "m"(row[right * 4]));
         }
 #else
-        (void)sprite;
+        (void)spriteBits;
+        (void)bytes;
+        (void)spriteSize;
         (void)topLeft;
         (void)source;
 #endif
@@ -68,6 +74,11 @@ public:
     // Source-over (or additive) blend of `sprite` at `topLeft` with
     // `opacity` (0..1).
     void blit(const QImage& sprite, const QPoint& topLeft, double opacity, bool additive);
+    // The same for a premultiplied sprite given by its pixels, row stride
+    // (bytes) and size; returns the target pixels drawn into (empty when
+    // none).
+    QRect blit(const uchar* spriteBits, qsizetype spriteStride, const QSize& spriteSize, const QPoint& topLeft,
+               double opacity, bool additive);
 
 private:
     void blendRow(quint32* dst, const quint32* src, int n, quint32 alpha, bool additive) const;

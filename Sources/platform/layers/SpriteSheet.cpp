@@ -12,6 +12,8 @@ namespace {
 
 constexpr double SizeStep = 1.05;
 constexpr int AngleSteps = 48;
+constexpr int MinSizeStep = -200;
+constexpr int MaxSizeStep = 60;
 const double LogSizeStep = std::log(SizeStep);
 
 } // namespace
@@ -41,22 +43,54 @@ SpriteSheet::SpriteSheet(const EmitterCell& cell)
 
 const QImage& SpriteSheet::sprite(double factor, double angle)
 {
+    const Variant* found = variant(factor, angle);
+    return found ? found->image : m_none;
+}
+
+const SpriteSheet::Variant* SpriteSheet::variant(double factor, double angle)
+{
     if (m_base.isNull() || !(factor > 0.0))
-        return m_none;
+        return nullptr;
     if (factor * std::max(m_base.width(), m_base.height()) < 0.75)
-        return m_none;
-    const int sizeStep = std::clamp(int(std::lround(std::log(factor) / LogSizeStep)), -200, 60);
+        return nullptr;
+    // The size step is round(log(factor) / log(1.05)), clamped. Every
+    // particle asks for one every frame, so instead of a logarithm: a close
+    // guess from the float's exponent, settled against the steps' bounds.
+    if (m_stepStarts.empty()) {
+        m_stepStarts.resize(MaxSizeStep - MinSizeStep + 2);
+        for (int n = MinSizeStep; n <= MaxSizeStep + 1; ++n)
+            m_stepStarts[size_t(n - MinSizeStep)] = std::exp((n - 0.5) * LogSizeStep);
+        m_variants.resize(size_t(MaxSizeStep - MinSizeStep + 1));
+    }
+    int exponent = 0;
+    const double mantissa = std::frexp(factor, &exponent);
+    const double t = (mantissa - 1.0) / (mantissa + 1.0);
+    const double approxLog = exponent * std::numbers::ln2 + 2.0 * t * (1.0 + t * t / 3.0);
+    int sizeStep = std::clamp(int(std::floor(approxLog / LogSizeStep + 0.5)), MinSizeStep, MaxSizeStep);
+    while (sizeStep < MaxSizeStep && factor >= m_stepStarts[size_t(sizeStep + 1 - MinSizeStep)])
+        ++sizeStep;
+    while (sizeStep > MinSizeStep && factor < m_stepStarts[size_t(sizeStep - MinSizeStep)])
+        --sizeStep;
     int angleStep = 0;
     if (m_spins) {
         const double turns = angle / (2.0 * std::numbers::pi);
         const double frac = turns - std::floor(turns);
-        angleStep = int(std::lround(frac * AngleSteps)) % AngleSteps;
+        angleStep = int(frac * AngleSteps + 0.5) % AngleSteps;
     }
-    const int key = (sizeStep + 256) * AngleSteps + angleStep;
-    auto it = m_variants.find(key);
-    if (it == m_variants.end())
-        it = m_variants.emplace(key, make(sizeStep, angleStep)).first;
-    return it->second;
+    auto& angles = m_variants[size_t(sizeStep - MinSizeStep)];
+    if (!angles)
+        angles = std::make_unique<Variant[]>(size_t(m_spins ? AngleSteps : 1));
+    Variant& slot = angles[size_t(angleStep)];
+    if (!slot.bits) {
+        slot.image = make(sizeStep, angleStep);
+        slot.bits = slot.image.constBits();
+        slot.stride = slot.image.bytesPerLine();
+        slot.bytes = slot.image.sizeInBytes();
+        slot.size = slot.image.size();
+        slot.padLeft = slot.image.offset().x();
+        slot.contentWidth = slot.image.width() - slot.image.offset().y();
+    }
+    return &slot;
 }
 
 QImage SpriteSheet::make(int sizeStep, int angleStep) const
