@@ -5,6 +5,9 @@
 # warm-up. Prints both figures (percent of one core) and their ratio, and the
 # CPU of the same overlay holding still (which should be nothing).
 #
+# Then Tarvo itself: `tarvo --snow` over its scene (with its resident memory)
+# and `tarvo --effect clear`, where nothing moves.
+#
 #   Benchmarks/desktop-cpu.sh [seconds]      (TARVO_BUILD_DIR selects the build)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,6 +15,7 @@ build="${TARVO_BUILD_DIR:-$here/build}"
 seconds="${1:-20}"
 warmup=3
 demo="$build/Sources/Tarvo/Overlay/demo/tarvo-overlay-demo"
+tarvo="$build/Sources/Tarvo/tarvo"
 
 if [ ! -x "$demo" ]; then
   echo "Build the demo first: $demo is missing." >&2
@@ -78,6 +82,7 @@ measure() {
   sleep "$seconds"
   end="$(cpu_ticks "$pid")"
   xend="$(cpu_ticks "$xserver_pid")"
+  rss_kb="$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   usage="$(awk -v a="$start" -v b="$end" -v hz="$ticks_per_second" -v s="$seconds" \
@@ -98,10 +103,25 @@ theirs="$usage" theirs_x="$xusage"
 measure "$demo" --particles 1500 --still
 still="$usage"
 
+# Tarvo asks for a forecast at start; here every request goes to a proxy
+# that refuses, so nothing leaves the machine.
+export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
+unset no_proxy NO_PROXY
+measure "$tarvo" --skip-onboarding --snow
+tarvo_snow="$usage" tarvo_snow_x="$xusage" tarvo_rss=$((rss_kb / 1024))
+measure "$tarvo" --skip-onboarding --effect clear
+tarvo_clear="$usage"
+
 echo "tarvo-overlay-demo (1500 particles, 60 fps, full screen, click-through): ${ours} % CPU (X server ${ours_x} %)"
 echo "xsnow -defaults:                                                          ${theirs} % CPU (X server ${theirs_x} %)"
 echo "tarvo-overlay-demo holding still:                                        ${still} % CPU"
+echo "tarvo --snow:                                                             ${tarvo_snow} % CPU (X server ${tarvo_snow_x} %), ${tarvo_rss} MB resident"
+echo "tarvo --effect clear:                                                     ${tarvo_clear} % CPU"
 awk -v a="$ours" -v b="$theirs" 'BEGIN {
   if (b <= 0) { print "ratio: xsnow used no CPU"; exit }
   printf "ratio ours/xsnow: %.2f (target at most 0.33)\n", a / b
+}'
+awk -v a="$tarvo_snow" -v b="$theirs" 'BEGIN {
+  if (b <= 0) { exit }
+  printf "ratio tarvo --snow/xsnow: %.2f (target at most 0.33)\n", a / b
 }'

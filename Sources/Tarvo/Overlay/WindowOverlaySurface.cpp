@@ -2,6 +2,9 @@
 
 #include "Tarvo/Overlay/OverlayWindow.h"
 
+#include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11OcclusionWatch.h"
+
 WindowOverlaySurface::WindowOverlaySurface(QScreen* screen, const QRectF& frame, int level, const QString& title)
     : m_window(std::make_unique<OverlayWindow>(frame, screen, level))
 {
@@ -12,6 +15,29 @@ WindowOverlaySurface::WindowOverlaySurface(QScreen* screen, const QRectF& frame,
     };
     QObject::connect(m_window.get(), &QWindow::widthChanged, m_window.get(), resized);
     QObject::connect(m_window.get(), &QWindow::heightChanged, m_window.get(), resized);
+    // The window layer takes the surfaces in front of or behind the user's
+    // windows off the screen when nothing can see them. The scene window is
+    // the window manager's to map, so while the user's windows hide its
+    // whole screen it stays mapped and only stops painting.
+    if (X11OcclusionWatch* watch = X11OcclusionWatch::instance()) {
+        QObject::connect(watch, &X11OcclusionWatch::changed, m_window.get(), [this] { updateSceneVisibility(); });
+        QObject::connect(m_window.get(), &QWindow::visibleChanged, m_window.get(), [this] { updateSceneVisibility(); });
+    }
+}
+
+void WindowOverlaySurface::updateSceneVisibility()
+{
+    X11OcclusionWatch* watch = X11OcclusionWatch::instance();
+    OverlayWindow* window = m_window.get();
+    if (!watch || WindowLevel::band(window->level()) != WindowLevel::Band::Desktop)
+        return;
+    const double ratio = window->devicePixelRatio();
+    const QRect logical = window->geometry();
+    const QRect native(QPoint(int(logical.x() * ratio), int(logical.y() * ratio)),
+        QSize(int(logical.width() * ratio), int(logical.height() * ratio)));
+    const bool covered = watch->visibilityAt(native).covered;
+    // The layer time runs on; uncovered, the next frame shows the present.
+    window->layerHost().setHostVisible(window->isExposed() && !covered);
 }
 
 WindowOverlaySurface::~WindowOverlaySurface()

@@ -32,6 +32,8 @@ public:
     OverlayWindow* window() const { return m_window.get(); }
 
 private:
+    void updateSceneVisibility();
+
     std::unique_ptr<OverlayWindow> m_window;
     std::function<void(QSizeF)> m_onResize;
 };

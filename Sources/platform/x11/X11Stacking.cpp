@@ -1,6 +1,7 @@
 #include "platform/x11/X11Stacking.h"
 
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11PropertyBatch.h"
 
 #include <QDateTime>
@@ -57,6 +58,8 @@ X11Stacking::X11Stacking()
     m_restackTimer.setInterval(0);
     connect(&m_restackTimer, &QTimer::timeout, this, &X11Stacking::restackNow);
     connect(X11Display::instance(), &X11Display::stackingChanged, this, &X11Stacking::scheduleRestack);
+    if (X11OcclusionWatch* watch = X11OcclusionWatch::instance())
+        connect(watch, &X11OcclusionWatch::changed, this, &X11Stacking::scheduleRestack);
 }
 
 bool X11Stacking::translucencyAvailable()
@@ -154,6 +157,12 @@ bool X11Stacking::isManaged(const QWindow* window) const
     return find(window) != nullptr;
 }
 
+bool X11Stacking::isOccluded(const QWindow* window) const
+{
+    const Entry* entry = find(window);
+    return entry && entry->occluded;
+}
+
 int X11Stacking::level(const QWindow* window) const
 {
     const Entry* entry = find(window);
@@ -222,8 +231,14 @@ void X11Stacking::writeProperties(const Entry& entry)
 
 bool X11Stacking::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Hide) {
+        // Qt unmaps it itself now; a later show maps it again.
+        if (Entry* entry = find(qobject_cast<QWindow*>(watched)))
+            entry->occluded = false;
+    }
     if (event->type() == QEvent::Show) {
         if (Entry* entry = find(qobject_cast<QWindow*>(watched))) {
+            entry->occluded = false;
             // Window managers drop _NET_WM_STATE when a window is withdrawn;
             // the show event comes before the map, in time to set it again.
             entry->id = X11Display::windowId(entry->window);
@@ -306,6 +321,7 @@ void X11Stacking::restackNow()
     }
     if (desktopBand.empty() && behind.empty() && front.empty())
         return;
+    const bool occlusionMoved = applyOcclusion();
     const auto byLevel = [](const Entry* a, const Entry* b) {
         return a->level != b->level ? a->level < b->level : a->order < b->order;
     };
@@ -477,4 +493,44 @@ void X11Stacking::restackNow()
     display->flush();
     if (changed)
         Q_EMIT restacked();
+    if (occlusionMoved)
+        Q_EMIT occlusionChanged();
+}
+
+bool X11Stacking::applyOcclusion()
+{
+    X11Display* display = X11Display::instance();
+    X11OcclusionWatch* watch = X11OcclusionWatch::instance();
+    if (!display || !watch)
+        return false;
+    xcb_connection_t* connection = display->connection();
+    bool changed = false;
+    for (Entry& entry : m_entries) {
+        if (!entry.window || entry.id == XCB_WINDOW_NONE || !entry.window->isVisible())
+            continue;
+        bool occluded = false;
+        if (entry.band != WindowLevel::Band::Desktop) {
+            // The desktop-type scene window belongs to the window manager,
+            // which must not see it vanish; the override-redirect surfaces
+            // are ours to map and unmap.
+            const double ratio = entry.window->devicePixelRatio();
+            const QRect logical = entry.window->geometry();
+            const QRect native(QPoint(int(logical.x() * ratio), int(logical.y() * ratio)),
+                QSize(int(logical.width() * ratio), int(logical.height() * ratio)));
+            const ScreenVisibility seen = watch->visibilityAt(native);
+            occluded = entry.band == WindowLevel::Band::InFront ? seen.fullscreen : seen.covered;
+        }
+        if (occluded == entry.occluded)
+            continue;
+        entry.occluded = occluded;
+        changed = true;
+        // Unmapped, the window is no longer exposed and its frame clock
+        // stops; mapped again, it is exposed and paints the present moment.
+        // Mapping leaves its place in the stacking order as it was.
+        if (occluded)
+            xcb_unmap_window(connection, entry.id);
+        else
+            xcb_map_window(connection, entry.id);
+    }
+    return changed;
 }

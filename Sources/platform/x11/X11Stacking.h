@@ -51,6 +51,11 @@ public:
     void reapply(QWindow* window);
 
     bool isManaged(const QWindow* window) const;
+    // Shown, but taken off the screen because nothing could see it: a
+    // full-screen window has the screen of a surface in front of windows, or
+    // the user's windows hide all of the screen of a surface behind them.
+    // It paints nothing until it is put back.
+    bool isOccluded(const QWindow* window) const;
     int level(const QWindow* window) const;
     // The X ids of every surface managed here: the application's own overlays.
     QList<xcb_window_t> ownWindows() const;
@@ -71,6 +76,8 @@ public:
 Q_SIGNALS:
     // After a pass that changed the stacking of at least one of our windows.
     void restacked();
+    // Some surface was taken off the screen or put back.
+    void occlusionChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +90,8 @@ private:
         int level = 0;
         WindowLevel::Band band = WindowLevel::Band::InFront;
         quint64 order = 0;
+        // Unmapped by us while Qt still shows it.
+        bool occluded = false;
     };
 
     X11Stacking();
@@ -91,6 +100,7 @@ private:
     void applyBand(Entry& entry);
     void writeProperties(const Entry& entry);
     void scheduleRestack();
+    bool applyOcclusion();
 
     std::vector<Entry> m_entries;
     quint64 m_nextOrder = 0;

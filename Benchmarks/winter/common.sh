@@ -1,0 +1,90 @@
+# Shared by soak.sh and winter/fullscreen-cpu.sh: a private home, the test
+# display, the Tarvo process and its samples.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+[ -f "$here/scripts/lib/desktop.sh" ] || here="$(cd "$here/.." && pwd)"
+build="${TARVO_BUILD_DIR:-$here/build}"
+tarvo_bin="$build/Sources/Tarvo/tarvo"
+if [ ! -x "$tarvo_bin" ]; then
+  echo "Build Tarvo first: $tarvo_bin is missing." >&2
+  exit 1
+fi
+source "$here/scripts/lib/desktop.sh"
+scratch="$(mktemp -d /tmp/tarvo-winter-XXXXXX)"
+extra_pids=()
+tarvo_pid=""
+winter_cleanup() {
+  local pid
+  [ -n "$tarvo_pid" ] && kill "$tarvo_pid" 2>/dev/null && wait "$tarvo_pid" 2>/dev/null
+  for pid in "${extra_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${extra_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  desktop_stop
+  rm -rf "$scratch"
+}
+trap winter_cleanup EXIT
+trap "exit 130" INT TERM
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+ticks_per_second="$(getconf CLK_TCK)"
+
+cpu_ticks() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || { echo 0; return; }
+  set -- ${stat##*) }
+  echo $(( ${12} + ${13} ))
+}
+
+rss_kb() {
+  awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0
+}
+
+# start_tarvo ARGS...: a fresh Tarvo on the test display.
+start_tarvo() {
+  "$tarvo_bin" --skip-onboarding "$@" >"$scratch/tarvo.log" 2>&1 &
+  tarvo_pid=$!
+  local i
+  for i in $(seq 1 300); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"Tarvo Weather"' && return 0
+    kill -0 "$tarvo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Tarvo did not open its windows." >&2
+  stop_tarvo
+  return 1
+}
+
+stop_tarvo() {
+  [ -n "$tarvo_pid" ] || return 0
+  kill "$tarvo_pid" 2>/dev/null || true
+  wait "$tarvo_pid" 2>/dev/null || true
+  tarvo_pid=""
+}
+
+# CPU of Tarvo over SECONDS, in percent of one core (two decimals).
+measure_cpu() {
+  local seconds="$1" before after
+  before="$(cpu_ticks "$tarvo_pid")"
+  sleep "$seconds"
+  after="$(cpu_ticks "$tarvo_pid")"
+  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+}
+
+# Lists Tarvo's scene and weather windows that are not viewable at the size
+# and place of the screen: "name geometry state" per faulty window. Prints
+# nothing when all is well.
+misplaced_surfaces() {
+  local screen
+  screen="$(xdpyinfo | awk '/dimensions:/ {print $2; exit}')"
+  local id
+  for id in $(xwininfo -root -tree | awk '/"Tarvo (Scene|Weather)"/ {print $1}'); do
+    local info name geometry state
+    info="$(xwininfo -id "$id")"
+    name="$(echo "$info" | sed -n 's/.*"\(Tarvo [A-Za-z]*\)".*/\1/p' | head -1)"
+    geometry="$(echo "$info" | awk '/Width:/ {w=$2} /Height:/ {h=$2} /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print w "x" h "+" x "+" y}')"
+    state="$(echo "$info" | awk '/Map State:/ {print $3}')"
+    if [ "$geometry" != "$screen+0+0" ] || [ "$state" != IsViewable ]; then
+      echo "$name $geometry $state"
+    fi
+  done
+}

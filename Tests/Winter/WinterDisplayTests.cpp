@@ -1,0 +1,135 @@
+// On the test display: a full-screen window takes the surfaces in front of
+// the user's windows off its screen (and the scene stops painting), and they
+// come back when it leaves.
+#include "Tarvo/Overlay/OverlayWindow.h"
+#include "Tarvo/Overlay/WindowOverlaySurface.h"
+#include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11OcclusionWatch.h"
+#include "platform/x11/X11Stacking.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+bool mapped(QWindow* window)
+{
+    X11Display* display = X11Display::instance();
+    auto* reply = xcb_get_window_attributes_reply(display->connection(),
+        xcb_get_window_attributes(display->connection(), X11Display::windowId(window)), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
+class Player : public QRasterWindow
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(QPoint(), size()), QColor(20, 20, 20));
+    }
+};
+
+} // namespace
+
+TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
+{
+    X11Display* display = X11Display::instance();
+    ASSERT_NE(display, nullptr);
+    if (!display->compositorActive())
+        GTEST_SKIP() << "surfaces in front of windows need a compositor";
+    QScreen* screen = QGuiApplication::primaryScreen();
+
+    WindowOverlaySurface scene(screen, QRectF(), WindowLevel::desktop() + 1, QStringLiteral("Tarvo Scene"));
+    OverlayWindow weather(QRectF(), screen, WindowLevel::floating());
+    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2);
+    scene.orderFront();
+    weather.orderFront();
+    behind.orderFront();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weather.isExposed() && behind.isExposed() && scene.window()->isExposed(); }, 5000));
+    EXPECT_TRUE(scene.window()->layerHost().isHostVisible());
+
+    // A small window is no reason to step aside.
+    Player small;
+    small.setGeometry(200, 200, 400, 300);
+    small.show();
+    QTest::qWait(400);
+    EXPECT_FALSE(X11Stacking::instance()->isOccluded(&weather));
+    EXPECT_TRUE(mapped(&weather));
+
+    Player player;
+    player.setGeometry(300, 300, 500, 400);
+    player.showFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&weather); }, 5000));
+    EXPECT_FALSE(mapped(&weather));
+    EXPECT_FALSE(weather.isExposed());
+    EXPECT_FALSE(weather.layerHost().isHostVisible());
+    EXPECT_TRUE(weather.isOrderedIn()) << "still wanted: it only steps aside";
+    // Behind the full-screen window nothing is seen either.
+    EXPECT_TRUE(X11Stacking::instance()->isOccluded(&behind));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.window()->layerHost().isHostVisible(); }, 2000));
+    // The scene belongs to the window manager: it stays mapped.
+    EXPECT_TRUE(mapped(scene.window()));
+
+    // Ordered out and in again while the screen is taken: still off screen.
+    weather.orderOut();
+    weather.orderFront();
+    QTest::qWait(300);
+    EXPECT_FALSE(mapped(&weather));
+
+    player.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&weather); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return weather.isExposed() && behind.isExposed(); }, 3000));
+    EXPECT_TRUE(mapped(&weather));
+    EXPECT_TRUE(weather.layerHost().isHostVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window()->layerHost().isHostVisible(); }, 2000));
+
+    // Going full-screen and closing: back as well.
+    player.showFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&weather); }, 5000));
+    player.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&weather) && mapped(&weather); }, 5000));
+}
+
+TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
+{
+    X11Display* display = X11Display::instance();
+    ASSERT_NE(display, nullptr);
+    if (!display->compositorActive())
+        GTEST_SKIP() << "surfaces behind windows need a compositor";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect all = screen->geometry();
+
+    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2);
+    OverlayWindow front(QRectF(), screen, WindowLevel::floating());
+    behind.orderFront();
+    front.orderFront();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return behind.isExposed() && front.isExposed(); }, 5000));
+
+    // Two ordinary windows side by side, frames covering the whole screen.
+    Player left, right;
+    left.setGeometry(0, 30, all.width() / 2, all.height() - 40);
+    right.setGeometry(all.width() / 2, 30, all.width() / 2, all.height() - 40);
+    left.show();
+    right.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left.isExposed() && right.isExposed(); }, 5000));
+    // Frames include the title bars; stretch them over every edge.
+    left.setGeometry(-10, 20, all.width() / 2 + 10, all.height());
+    right.setGeometry(all.width() / 2, 20, all.width() / 2 + 10, all.height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&behind); }, 5000));
+    EXPECT_FALSE(behind.isExposed() && mapped(&behind));
+    EXPECT_FALSE(X11Stacking::instance()->isOccluded(&front)) << "covered is not full-screen";
+
+    right.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&behind) && mapped(&behind); }, 5000));
+}
