@@ -1,5 +1,7 @@
 #include "SleighSheet.h"
 
+#include "SheetLayout.h"
+
 #include "Colors.h"
 
 #include <QPainter>
@@ -244,23 +246,18 @@ void paintFrame(QPainter& p, int index)
 
 } // namespace
 
+namespace {
+
+constexpr SheetLayout kLayout{SleighSheet::kColumns, SleighSheet::kRows, SleighSheet::kCellWidth, SleighSheet::kCellHeight, SleighSheet::kFrames};
+
+} // namespace
+
 QImage SleighSheet::frame(int index)
 {
-    QImage cell(kCellWidth, kCellHeight, QImage::Format_ARGB32_Premultiplied);
-    cell.fill(Qt::transparent);
-    QPainter p(&cell);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintFrame(p, index);
-    return cell;
+    return kLayout.cell(index, paintFrame);
 }
 
 QImage SleighSheet::render()
 {
-    QImage sheet(kColumns * kCellWidth, kRows * kCellHeight, QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(Qt::transparent);
-    QPainter p(&sheet);
-    for (int i = 0; i < kFrames; ++i)
-        p.drawImage(QPointF((i % kColumns) * kCellWidth, (i / kColumns) * kCellHeight), frame(i));
-    p.end();
-    return sheet.convertToFormat(QImage::Format_ARGB32);
+    return kLayout.sheet(frame);
 }

@@ -1,5 +1,7 @@
 #include "YetiSheet.h"
 
+#include "SheetLayout.h"
+
 #include "Colors.h"
 
 #include <QPainter>
@@ -142,23 +144,18 @@ void paintFrame(QPainter& p, int f)
 
 } // namespace
 
+namespace {
+
+constexpr SheetLayout kLayout{YetiSheet::kColumns, YetiSheet::kRows, YetiSheet::kCellWidth, YetiSheet::kCellHeight, YetiSheet::kFrames};
+
+} // namespace
+
 QImage YetiSheet::frame(int index)
 {
-    QImage cell(kCellWidth, kCellHeight, QImage::Format_ARGB32_Premultiplied);
-    cell.fill(Qt::transparent);
-    QPainter p(&cell);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintFrame(p, index);
-    return cell;
+    return kLayout.cell(index, paintFrame);
 }
 
 QImage YetiSheet::render()
 {
-    QImage sheet(kColumns * kCellWidth, kRows * kCellHeight, QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(Qt::transparent);
-    QPainter p(&sheet);
-    for (int i = 0; i < kFrames; ++i)
-        p.drawImage(QPointF((i % kColumns) * kCellWidth, (i / kColumns) * kCellHeight), frame(i));
-    p.end();
-    return sheet.convertToFormat(QImage::Format_ARGB32);
+    return kLayout.sheet(frame);
 }
