@@ -8,7 +8,9 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerPainter.h"
 #include "platform/layers/MediaClock.h"
+#include "platform/layers/GradientLayer.h"
 #include "platform/layers/ShapeLayer.h"
+#include "platform/layers/StillBackdrop.h"
 
 #include "support/FakeClock.h"
 
@@ -248,4 +250,124 @@ TEST_F(LayerCoverageTest, CoversLittleOfAWindowOfSnowAndAllOfAPicture)
     coverage.reset(window);
     coverage.addTree(*root, MediaClock::now(), LayerPainter::flip(window.height()));
     EXPECT_TRUE(coverage.isEmpty());
+}
+
+TEST_F(LayerCoverageTest, FramesOverAStillBackdropEqualFramesDrawnFromScratch)
+{
+    // A full-window vignette under snow: each frame puts the picture of
+    // the still layers back where the last particles were and draws the
+    // new ones. A change of a still layer (mid-run, or a running animation)
+    // makes the picture again or ends the backdrop.
+    enum class Change { None, Opacity, Colors, Animation, LayerAbove };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        bool stillAfter;
+    };
+    const Case cases[] = {
+        {"still throughout", Change::None, true},
+        {"opacity changed mid-run", Change::Opacity, true},
+        {"colours changed mid-run", Change::Colors, true},
+        {"animated mid-run", Change::Animation, false},
+        {"a layer drawn above the snow", Change::LayerAbove, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerPtr root = Layer::create();
+        root->setFrame(QRectF(QPointF(), QSizeF(window)));
+        auto shade = GradientLayer::create();
+        shade->setFrame(root->bounds());
+        shade->setType(GradientLayer::Type::Radial);
+        shade->setStartPoint(QPointF(0.5, 0.5));
+        shade->setEndPoint(QPointF(1, 1));
+        shade->setColors({QColor(0, 0, 30, 0), QColor(0, 0, 30, 220)});
+        shade->setLocations({0.3, 1.0});
+        shade->setOpacity(0.4);
+        root->addSublayer(shade);
+        auto container = Layer::create();
+        container->setFrame(root->bounds());
+        root->addSublayer(container);
+        auto snow = EmitterLayer::create();
+        snow->setFrame(root->bounds());
+        snow->setEmitterShape(EmitterLayer::Shape::Line);
+        snow->setEmitterPosition(QPointF(160, 240));
+        snow->setEmitterSize(QSizeF(320, 1));
+        snow->setSeed(9);
+        snow->setCells({cell(0.0)});
+        container->addSublayer(snow);
+        auto flash = Layer::create();
+        flash->setFrame(root->bounds());
+        flash->setBackgroundColor(Qt::white);
+        flash->setOpacity(0.0);
+        root->addSublayer(flash);
+
+        StillBackdrop backdrop;
+        QImage incremental = blank();
+        std::vector<QRect> previous;
+        bool previousStill = false;
+        int stillFrames = 0;
+        int remadeFrames = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            clock.advance(1.0 / 30.0);
+            const double now = MediaClock::now();
+            if (frame == 60) {
+                switch (c.change) {
+                case Change::None:
+                    break;
+                case Change::Opacity:
+                    shade->setOpacity(0.9);
+                    break;
+                case Change::Colors:
+                    shade->setColors({QColor(30, 0, 0, 0), QColor(60, 0, 0, 250)});
+                    break;
+                case Change::Animation: {
+                    BasicAnimation fade(QStringLiteral("opacity"));
+                    fade.setFromValue(0.2);
+                    fade.setToValue(1.0);
+                    fade.setDuration(1.0);
+                    fade.setRepeatCount(Animation::Forever);
+                    shade->addAnimation(fade, QStringLiteral("fade"));
+                    break;
+                }
+                case Change::LayerAbove:
+                    flash->setOpacity(0.3);
+                    break;
+                }
+            }
+            std::vector<QRect> current;
+            const bool still = backdrop.update(*root, QSizeF(window), window, 1.0, now);
+            if (still) {
+                ++stillFrames;
+                if (backdrop.remade())
+                    ++remadeFrames;
+                if (!previousStill || backdrop.remade()) {
+                    incremental = backdrop.image().copy();
+                    QPainter painter(&incremental);
+                    LayerPainter::paint(painter, *root, QSizeF(window), now, &current, nullptr,
+                                        LayerPaintContext::Pass::Particles);
+                } else {
+                    DeferredClear pending(incremental, previous, backdrop.image());
+                    {
+                        QPainter painter(&incremental);
+                        LayerPainter::paint(painter, *root, QSizeF(window), now, &current, &pending,
+                                            LayerPaintContext::Pass::Particles);
+                    }
+                    ASSERT_TRUE(pending.isDone());
+                }
+            } else {
+                incremental = blank();
+                paint(incremental, *root, now, &current);
+            }
+            previous = current;
+            previousStill = still;
+
+            QImage fresh = blank();
+            paint(fresh, *root, now);
+            ASSERT_EQ(incremental, fresh) << "at frame " << frame;
+        }
+        EXPECT_EQ(previousStill, c.stillAfter);
+        EXPECT_GE(stillFrames, 60);
+        EXPECT_EQ(remadeFrames, c.change == Change::Opacity || c.change == Change::Colors ? 2 : 1);
+    }
 }

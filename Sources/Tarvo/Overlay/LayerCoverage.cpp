@@ -185,6 +185,12 @@ QRect LayerCoverage::boundingRect(double ratio) const
     QRect box;
     for (const QRect& rect : m_rects)
         box |= rect;
+    return box | particleBoundingRect(ratio);
+}
+
+QRect LayerCoverage::particleBoundingRect(double ratio) const
+{
+    QRect box;
     if (!m_particleRects.empty()) {
         int left = m_particleRects.front().left();
         int top = m_particleRects.front().top();

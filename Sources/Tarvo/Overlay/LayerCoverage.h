@@ -52,6 +52,8 @@ public:
     std::vector<QRect>& deviceRects(double ratio);
     // The bounding box of everything covered, in logical pixels.
     QRect boundingRect(double ratio) const;
+    // The same, of the recorded particles alone.
+    QRect particleBoundingRect(double ratio) const;
 
 private:
     void addRect(const QRectF& windowRect, double spill);

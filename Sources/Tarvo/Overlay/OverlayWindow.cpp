@@ -182,6 +182,14 @@ void OverlayWindow::renderFrame()
         return;
 
     const QRect all(QPoint(), size());
+    if (root && m_current.coversAll() && renderStillFrame(*root, now))
+        return;
+    if (m_previousStill) {
+        // The backdrop covered the window.
+        m_previous.addAll();
+        m_previousStill = false;
+        m_backdrop.clear();
+    }
     double ratio = 1.0;
     std::optional<DeferredClear> pending;
     if (m_repaintAll) {
@@ -219,6 +227,65 @@ void OverlayWindow::renderFrame()
         m_store->flush(changed);
     std::swap(m_previous, m_current);
     m_repaintAll = false;
+}
+
+bool OverlayWindow::renderStillFrame(Layer& root, double now)
+{
+    // Still layers covering most of the window under moving particles: put
+    // their picture back where the last particles were, draw the new ones.
+    const QRect all(QPoint(), size());
+    const double ratio = devicePixelRatio();
+    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    if (!m_backdrop.update(root, m_host.viewSize(), pixels, ratio, now))
+        return false;
+    m_store->beginPaint(m_repaintAll || !m_previousStill || m_backdrop.remade() ? all : QRect(0, 0, 1, 1));
+    auto* image = dynamic_cast<QImage*>(m_store->paintDevice());
+    if (!image || image->format() != m_backdrop.image().format() || image->size() != m_backdrop.image().size()) {
+        // Not the store this was made for: draw the whole tree.
+        if (QPaintDevice* device = m_store->paintDevice()) {
+            QPainter painter(device);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(all, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects());
+        }
+        m_store->endPaint();
+        m_store->flush(all);
+        m_backdrop.clear();
+        m_current.addAll();
+        std::swap(m_previous, m_current);
+        m_previousStill = false;
+        m_repaintAll = false;
+        return true;
+    }
+    const bool whole = m_repaintAll || !m_previousStill || m_backdrop.remade();
+    {
+        QPainter painter(image);
+        if (whole) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPoint(), m_backdrop.image());
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects(), nullptr,
+                                LayerPaintContext::Pass::Particles);
+        } else {
+            // The store cleared the pixel it was told of; put it back too.
+            const int corner = int(std::ceil(ratio));
+            m_previous.particleRects()->push_back(QRect(0, 0, corner, corner));
+            DeferredClear pending(*image, *m_previous.particleRects(), m_backdrop.image());
+            LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects(), &pending,
+                                LayerPaintContext::Pass::Particles);
+            pending.clearAll();
+        }
+    }
+    m_store->endPaint();
+    const QRect changed =
+        whole ? all : m_previous.particleBoundingRect(ratio) | m_current.particleBoundingRect(ratio);
+    if (!changed.isEmpty())
+        m_store->flush(changed);
+    std::swap(m_previous, m_current);
+    m_previousStill = true;
+    m_repaintAll = false;
+    return true;
 }
 
 void OverlayWindow::exposeEvent(QExposeEvent*)

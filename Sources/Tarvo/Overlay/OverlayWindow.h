@@ -3,6 +3,7 @@
 #include "Tarvo/Overlay/LayerCoverage.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
+#include "platform/layers/StillBackdrop.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -87,6 +88,9 @@ private:
     bool mayShow() const;
     void updateVisibility();
     void applyInput();
+    // Paints a frame of a tree that holds still under particles; false
+    // (nothing drawn) when it does not.
+    bool renderStillFrame(Layer& root, double now);
 
     int m_level;
     bool m_orderedIn = false;
@@ -97,4 +101,8 @@ private:
     LayerCoverage m_previous;
     LayerCoverage m_current;
     bool m_repaintAll = true;
+    // Under moving particles, layers that hold still are kept as a picture
+    // (see StillBackdrop); the last frame used it.
+    StillBackdrop m_backdrop;
+    bool m_previousStill = false;
 };

@@ -29,6 +29,20 @@ DeferredClear::DeferredClear(QImage& target, std::vector<QRect>& rects)
         m_next = rects.size();
 }
 
+DeferredClear::DeferredClear(QImage& target, std::vector<QRect>& rects, const QImage& backdrop)
+    : DeferredClear(target, rects)
+{
+    if (!m_bits)
+        return;
+    if (backdrop.size() == target.size() && backdrop.format() == target.format()) {
+        m_backdrop = backdrop.constBits();
+        m_backdropStride = backdrop.bytesPerLine();
+    } else {
+        // Nothing sound to put back: leave every pixel untouched.
+        m_next = rects.size();
+    }
+}
+
 void DeferredClear::clearRect(const QRect& wanted)
 {
     QRect rect = wanted.intersected(m_bounds);
@@ -46,6 +60,15 @@ void DeferredClear::clearRect(const QRect& wanted)
     if (rect.left() + chunks * chunk > m_bounds.width())
         rect.moveLeft(std::max(0, m_bounds.width() - chunks * chunk));
     uchar* row = m_bits + qsizetype(rect.top()) * m_stride + qsizetype(rect.left()) * 4;
+    if (m_backdrop) {
+        // Widening to whole chunks costs nothing here: the backdrop holds
+        // the right pixels everywhere.
+        const uchar* from = m_backdrop + qsizetype(rect.top()) * m_backdropStride + qsizetype(rect.left()) * 4;
+        const size_t bytes = size_t(std::min(chunks * chunk, m_bounds.width() - rect.left())) * 4;
+        for (int y = rect.top(); y <= rect.bottom(); ++y, row += m_stride, from += m_backdropStride)
+            std::memcpy(row, from, bytes);
+        return;
+    }
     if (rect.left() + chunks * chunk > m_bounds.width()) {
         // Narrower than one chunk: the image is.
         const size_t bytes = size_t(rect.width()) * 4;

@@ -23,6 +23,10 @@ public:
     // `rects` (device pixels) are sorted by their top; they must outlive
     // this object.
     DeferredClear(QImage& target, std::vector<QRect>& rects);
+    // The same, but the rectangles are put back to what `backdrop` (of the
+    // target's size and format, outliving this object) holds there instead
+    // of transparent.
+    DeferredClear(QImage& target, std::vector<QRect>& rects, const QImage& backdrop);
 
     void clearThrough(int row)
     {
@@ -36,6 +40,8 @@ private:
     void clearRect(const QRect& rect);
 
     uchar* m_bits;
+    const uchar* m_backdrop = nullptr;
+    qsizetype m_backdropStride = 0;
     qsizetype m_stride;
     QRect m_bounds;
     const std::vector<QRect>& m_rects;

@@ -90,6 +90,7 @@ bool Layer::isInHostedTree() const
 
 void Layer::setNeedsDisplay()
 {
+    ++m_displayGeneration;
     if (LayerHost* h = host())
         h->setNeedsDisplay();
 }

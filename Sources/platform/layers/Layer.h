@@ -187,6 +187,10 @@ public:
 
     // Marks the host for a repaint (after a change that shows).
     void setNeedsDisplay();
+    // Counts the changes that show (every setNeedsDisplay()), hosted or
+    // not: a window that keeps a picture of still layers redraws it when
+    // one of theirs moves.
+    quint64 displayGeneration() const { return m_displayGeneration; }
 
 private:
     friend class LayerHost;
@@ -239,6 +243,7 @@ private:
 
     std::vector<Running> m_animations;
     bool m_hasZ = false;
+    quint64 m_displayGeneration = 0;
 
     // Baked shadow, kept by the painter.
     mutable QImage m_shadowCache;

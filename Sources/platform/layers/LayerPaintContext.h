@@ -10,6 +10,11 @@ class DeferredClear;
 // What the painter hands every layer while drawing one frame.
 struct LayerPaintContext
 {
+    // A tree whose layers hold still under moving particles may be drawn
+    // in two passes: once everything but the emitters (kept as a picture),
+    // then, frame by frame, the emitters' particles alone over it.
+    enum class Pass { All, Still, Particles };
+    Pass pass = Pass::All;
     double mediaTime = 0.0;
     // When the painter draws into a plain 32-bit image and everything clipped
     // so far is a device-aligned rectangle, small pictures may be blitted

@@ -98,7 +98,15 @@ LayerPaintContext LayerPainter::paint(QPainter& painter, Layer& root, const QSiz
                                       double mediaTime, std::vector<QRect>* particleRects,
                                       DeferredClear* pendingClear)
 {
+    return paint(painter, root, viewSize, mediaTime, particleRects, pendingClear, LayerPaintContext::Pass::All);
+}
+
+LayerPaintContext LayerPainter::paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
+                                      double mediaTime, std::vector<QRect>* particleRects,
+                                      DeferredClear* pendingClear, LayerPaintContext::Pass pass)
+{
     LayerPaintContext context;
+    context.pass = pass;
     context.mediaTime = mediaTime;
     context.particleRects = particleRects;
     context.pendingClear = pendingClear;
@@ -143,6 +151,11 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
 {
     if (layer.m_hidden)
         return;
+    const bool emitter = dynamic_cast<const EmitterLayer*>(&layer) != nullptr;
+    if (emitter && context.pass == LayerPaintContext::Pass::Still)
+        return;
+    // In the particles pass only emitters draw; the rest only place them.
+    const bool placesOnly = !emitter && context.pass == LayerPaintContext::Pass::Particles;
     const double local = layer.localFromParentTime(parentTime);
     // A tree drawn without a host starts its pending clocks at first sight.
     layer.resolvePendingTimes(local);
@@ -161,7 +174,7 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
     painter.setWorldTransform(toSuper * saved);
     ++context.layersDrawn;
 
-    if (layer.m_shadowOpacity > 0.0 && layer.m_shadowColor.alpha() > 0) {
+    if (!placesOnly && layer.m_shadowOpacity > 0.0 && layer.m_shadowColor.alpha() > 0) {
         settle();
         drawShadow(layer, p, bounds, opacity);
     }
@@ -271,14 +284,16 @@ void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation&
     const QRectF bounds(layer.m_bounds.topLeft(), p.boundsSize);
     const QTransform here = painter.worldTransform();
     painter.setOpacity(opacity);
-    if (context.pendingClear && !context.pendingClear->isDone()) {
+    const bool placesOnly =
+        context.pass == LayerPaintContext::Pass::Particles && !dynamic_cast<const EmitterLayer*>(&layer);
+    if (context.pendingClear && !context.pendingClear->isDone() && !placesOnly) {
         // Only an emitter's particles know to clear as they go.
         const bool particlesOnly = dynamic_cast<const EmitterLayer*>(&layer) && layer.m_contents.isNull()
             && !p.fading && !(layer.m_backgroundColor.isValid() && layer.m_backgroundColor.alpha() > 0);
         if (!particlesOnly)
             settle();
     }
-    if (layer.m_backgroundColor.isValid() && layer.m_backgroundColor.alpha() > 0) {
+    if (!placesOnly && layer.m_backgroundColor.isValid() && layer.m_backgroundColor.alpha() > 0) {
         if (layer.m_cornerRadius > 0.0) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(layer.m_backgroundColor);
@@ -287,7 +302,8 @@ void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation&
             painter.fillRect(bounds, layer.m_backgroundColor);
         }
     }
-    layer.drawContent(painter, p, local, context);
+    if (!placesOnly)
+        layer.drawContent(painter, p, local, context);
 
     const auto& subs = layer.m_sublayers;
     if (!subs.empty()) {
@@ -309,7 +325,7 @@ void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation&
         painter.setWorldTransform(here);
         painter.setOpacity(opacity);
     }
-    if (layer.m_borderWidth > 0.0 && layer.m_borderColor.alpha() > 0) {
+    if (!placesOnly && layer.m_borderWidth > 0.0 && layer.m_borderColor.alpha() > 0) {
         settle();
         // The border lies inside the bounds, over the sublayers.
         const double half = layer.m_borderWidth / 2.0;

@@ -28,6 +28,10 @@ public:
     static LayerPaintContext paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
                                    double mediaTime, std::vector<QRect>* particleRects,
                                    DeferredClear* pendingClear = nullptr);
+    // The same, drawing one pass of the tree (see LayerPaintContext::Pass).
+    static LayerPaintContext paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
+                                   double mediaTime, std::vector<QRect>* particleRects,
+                                   DeferredClear* pendingClear, LayerPaintContext::Pass pass);
 
     // The y-up to y-down flip for a view of `viewHeight` points.
     static QTransform flip(double viewHeight);
