@@ -9,6 +9,8 @@
 #include "platform/x11/X11Stacking.h"
 
 #include <QGuiApplication>
+#include <QCoreApplication>
+#include <QExposeEvent>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
@@ -80,6 +82,12 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.window()->layerHost().isHostVisible(); }, 2000));
     // The scene belongs to the window manager: it stays mapped.
     EXPECT_TRUE(mapped(scene.window()));
+    // An exposure while hidden (the window manager redrawing, a compositor
+    // restarting) does not start the frame clock again.
+    QExposeEvent exposure(QRegion(0, 0, 50, 50));
+    QCoreApplication::sendEvent(scene.window(), &exposure);
+    QTest::qWait(100);
+    EXPECT_FALSE(scene.window()->layerHost().isHostVisible());
 
     // Ordered out and in again while the screen is taken: still off screen.
     weather.orderOut();

@@ -165,7 +165,7 @@ void OverlayWindow::applyInput()
 
 void OverlayWindow::renderFrame()
 {
-    if (!isExposed())
+    if (!isExposed() || m_obscured)
         return;
     const LayerPtr root = m_host.rootLayer();
     if (m_store->size() != size()) {
@@ -290,8 +290,20 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
 
 void OverlayWindow::exposeEvent(QExposeEvent*)
 {
-    m_host.setHostVisible(isExposed());
-    if (isExposed()) {
+    m_host.setHostVisible(isExposed() && !m_obscured);
+    if (isExposed() && !m_obscured) {
+        m_repaintAll = true;
+        renderFrame();
+    }
+}
+
+void OverlayWindow::setObscured(bool obscured)
+{
+    if (obscured == m_obscured)
+        return;
+    m_obscured = obscured;
+    m_host.setHostVisible(isExposed() && !m_obscured);
+    if (isExposed() && !m_obscured) {
         m_repaintAll = true;
         renderFrame();
     }

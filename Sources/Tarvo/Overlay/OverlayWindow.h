@@ -69,6 +69,12 @@ public:
     void setIgnoresMouseEvents(bool ignores);
     void setInputRegion(const std::optional<QRegion>& yUpRegion);
 
+    // Other windows hide this one completely: it stops painting (its layer
+    // time runs on) until they move away, whatever exposures arrive
+    // meanwhile, and then repaints in full at once.
+    void setObscured(bool obscured);
+    bool isObscured() const { return m_obscured; }
+
     static bool translucencyAvailable();
 
 Q_SIGNALS:
@@ -101,6 +107,7 @@ private:
     LayerCoverage m_previous;
     LayerCoverage m_current;
     bool m_repaintAll = true;
+    bool m_obscured = false;
     // Under moving particles, layers that hold still are kept as a picture
     // (see StillBackdrop); the last frame used it.
     StillBackdrop m_backdrop;

@@ -35,9 +35,8 @@ void WindowOverlaySurface::updateSceneVisibility()
     const QRect logical = window->geometry();
     const QRect native(QPoint(int(logical.x() * ratio), int(logical.y() * ratio)),
         QSize(int(logical.width() * ratio), int(logical.height() * ratio)));
-    const bool covered = watch->visibilityAt(native).covered;
     // The layer time runs on; uncovered, the next frame shows the present.
-    window->layerHost().setHostVisible(window->isExposed() && !covered);
+    window->setObscured(watch->visibilityAt(native).covered);
 }
 
 WindowOverlaySurface::~WindowOverlaySurface()
