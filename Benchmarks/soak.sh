@@ -12,14 +12,15 @@
 #
 #   Benchmarks/soak.sh [minutes] [seconds per effect]   (TARVO_BUILD_DIR selects the build)
 #
-# Xvfb offers a single fixed-size output: screen size changes (xrandr) need a
-# display server with real modes and are skipped here when xrandr cannot set one.
+# The display is Xorg with the dummy video driver, so the soak also changes
+# the screen size and adds and removes a second monitor (xrandr); where that
+# server cannot start, Xvfb stands in and the screen changes are skipped.
 set -uo pipefail
 minutes="${1:-10}"
 effect_seconds="${2:-8}"
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/winter/common.sh"
 
-desktop_start yes
+desktop_start yes xorg 2>/dev/null || desktop_start yes
 audio_start >/dev/null 2>&1 || true
 status=0
 
@@ -70,11 +71,15 @@ while [ "$(date +%s)" -lt "$end" ]; do
         wmctrl -i -r "$id" -b add,fullscreen 2>/dev/null; sleep 2; wmctrl -i -r "$id" -b remove,fullscreen 2>/dev/null
       fi ;;
     11)
-      if xrandr --output screen --mode 1920x1080 >/dev/null 2>&1 && xrandr 2>/dev/null | grep -q ' 1280x800'; then
+      primary="$(xrandr | awk '/ connected/ { print $1; exit }')"
+      second="$(xrandr | awk '/ disconnected/ { print $1; exit }')"
+      if [ -n "$second" ] && xrandr --output "$primary" --mode 1280x800 2>/dev/null; then
         xrandr_works=yes
-        xrandr --output screen --mode 1280x800; sleep 1
+        sleep 1
+        xrandr --addmode "$second" 1024x768 2>/dev/null
+        xrandr --output "$second" --mode 1024x768 --right-of "$primary" 2>/dev/null; sleep 1.5
         bad="$(misplaced_surfaces)"; [ -n "$bad" ] && { echo "after xrandr: $bad"; status=1; }
-        xrandr --output screen --mode 1920x1080
+        xrandr --output "$second" --off --output "$primary" --mode 1920x1080; sleep 1
       fi ;;
   esac
   sleep 4
@@ -106,7 +111,7 @@ awk -v hz="$ticks_per_second" '
 [ "$xrandr_works" = yes ] || echo "screen size changes: skipped (this display server offers no second mode)"
 bad="$(misplaced_surfaces)"
 if [ -z "$bad" ] && [ -n "$tarvo_pid" ]; then
-  echo "end: every scene and weather window viewable at the screen's size and place"
+  echo "end: every monitor has its scene and weather window at its size and place"
 else
   echo "end: misplaced or missing surfaces:"; echo "$bad"; status=1
 fi

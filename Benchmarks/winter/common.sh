@@ -70,21 +70,4 @@ measure_cpu() {
   awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
 }
 
-# Lists Tarvo's scene and weather windows that are not viewable at the size
-# and place of the screen: "name geometry state" per faulty window. Prints
-# nothing when all is well.
-misplaced_surfaces() {
-  local screen
-  screen="$(xdpyinfo | awk '/dimensions:/ {print $2; exit}')"
-  local id
-  for id in $(xwininfo -root -tree | awk '/"Tarvo (Scene|Weather)"/ {print $1}'); do
-    local info name geometry state
-    info="$(xwininfo -id "$id")"
-    name="$(echo "$info" | sed -n 's/.*"\(Tarvo [A-Za-z]*\)".*/\1/p' | head -1)"
-    geometry="$(echo "$info" | awk '/Width:/ {w=$2} /Height:/ {h=$2} /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print w "x" h "+" x "+" y}')"
-    state="$(echo "$info" | awk '/Map State:/ {print $3}')"
-    if [ "$geometry" != "$screen+0+0" ] || [ "$state" != IsViewable ]; then
-      echo "$name $geometry $state"
-    fi
-  done
-}
+source "$here/scripts/lib/surfaces.sh"

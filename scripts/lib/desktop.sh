@@ -1,25 +1,89 @@
 # Starts and stops a private test display (Xvfb + openbox + picom) and a
 # PulseAudio server with a null sink. Sourced by scripts/test and scripts/run.
+#
+# desktop_start [yes|no] [xvfb|xorg]: with a compositor or without; on Xvfb
+# (one fixed 1920x1080 output) or on Xorg with the dummy video driver, whose
+# outputs DUMMY0..DUMMY15 take real modes, so xrandr can change the size and
+# add or remove monitors (1920x1080, 1280x800 and 1024x768 are offered).
 
 desktop_pids=()
+desktop_scratch=""
+
+desktop_write_xorg_conf() {
+  cat >"$1" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy0"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor0"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+  Modeline "1280x800" 83.50 1280 1352 1480 1680 800 803 809 831 -hsync +vsync
+  Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+EndSection
+Section "Screen"
+  Identifier "screen0"
+  Device "dummy0"
+  Monitor "monitor0"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3840 1600
+    Modes "1920x1080" "1280x800" "1024x768"
+  EndSubSection
+EndSection
+CONF
+}
 
 desktop_start() {
   local with_compositor="${1:-yes}"
-  local n
+  local server="${2:-xvfb}"
+  if [ "$server" = xorg ]; then
+    desktop_scratch="$(mktemp -d /tmp/tarvo-xorg-XXXXXX)"
+    desktop_write_xorg_conf "$desktop_scratch/xorg.conf"
+    mkdir -p "$desktop_scratch/conf.d"
+  fi
+  # Another script may be starting a display at the same moment and take the
+  # number first; the server that loses the race exits, and the next free
+  # number is tried.
+  local n i pid started=no
   for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
+      continue
+    fi
+    export DISPLAY=":$n"
+    if [ "$server" = xorg ]; then
+      Xorg "$DISPLAY" -noreset -nolisten tcp -config "$desktop_scratch/xorg.conf" \
+        -configdir "$desktop_scratch/conf.d" -logfile "$desktop_scratch/Xorg.log" >/dev/null 2>&1 &
+    else
+      Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp +extension RANDR >/dev/null 2>&1 &
+    fi
+    pid=$!
+    for i in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      if xdpyinfo >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
+        started=yes
+        break
+      fi
+      sleep 0.1
+    done
+    if [ "$started" = yes ]; then
+      desktop_pids+=("$pid")
       break
     fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    [ "$server" = xorg ] && return 1
   done
-  export DISPLAY=":$n"
-  Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp +extension RANDR >/dev/null 2>&1 &
-  desktop_pids+=($!)
-  local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  if ! xdpyinfo >/dev/null 2>&1; then
+  if [ "$started" != yes ]; then
     echo "The test display did not start." >&2
     return 1
   fi
@@ -74,5 +138,9 @@ desktop_stop() {
   desktop_pids=()
   if [ "${desktop_started_audio:-}" = yes ]; then
     pulseaudio --kill 2>/dev/null || true
+  fi
+  if [ -n "$desktop_scratch" ]; then
+    rm -rf "$desktop_scratch"
+    desktop_scratch=""
   fi
 }
