@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv)
 {
     // Answered before any display connection, so it works anywhere.
@@ -19,6 +23,17 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+
+#ifdef __GLIBC__
+    // Backing stores, frames and scene pictures are buffers of megabytes,
+    // made and dropped whenever screens, effects or full-screen windows
+    // change. Left to itself glibc raises its mmap threshold after the first
+    // such buffer is freed and serves the next ones from the heap, which
+    // then keeps tens of megabytes resident that nothing uses: a slow climb
+    // in a process that runs all winter. A fixed threshold gives every large
+    // buffer a mapping of its own, handed back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 
     // The status menu shows the promotion banner and the update offer.
     AppMenuModel::install([](AppModel& model) { return model.promotionStore(); },
