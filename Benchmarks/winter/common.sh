@@ -70,4 +70,5 @@ measure_cpu() {
   awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
 }
 
+surface_probe="$build/Tests/Winter/tarvo_surface_probe"
 source "$here/scripts/lib/surfaces.sh"

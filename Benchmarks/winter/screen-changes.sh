@@ -7,4 +7,4 @@
 #   Benchmarks/winter/screen-changes.sh   (TARVO_BUILD_DIR selects the build)
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${TARVO_BUILD_DIR:-$here/build}"
-exec bash "$here/Tests/Winter/screen-changes.sh" "$build/Sources/Tarvo/tarvo" 1000
+exec bash "$here/Tests/Winter/screen-changes.sh" "$build/Sources/Tarvo/tarvo" 1000 "$build/Tests/Winter/tarvo_surface_probe"

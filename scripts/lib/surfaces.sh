@@ -1,16 +1,19 @@
 # Where Tarvo's scene and weather windows stand against the monitors of the
 # display. Sourced by the screen-change test and the winter benchmarks.
-# Three round trips per check in all (monitors, viewable windows, the tree):
-# the X server is busy painting snow, and every request waits its turn.
+# With $surface_probe set to the probe built with the tests
+# (Tests/Winter/SurfaceProbe.cpp), a check is one short exchange with the
+# server; without it, xrandr, xdotool and xwininfo answer, slowly when the
+# server is busy.
 
-# The monitors as "WxH+X+Y", one per line, sorted.
-monitor_geometries() {
+# "Monitor WxH+X+Y", "Scene WxH+X+Y" and "Weather WxH+X+Y" lines: the
+# monitors and the viewable scene and weather windows (absolute places).
+surface_report() {
+  if [ -n "${surface_probe:-}" ] && [ -x "$surface_probe" ]; then
+    "$surface_probe"
+    return
+  fi
   xrandr --listmonitors 2>/dev/null |
-    awk 'NR > 1 { g = $3; gsub(/\/[0-9]+/, "", g); print g }' | sort
-}
-
-# The viewable scene and weather windows as "Title WxH+X+Y" (absolute).
-tarvo_surfaces() {
+    awk 'NR > 1 { g = $3; gsub(/\/[0-9]+/, "", g); print "Monitor " g }'
   local visible="" id
   for id in $(xdotool search --onlyvisible --name '^Tarvo (Scene|Weather)$' 2>/dev/null); do
     visible+=" $(printf '0x%x' "$id") "
@@ -26,16 +29,21 @@ tarvo_surfaces() {
     }'
 }
 
+# The monitors as "WxH+X+Y", one per line, sorted.
+monitor_geometries() {
+  surface_report | awk '$1 == "Monitor" { print $2 }' | sort
+}
+
 # Lists what is wrong with the scene and weather windows: for each of the
 # two, one line with the windows and the monitors when they differ. Prints
 # nothing when every monitor has exactly one viewable scene window and one
 # weather window at its size and place, and there are no others.
 misplaced_surfaces() {
-  local monitors surfaces title windows
-  monitors="$(monitor_geometries)"
-  surfaces="$(tarvo_surfaces)"
+  local report monitors title windows
+  report="$(surface_report)"
+  monitors="$(echo "$report" | awk '$1 == "Monitor" { print $2 }' | sort)"
   for title in Scene Weather; do
-    windows="$(echo "$surfaces" | awk -v t="$title" '$1 == t { print $2 }' | sort)"
+    windows="$(echo "$report" | awk -v t="$title" '$1 == t { print $2 }' | sort)"
     if [ "$windows" != "$monitors" ]; then
       echo "Tarvo $title: windows [$(echo $windows)] monitors [$(echo $monitors)]"
     fi

@@ -66,7 +66,11 @@ private:
     QPointer<AppVisibility> m_visibility;
     Scheduler& m_scheduler;
     Scheduler::TimerId m_screenCoalesce = 0;
+    void filterNativeEvents();
+
     QTimer* m_saverPoll = nullptr;
+    int m_saverEventBase = 0;
+    bool m_filtering = false;
     QTimer* m_platformProfilePoll = nullptr;
     bool m_screensAsleep = false;
     quint32 m_xsettingsOwner = 0;

@@ -7,6 +7,7 @@
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11InputShape.h"
+#include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11Stacking.h"
 
 #include <QBackingStore>
@@ -42,7 +43,7 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
         | Qt::NoDropShadowWindowHint);
     if (screen) {
         setScreen(screen);
-        setGeometry(screen->geometry());
+        setGeometry(X11Monitors::geometry(screen));
     } else {
         setGeometry(toWindowGeometry(contentRect));
     }

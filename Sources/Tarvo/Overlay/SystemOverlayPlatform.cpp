@@ -6,6 +6,7 @@
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Monitors.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,7 +18,7 @@ std::vector<OverlayScreen> SystemOverlayPlatform::screens() const
 {
     std::vector<OverlayScreen> out;
     for (QScreen* screen : QGuiApplication::screens())
-        out.push_back({DesktopCoordinates::fromQt(QRectF(screen->geometry())), screen->devicePixelRatio(), screen});
+        out.push_back({DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen))), screen->devicePixelRatio(), screen});
     return out;
 }
 

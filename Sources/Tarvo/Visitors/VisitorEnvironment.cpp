@@ -3,6 +3,7 @@
 #include "Tarvo/Visitors/VisitorRandom.h"
 #include "Tarvo/Visitors/VisitorScheduler.h"
 #include "platform/x11/DesktopCoordinates.h"
+#include "platform/x11/X11Monitors.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -27,7 +28,7 @@ QList<VisitorScreen> VisitorEnvironment::systemScreens()
         return result;
     const double bottom = DesktopCoordinates::desktopBottom();
     const auto add = [&](const QScreen* screen) {
-        result.append(VisitorScreen{DesktopCoordinates::fromQt(QRectF(screen->geometry()), bottom),
+        result.append(VisitorScreen{DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen)), bottom),
             DesktopCoordinates::fromQt(QRectF(screen->availableGeometry()), bottom)});
     };
     add(primary);
