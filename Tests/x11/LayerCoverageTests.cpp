@@ -2,6 +2,8 @@
 // coverage ever missed a drawn pixel, that pixel would stay behind as a
 // trail: every incremental frame must equal a frame drawn from scratch.
 #include "Tarvo/Overlay/LayerCoverage.h"
+#include "Tarvo/Overlay/FieldConfiguration.h"
+#include "Tarvo/Overlay/ParticleField.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/DeferredClear.h"
 #include "platform/layers/EmitterLayer.h"
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,16 @@ LayerPtr makeTree()
     turn.setRepeatCount(Animation::Forever);
     picture->addAnimation(turn, QStringLiteral("turn"));
     root->addSublayer(picture);
+    // A small rain field in a corner: drops that are layers of a particle
+    // group, not an emitter's particles.
+    FieldConfiguration rain;
+    rain.effect = EffectID::rain;
+    rain.size = QSizeF(90, 70);
+    rain.intensity = 0.3;
+    QRandomGenerator random(3);
+    LayerPtr field = ParticleField::makeRainfield(rain, random);
+    field->setPosition(QPointF(260, 190));
+    root->addSublayer(field);
     // Last, so that pictures are drawn while the last frame's snow is
     // still to be cleared below the sparks.
     root->addSublayer(snow);
@@ -257,20 +270,26 @@ TEST_F(LayerCoverageTest, FramesOverAStillBackdropEqualFramesDrawnFromScratch)
     // A full-window vignette under snow: each frame puts the picture of
     // the still layers back where the last particles were and draws the
     // new ones. A change of a still layer (mid-run, or a running animation)
-    // makes the picture again or ends the backdrop.
+    // makes the picture again or ends the backdrop. The snow is an emitter
+    // or a field of animated flake layers (a particle group).
     enum class Change { None, Opacity, Colors, Animation, LayerAbove };
+    enum class Snow { Emitter, Field, RainField };
     struct Case
     {
         const char* name;
         Change change;
         bool stillAfter;
+        Snow snow;
     };
     const Case cases[] = {
-        {"still throughout", Change::None, true},
-        {"opacity changed mid-run", Change::Opacity, true},
-        {"colours changed mid-run", Change::Colors, true},
-        {"animated mid-run", Change::Animation, false},
-        {"a layer drawn above the snow", Change::LayerAbove, false},
+        {"still throughout", Change::None, true, Snow::Emitter},
+        {"opacity changed mid-run", Change::Opacity, true, Snow::Emitter},
+        {"colours changed mid-run", Change::Colors, true, Snow::Emitter},
+        {"animated mid-run", Change::Animation, false, Snow::Emitter},
+        {"a layer drawn above the snow", Change::LayerAbove, false, Snow::Emitter},
+        {"a snow field, still throughout", Change::None, true, Snow::Field},
+        {"a rain field, opacity changed mid-run", Change::Opacity, true, Snow::RainField},
+        {"a snow field, a layer drawn above", Change::LayerAbove, false, Snow::Field},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,14 +307,26 @@ TEST_F(LayerCoverageTest, FramesOverAStillBackdropEqualFramesDrawnFromScratch)
         auto container = Layer::create();
         container->setFrame(root->bounds());
         root->addSublayer(container);
-        auto snow = EmitterLayer::create();
-        snow->setFrame(root->bounds());
-        snow->setEmitterShape(EmitterLayer::Shape::Line);
-        snow->setEmitterPosition(QPointF(160, 240));
-        snow->setEmitterSize(QSizeF(320, 1));
-        snow->setSeed(9);
-        snow->setCells({cell(0.0)});
-        container->addSublayer(snow);
+        if (c.snow == Snow::Emitter) {
+            auto snow = EmitterLayer::create();
+            snow->setFrame(root->bounds());
+            snow->setEmitterShape(EmitterLayer::Shape::Line);
+            snow->setEmitterPosition(QPointF(160, 240));
+            snow->setEmitterSize(QSizeF(320, 1));
+            snow->setSeed(9);
+            snow->setCells({cell(0.0)});
+            container->addSublayer(snow);
+        } else {
+            FieldConfiguration configuration;
+            configuration.effect = c.snow == Snow::Field ? EffectID::snow : EffectID::rain;
+            configuration.size = QSizeF(window);
+            configuration.drift = 12.0;
+            QRandomGenerator random(5);
+            LayerPtr field = c.snow == Snow::Field ? ParticleField::makeSnowfield(configuration, random)
+                                                   : ParticleField::makeRainfield(configuration, random);
+            ASSERT_TRUE(field->isParticleGroup());
+            container->addSublayer(field);
+        }
         auto flash = Layer::create();
         flash->setFrame(root->bounds());
         flash->setBackgroundColor(Qt::white);

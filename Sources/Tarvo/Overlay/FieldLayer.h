@@ -46,6 +46,8 @@ public:
 
     const std::shared_ptr<Frame>& frame() const { return m_frame; }
 
+    bool isParticleGroup() const override { return true; }
+
     void drawContent(QPainter& painter, const LayerPresentation& p, double localTime,
                      LayerPaintContext& context) const override;
 

@@ -21,6 +21,11 @@ void FieldParticleLayer::drawContent(QPainter& painter, const LayerPresentation&
     const QImage& image = contents();
     if (!m_sprites || m_sprites->isEmpty() || image.isNull() || p.fading) {
         Layer::drawContent(painter, p, localTime, context);
+        if (context.particleRects) {
+            // Anti-aliased edges reach a pixel beyond.
+            const QRectF box(bounds().topLeft(), p.boundsSize);
+            context.particleRects->push_back(painter.deviceTransform().mapRect(box).toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
         return;
     }
     const QTransform device = painter.deviceTransform();
@@ -35,6 +40,8 @@ void FieldParticleLayer::drawContent(QPainter& painter, const LayerPresentation&
     const QPoint topLeft = SpriteBlitter::topLeftFor(sprite, centre);
     const double opacity = painter.opacity();
     ++context.particlesDrawn;
+    if (context.particleRects)
+        context.particleRects->push_back(QRect(topLeft, sprite.size()));
     if (m_frame && m_frame->target && m_frame->mediaTime == context.mediaTime) {
         m_frame->add(sprite, topLeft, opacity);
         return;

@@ -101,6 +101,12 @@ void LayerCoverage::walk(const Layer& layer, double parentTime, const QTransform
     if (!body.isNull())
         addRect(toWindow.mapRect(body));
 
+    if (m_particlesRecorded && layer.isParticleGroup()) {
+        // Its particles report where they drew.
+        if (!layer.sublayers().empty())
+            m_recordedEmitters = true;
+        return;
+    }
     if (const auto* emitter = dynamic_cast<const EmitterLayer*>(&layer)) {
         if (!m_particlesRecorded)
             addEmitter(*emitter, local, toWindow);

@@ -185,6 +185,13 @@ public:
     // begin times become `localTime`.
     virtual void resolvePendingTimes(double localTime);
 
+    // Whether this layer is a group of particles: it draws nothing itself and
+    // its sublayers are small moving pictures without sublayers of their
+    // own, which record where they drew (LayerPaintContext::particleRects)
+    // like an emitter's particles. Such a group is left out of a still
+    // backdrop and drawn in the particles pass, as an emitter is.
+    virtual bool isParticleGroup() const { return false; }
+
     // Marks the host for a repaint (after a change that shows).
     void setNeedsDisplay();
     // Counts the changes that show (every setNeedsDisplay()), hosted or

@@ -22,16 +22,18 @@ struct LayerPaintContext
     // under source-over. Null otherwise.
     QImage* directTarget = nullptr;
     QRect directClip;
-    // When set, emitter layers append the device-pixel rectangle of every
-    // particle they draw (a window that clears only what its last frame
-    // drew then need not work the particles out a second time). Other
-    // layers append nothing.
+    // When set, emitter layers and the particles of particle groups append
+    // the device-pixel rectangle of every particle they draw (a window that
+    // clears only what its last frame drew then need not work the particles
+    // out a second time). Other layers append nothing.
     std::vector<QRect>* particleRects = nullptr;
     // When set, parts of the target still to be cleared to transparent: a
     // layer calls clearAll() before drawing, or, blitting particles top
     // down, clearThrough() the lowest row of each before it (see
     // DeferredClear). The painter clears the rest once the tree is drawn.
     DeferredClear* pendingClear = nullptr;
+    // While the sublayers of a particle group are drawn.
+    bool inParticleGroup = false;
     // Counters for the frame (tests and benchmarks read them).
     int layersDrawn = 0;
     int particlesDrawn = 0;

@@ -151,11 +151,11 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
 {
     if (layer.m_hidden)
         return;
-    const bool emitter = dynamic_cast<const EmitterLayer*>(&layer) != nullptr;
-    if (emitter && context.pass == LayerPaintContext::Pass::Still)
+    const bool particles = dynamic_cast<const EmitterLayer*>(&layer) != nullptr || layer.isParticleGroup();
+    if (particles && context.pass == LayerPaintContext::Pass::Still)
         return;
-    // In the particles pass only emitters draw; the rest only place them.
-    const bool placesOnly = !emitter && context.pass == LayerPaintContext::Pass::Particles;
+    // In the particles pass only particles draw; the rest only place them.
+    const bool placesOnly = !particles && !context.inParticleGroup && context.pass == LayerPaintContext::Pass::Particles;
     const double local = layer.localFromParentTime(parentTime);
     // A tree drawn without a host starts its pending clocks at first sight.
     layer.resolvePendingTimes(local);
@@ -284,8 +284,8 @@ void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation&
     const QRectF bounds(layer.m_bounds.topLeft(), p.boundsSize);
     const QTransform here = painter.worldTransform();
     painter.setOpacity(opacity);
-    const bool placesOnly =
-        context.pass == LayerPaintContext::Pass::Particles && !dynamic_cast<const EmitterLayer*>(&layer);
+    const bool placesOnly = context.pass == LayerPaintContext::Pass::Particles && !context.inParticleGroup
+        && !layer.isParticleGroup() && !dynamic_cast<const EmitterLayer*>(&layer);
     if (context.pendingClear && !context.pendingClear->isDone() && !placesOnly) {
         // Only an emitter's particles know to clear as they go.
         const bool particlesOnly = dynamic_cast<const EmitterLayer*>(&layer) && layer.m_contents.isNull()
@@ -306,6 +306,8 @@ void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation&
         layer.drawContent(painter, p, local, context);
 
     const auto& subs = layer.m_sublayers;
+    const bool wasInGroup = context.inParticleGroup;
+    context.inParticleGroup = wasInGroup || layer.isParticleGroup();
     if (!subs.empty()) {
         if (layer.m_hasZ) {
             std::vector<Layer*> order;
@@ -325,6 +327,7 @@ void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation&
         painter.setWorldTransform(here);
         painter.setOpacity(opacity);
     }
+    context.inParticleGroup = wasInGroup;
     if (!placesOnly && layer.m_borderWidth > 0.0 && layer.m_borderColor.alpha() > 0) {
         settle();
         // The border lies inside the bounds, over the sublayers.

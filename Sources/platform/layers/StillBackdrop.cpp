@@ -57,6 +57,14 @@ bool StillBackdrop::walk(const Layer& layer, double parentTime, bool& seenEmitte
             && !(background.isValid() && background.alpha() > 0) && emitter->borderWidth() <= 0.0
             && emitter->shadowOpacity() <= 0.0 && emitter->zPosition() == 0.0;
     }
+    if (layer.isParticleGroup()) {
+        // Its particles move and are drawn every frame; the group itself
+        // must draw nothing.
+        const QColor background = layer.backgroundColor();
+        seenEmitter = true;
+        return layer.contents().isNull() && !layer.mask() && !(background.isValid() && background.alpha() > 0)
+            && layer.borderWidth() <= 0.0 && layer.shadowOpacity() <= 0.0 && layer.zPosition() == 0.0;
+    }
     // Other kinds of layer may draw something new every frame from their
     // own state, unseen here.
     const std::type_info& kind = typeid(layer);

@@ -8,7 +8,8 @@
 
 class Layer;
 
-// A picture of everything in a layer tree but its emitters, for a tree that
+// A picture of everything in a layer tree but its emitters and particle
+// groups (Layer::isParticleGroup()), for a tree that
 // holds still under moving particles (a full-screen vignette under snow).
 // While it holds, a frame only has to put the backdrop back where the last
 // frame's particles were and draw the new ones over it, instead of
