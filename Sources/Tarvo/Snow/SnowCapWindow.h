@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Tarvo/Overlay/OverlayWindow.h"
+
+class QScreen;
+
+// The window of one screen that holds the snow on the user's windows: an
+// overlay titled "Tarvo Snow" at the floating level, in front of ordinary
+// windows, click-through and never focused.
+class SnowCapWindow final : public OverlayWindow
+{
+    Q_OBJECT
+
+public:
+    // contentRect in global y-up points; with a screen the window covers it.
+    SnowCapWindow(const QRectF& contentRect, QScreen* screen);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Tarvo/Snow/WindowSnowPlatform.h"
+
+// The desktop as X11 and Qt report it: screens from Qt, the pointer and its
+// buttons from the X server (our windows let every event through, so Qt sees
+// none), the user's windows from WindowTracker, and the dock or panel from
+// the EWMH window types and struts. Off X11 there are screens and a pointer
+// but no windows and no dock.
+class SystemSnowPlatform final : public WindowSnowPlatform
+{
+public:
+    std::vector<Screen> screens() const override;
+    double now() const override;
+    Pointer pointer() const override;
+    std::vector<WindowSnowGeometry::Surface> windows(uint32_t belowWindow) override;
+    std::optional<Rect> dockFrame(const std::vector<Rect>& screens) override;
+};

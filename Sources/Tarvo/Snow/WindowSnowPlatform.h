@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/Point.h"
+#include "core/Rect.h"
+#include "core/WindowSnowGeometry.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Everything the snow world reads of the desktop, in global y-up points and
+// monotonic seconds: the system one (SystemSnowPlatform) asks X11 and Qt;
+// tests hand in a fake.
+class WindowSnowPlatform
+{
+public:
+    struct Screen
+    {
+        Rect frame;
+        // Frames per second of the screen's display.
+        double refreshRate = 60.0;
+
+        friend bool operator==(const Screen&, const Screen&) = default;
+    };
+
+    struct Pointer
+    {
+        Point location;
+        bool leftButton = false;
+        // Any button at all (the left one included).
+        bool anyButton = false;
+    };
+
+    virtual ~WindowSnowPlatform() = default;
+
+    // In the desktop's order (the primary screen need not be first).
+    virtual std::vector<Screen> screens() const = 0;
+    virtual double now() const = 0;
+    virtual Pointer pointer() const = 0;
+    // The user's windows stacked below `belowWindow` (one of our snow-cap
+    // windows), front to back, classified (WindowSnowGeometry::classify).
+    virtual std::vector<WindowSnowGeometry::Surface> windows(uint32_t belowWindow) = 0;
+    // The dock or panel along a screen's bottom or side, if any.
+    virtual std::optional<Rect> dockFrame(const std::vector<Rect>& screens) = 0;
+};

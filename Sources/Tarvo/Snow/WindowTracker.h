@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/Rect.h"
+#include "core/WindowSnowGeometry.h"
+
+#include <QAbstractNativeEventFilter>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+// The user's windows as the snow world sees them, read from the window
+// manager's stacking list (EWMH) with one pipelined round trip: outer frames
+// with their decorations, in global y-up points, front to back, classified.
+//
+// The list is read again only after the X server reported a change (a window
+// mapped, unmapped, moved, resized or restacked, a window property changed)
+// or a second has passed; in between the last list is handed out again.
+class WindowTracker final : public QAbstractNativeEventFilter
+{
+public:
+    // One client window as read from the server.
+    struct RawWindow
+    {
+        uint32_t id = 0;
+        // The outer frame in root pixels, y down; none when unreadable.
+        std::optional<Rect> bounds;
+        // _NET_WM_WINDOW_TYPE and _NET_WM_STATE boiled down.
+        int layer = 0;
+        double alpha = 1.0;
+        std::optional<int32_t> pid;
+        bool viewable = true;
+        bool onCurrentDesktop = true;
+    };
+
+    // Null off X11.
+    static WindowTracker* instance();
+    ~WindowTracker() override;
+
+    // The windows below `belowWindow` when it is in the stacking list (our
+    // own snow-cap windows are override-redirect and are not, so normally
+    // all of them). A window number of 0 gives an empty list.
+    std::vector<WindowSnowGeometry::Surface> snapshot(uint32_t belowWindow);
+
+    // Turns raw records (front to back) into surfaces: drops unviewable ones
+    // and those on other workspaces, converts root pixels (y down, divided
+    // by `ratio`) to y-up points with the desktop's bottom edge `bottom`,
+    // marks our own process's windows and skips our own overlays.
+    static std::vector<WindowSnowGeometry::Surface> surfaces(const std::vector<RawWindow>& raw, double bottom,
+                                                             double ratio, int32_t ownPid,
+                                                             const std::set<uint32_t>& overlays);
+
+    // Forces the next snapshot to read the server.
+    void invalidate() { m_dirty = true; }
+    // Snapshots that read the server (for tests and measurements).
+    quint64 reads() const { return m_reads; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    WindowTracker();
+    std::vector<RawWindow> readStacking();
+
+    bool m_dirty = true;
+    double m_readAt = -1.0;
+    uint32_t m_lastBelow = 0;
+    std::vector<WindowSnowGeometry::Surface> m_last;
+    quint64 m_reads = 0;
+};

@@ -1,0 +1,86 @@
+#include "core/SnowCapLayout.h"
+
+#include <algorithm>
+
+double SnowCapLayout::floorGrowth(double intensity)
+{
+    return (0.6 * intensity + 0.4) * 0.002;
+}
+
+Rect SnowCapLayout::groundBand(double screenWidth, double floorDepth)
+{
+    return Rect(0, -1, screenWidth, floorDepth * 10 + 5);
+}
+
+double SnowCapLayout::floorY(double floorDepth)
+{
+    return floorDepth * 10 + 3;
+}
+
+Rect SnowCapLayout::windowBand(const Rect& frame, double depth)
+{
+    return Rect(frame.minX() + 24, frame.maxY() - 2, frame.width() - 48, depth * 6 + 4);
+}
+
+bool SnowCapLayout::isFullScreen(const Rect& frame, const Rect& screen)
+{
+    return frame.width() >= screen.width() - 2 && frame.height() >= screen.height() - 2;
+}
+
+std::set<uint32_t> SnowCapLayout::liveIds(const std::vector<WindowSnowGeometry::Surface>& tracked)
+{
+    std::set<uint32_t> live{0};
+    for (const auto& s : tracked) {
+        if (s.acceptsSnow)
+            live.insert(s.id);
+    }
+    return live;
+}
+
+void SnowCapLayout::updateDepths(std::map<uint32_t, double>& depth,
+                                 const std::vector<WindowSnowGeometry::Surface>& tracked,
+                                 const std::vector<Rect>& screens, bool advance)
+{
+    const double fresh = advance ? 0.5544 : newWindowDepth;
+    for (const auto& s : tracked) {
+        if (!s.acceptsSnow)
+            continue;
+        const bool shown = std::any_of(screens.begin(), screens.end(), [&](const Rect& f) {
+            return s.frame.intersects(f) && !isFullScreen(s.frame, f);
+        });
+        if (!shown)
+            continue;
+        const auto it = depth.find(s.id);
+        if (it == depth.end())
+            depth[s.id] = fresh;
+        else
+            it->second = std::min(it->second + (advance ? windowGrowth : 0.0), 1.0);
+    }
+}
+
+std::vector<SnowCap> SnowCapLayout::capsForScreen(const Rect& screen,
+                                                  const std::vector<WindowSnowGeometry::Surface>& tracked,
+                                                  const std::map<uint32_t, double>& depth, double floorDepth)
+{
+    std::vector<SnowCap> caps;
+    caps.push_back(SnowCap{0, {groundBand(screen.width(), floorDepth)}, floorDepth, 0, 0});
+    const std::span<const WindowSnowGeometry::Surface> all(tracked);
+    for (size_t k = 0; k < tracked.size(); ++k) {
+        const auto& s = tracked[k];
+        if (!s.acceptsSnow || !s.frame.intersects(screen) || isFullScreen(s.frame, screen))
+            continue;
+        const auto it = depth.find(s.id);
+        const double d = it == depth.end() ? newWindowDepth : it->second;
+        auto segments = WindowSnowGeometry::visibleSegments(windowBand(s.frame, d), screen, all.first(k));
+        if (segments.empty())
+            continue;
+        caps.push_back(SnowCap{s.id, std::move(segments), d, s.frame.minX() - screen.minX(),
+                               s.frame.maxY() - screen.minY()});
+    }
+    return caps;
+}
+
+void SnowCapLayout::pruneDepths(std::map<uint32_t, double>& depth, const std::set<uint32_t>& live)
+{
+    std::erase_if(depth, [&](const auto& entry) { return !live.contains(entry.first); });
+}

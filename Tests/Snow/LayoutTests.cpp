@@ -1,0 +1,109 @@
+#include "core/SnowCapLayout.h"
+
+#include <gtest/gtest.h>
+
+using Surface = WindowSnowGeometry::Surface;
+
+namespace {
+
+Surface window(uint32_t id, Rect frame, bool accepts = true)
+{
+    Surface s;
+    s.id = id;
+    s.frame = frame;
+    s.acceptsSnow = accepts;
+    s.ownerPID = 100 + int32_t(id);
+    return s;
+}
+
+const Rect left(0, 0, 1000, 800);
+const Rect right(1000, 0, 1000, 800);
+
+} // namespace
+
+TEST(SnowCapLayout, GrowthCounts)
+{
+    std::map<uint32_t, double> depth{{1, 0.55}};
+    const std::vector<Surface> tracked{window(1, Rect(100, 100, 400, 300))};
+    int ticks = 0;
+    while (depth[1] < 1) {
+        SnowCapLayout::updateDepths(depth, tracked, {left}, true);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 103);
+    EXPECT_DOUBLE_EQ(depth[1], 1);
+
+    for (const auto& [intensity, expected] : {std::pair{1.0, 375}, std::pair{0.0, 938}}) {
+        double floor = SnowCapLayout::floorStart;
+        int n = 0;
+        while (floor < 1) {
+            floor = std::min(floor + SnowCapLayout::floorGrowth(intensity), 1.0);
+            ++n;
+        }
+        EXPECT_NEAR(n, expected, 1) << intensity;
+    }
+}
+
+TEST(SnowCapLayout, NewWindowsAndScreens)
+{
+    std::map<uint32_t, double> depth;
+    const std::vector<Surface> tracked{
+        window(1, Rect(800, 100, 600, 400)),  // on both screens
+        window(2, Rect(0, 0, 999, 799)),      // fills the left screen
+        window(3, Rect(3000, 0, 400, 300)),   // on no screen
+        window(4, Rect(100, 100, 400, 300), false),
+    };
+    SnowCapLayout::updateDepths(depth, tracked, {left, right}, false);
+    EXPECT_EQ(depth, (std::map<uint32_t, double>{{1, 0.55}}));
+    SnowCapLayout::updateDepths(depth, tracked, {left, right}, true);
+    // Grown once, however many screens it spans.
+    EXPECT_DOUBLE_EQ(depth[1], 0.55 + 0.0044);
+    SnowCapLayout::updateDepths(depth, tracked, {left, right}, false);
+    EXPECT_DOUBLE_EQ(depth[1], 0.55 + 0.0044);
+
+    std::map<uint32_t, double> fresh;
+    SnowCapLayout::updateDepths(fresh, tracked, {left}, true);
+    EXPECT_DOUBLE_EQ(fresh[1], 0.5544);
+
+    // A full-screen window keeps a depth it has without growing it.
+    depth[2] = 0.7;
+    SnowCapLayout::updateDepths(depth, tracked, {left, right}, true);
+    EXPECT_DOUBLE_EQ(depth[2], 0.7);
+    const auto live = SnowCapLayout::liveIds(tracked);
+    EXPECT_EQ(live, (std::set<uint32_t>{0, 1, 2, 3}));
+    depth[9] = 0.8; // gone
+    SnowCapLayout::pruneDepths(depth, live);
+    EXPECT_FALSE(depth.contains(9));
+    EXPECT_TRUE(depth.contains(2));
+}
+
+TEST(SnowCapLayout, CapsOfAScreen)
+{
+    // Front to back: a small window overlapping the big one's top edge.
+    const std::vector<Surface> tracked{
+        window(5, Rect(1300, 550, 100, 100), false),
+        window(6, Rect(1100, 200, 600, 400)),
+        window(7, Rect(800, 100, 600, 400)),
+    };
+    const std::map<uint32_t, double> depth{{6, 1.0}, {7, 0.5}};
+    const auto caps = SnowCapLayout::capsForScreen(right, tracked, depth, 0.25);
+    ASSERT_EQ(caps.size(), 3u);
+    EXPECT_EQ(caps[0], (SnowCap{0, {Rect(0, -1, 1000, 7.5)}, 0.25, 0, 0}));
+    // Band (1124, 598, 552, 10) minus the front window grown by 6 (1294...1406).
+    EXPECT_EQ(caps[1], (SnowCap{6, {Rect(124, 598, 170, 10), Rect(406, 598, 270, 10)}, 1.0, 100, 600}));
+    // Band (824, 498, 552, 7) clipped to the screen at 1000 and cut by window
+    // 6 (grown: 1094...1706, 194...606) and so hidden from x 1094 on.
+    EXPECT_EQ(caps[2], (SnowCap{7, {Rect(0, 498, 94, 7)}, 0.5, -200, 500}));
+
+    // A window filling the screen has no cap; only the ground remains.
+    const std::vector<Surface> full{window(8, Rect(1000, 0, 1000, 800))};
+    EXPECT_EQ(SnowCapLayout::capsForScreen(right, full, {{8, 1.0}}, 0.25).size(), 1u);
+}
+
+TEST(SnowCapLayout, GroundBaseLineLiesOnTheScreenEdge)
+{
+    const Rect band = SnowCapLayout::groundBand(1000, 1.0);
+    EXPECT_EQ(band, Rect(0, -1, 1000, 15));
+    EXPECT_DOUBLE_EQ(band.minY() + 1, 0);
+    EXPECT_DOUBLE_EQ(SnowCapLayout::floorY(1.0), 13);
+}

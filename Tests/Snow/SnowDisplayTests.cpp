@@ -1,0 +1,158 @@
+// On the test display: another application's window gets a snow cap above
+// its title bar, and the cap follows the window when it moves; a panel along
+// the bottom of the screen gets its strip of snow.
+#include "Tarvo/Overlay/OverlayWindow.h"
+#include "Tarvo/Snow/DockSnow.h"
+#include "Tarvo/Snow/SnowCapWindow.h"
+#include "Tarvo/Snow/SystemSnowPlatform.h"
+#include "Tarvo/Snow/WindowSnowController.h"
+#include "Tarvo/Snow/WindowSnowView.h"
+#include "Tarvo/Snow/WindowTracker.h"
+#include "platform/x11/X11Display.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Client
+{
+    QProcess process;
+
+    ~Client()
+    {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+};
+
+std::optional<WindowSnowGeometry::Surface> acceptingWindow(const WindowSnowController& controller)
+{
+    for (const auto& s : controller.lastSnapshot()) {
+        if (s.acceptsSnow)
+            return s;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
+{
+    ASSERT_NE(X11Display::instance(), nullptr);
+    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs xmessage and xdotool";
+
+    Client client;
+    client.process.start(QStringLiteral("xmessage"),
+                         {QStringLiteral("-geometry"), QStringLiteral("500x200+300+200"), QStringLiteral("snow")});
+    ASSERT_TRUE(client.process.waitForStarted(5000));
+
+    WindowSnowController controller(std::make_unique<SystemSnowPlatform>());
+    controller.update(true, false, EffectID::snow, 1.0, false);
+    ASSERT_TRUE(controller.isTimerActive());
+    ASSERT_FALSE(controller.views().empty());
+    const WindowSnowView& view = *controller.views().front();
+
+    std::optional<WindowSnowGeometry::Surface> window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window = acceptingWindow(controller);
+            return window && view.caps().contains(window->id);
+        },
+        10000));
+    const Rect screen = view.frame();
+    // The frame includes the window manager's title bar: taller than the
+    // 200 px client, and the cap sits on its top edge.
+    EXPECT_GT(window->frame.height(), 200);
+    EXPECT_EQ(view.capOrigin(window->id),
+              QPointF(window->frame.minX() - screen.minX(), window->frame.maxY() - screen.minY()));
+    EXPECT_FALSE(view.capOutline(window->id).isEmpty());
+    EXPECT_EQ(view.caps().at(window->id)->superlayer(), view.layer().get());
+
+    const QPointF before = *view.capOrigin(window->id);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window->id),
+                                                  QStringLiteral("700"), QStringLiteral("400")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.capOrigin(window->id).value_or(before) != before; }, 5000));
+    const auto moved = acceptingWindow(controller);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(view.capOrigin(window->id),
+              QPointF(moved->frame.minX() - screen.minX(), moved->frame.maxY() - screen.minY()));
+    EXPECT_NEAR(moved->frame.minX() - window->frame.minX(), 400, 2);
+    EXPECT_NEAR(moved->frame.maxY() - window->frame.maxY(), -200, 2);
+
+    // The list is read again only when the server reported a change (or a
+    // second passed): in half a second of quiet, at most one read.
+    QTest::qWait(300);
+    const quint64 reads = WindowTracker::instance()->reads();
+    QTest::qWait(500);
+    EXPECT_LE(WindowTracker::instance()->reads(), reads + 1);
+
+    controller.stopTimer();
+    controller.closeWindows();
+}
+
+namespace {
+
+// A panel along the bottom of the screen, as a desktop's panel program
+// would make it: a dock-type window that reserves its strip.
+class Panel : public QRasterWindow
+{
+public:
+    Panel()
+    {
+        setGeometry(0, 1040, 1920, 40);
+        X11Display* display = X11Display::instance();
+        const xcb_window_t id = X11Display::windowId(this);
+        const xcb_atom_t dock = display->atoms().netWmWindowTypeDock;
+        xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id, display->atoms().netWmWindowType,
+                            XCB_ATOM_ATOM, 32, 1, &dock);
+        const uint32_t strut[12] = {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919};
+        xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id,
+                            display->atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
+        display->flush();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(40, 40, 60)); }
+};
+
+} // namespace
+
+TEST(SnowDisplay, DockSnowLiesOnThePanel)
+{
+    ASSERT_NE(X11Display::instance(), nullptr);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen->geometry() != QRect(0, 0, 1920, 1080))
+        GTEST_SKIP() << "expects the 1920 x 1080 test display";
+    Panel panel;
+    panel.show();
+    SystemSnowPlatform platform;
+    const std::vector<Rect> screens{Rect(0, 0, 1920, 1080)};
+    std::optional<Rect> found;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (found = platform.dockFrame(screens)).has_value(); }, 5000));
+    EXPECT_EQ(*found, Rect(0, 0, 1920, 40));
+
+    DockSnow dock(platform);
+    dock.update(true, screens);
+    ASSERT_NE(dock.window(), nullptr);
+    EXPECT_TRUE(dock.window()->isOrderedIn());
+    EXPECT_EQ(dock.window()->frame(), QRectF(14, 26, 1892, 38));
+    EXPECT_FALSE(dock.moundOutline().isEmpty());
+
+    // Hidden panel (an auto-hiding one unmaps): the strip goes.
+    panel.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.dockFrame(screens).has_value(); }, 5000));
+    QTest::qWait(600); // the next read of the dock's frame
+    EXPECT_FALSE(dock.currentFrame().has_value());
+    EXPECT_FALSE(dock.window()->isOrderedIn());
+    dock.hide();
+}

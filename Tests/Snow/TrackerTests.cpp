@@ -1,0 +1,73 @@
+#include "Tarvo/Snow/WindowTracker.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+WindowTracker::RawWindow raw(uint32_t id, std::optional<Rect> bounds, std::optional<int32_t> pid = 500)
+{
+    WindowTracker::RawWindow w;
+    w.id = id;
+    w.bounds = bounds;
+    w.pid = pid;
+    return w;
+}
+
+} // namespace
+
+TEST(WindowTracker, RawWindowsBecomeSurfaces)
+{
+    auto hidden = raw(3, Rect(0, 0, 800, 600));
+    hidden.viewable = false;
+    auto elsewhere = raw(4, Rect(0, 0, 800, 600));
+    elsewhere.onCurrentDesktop = false;
+    auto panel = raw(5, Rect(0, 1040, 1920, 40));
+    panel.layer = 1;
+    auto below = raw(6, Rect(0, 0, 800, 600));
+    below.layer = -1;
+    auto faint = raw(7, Rect(0, 0, 800, 600));
+    faint.alpha = 0.5;
+    const std::vector<WindowTracker::RawWindow> list{
+        raw(1, Rect(100, 50, 800, 600)),
+        raw(2, std::nullopt), // unreadable
+        hidden,
+        elsewhere,
+        panel,
+        below,
+        faint,
+        raw(8, Rect(0, 0, 800, 600), 42), // our own settings window
+        raw(9, Rect(0, 0, 800, 600), 42), // one of our overlays
+        raw(10, Rect(300, 300, 500, 400), std::nullopt),
+    };
+    const auto surfaces = WindowTracker::surfaces(list, 1080, 1.0, 42, {9});
+    std::vector<uint32_t> ids;
+    for (const auto& s : surfaces)
+        ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 5, 7, 8, 10}));
+    // Bounds (100, 50, 800, 600) under a desktop 1080 tall: y up from 430.
+    EXPECT_EQ(surfaces[0].frame, Rect(100, 430, 800, 600));
+    EXPECT_TRUE(surfaces[0].acceptsSnow);
+    EXPECT_FALSE(surfaces[1].acceptsSnow); // a panel only hides snow
+    EXPECT_FALSE(surfaces[2].acceptsSnow); // translucent
+    EXPECT_FALSE(surfaces[3].acceptsSnow); // ours
+    EXPECT_TRUE(surfaces[4].acceptsSnow);
+    EXPECT_EQ(surfaces[4].ownerPID, std::nullopt);
+}
+
+TEST(WindowTracker, DevicePixelsBecomePoints)
+{
+    const auto surfaces = WindowTracker::surfaces({raw(1, Rect(200, 100, 1600, 1200))}, 1080, 2.0, 42, {});
+    ASSERT_EQ(surfaces.size(), 1u);
+    EXPECT_EQ(surfaces[0].frame, Rect(100, 1080 - 650, 800, 600));
+}
+
+TEST(WindowTracker, AttachedDialogsAreClassified)
+{
+    // A dialog of the same program in front of its main window, near its
+    // top: it loses its snow.
+    const auto surfaces = WindowTracker::surfaces(
+        {raw(2, Rect(150, 140, 500, 420)), raw(1, Rect(100, 100, 800, 600))}, 1080, 1.0, 42, {});
+    ASSERT_EQ(surfaces.size(), 2u);
+    EXPECT_FALSE(surfaces[0].acceptsSnow);
+    EXPECT_TRUE(surfaces[1].acceptsSnow);
+}
