@@ -1,0 +1,185 @@
+#pragma once
+
+#include "Tarvo/Snow/WinterToysHook.h"
+#include "platform/layers/Layer.h"
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class OverlayWindow;
+class QTimer;
+class WinterToyPanel;
+
+// The winter toys of one screen: three trees, six snowballs (two sets of
+// three sizes that stack into snowmen), a plough that clears the snow off
+// window ledges, and a sled gliding along the bottom of the screen.
+//
+// The toys are layers in two roots: the foreground root in the screen's
+// floating snow window (toys on window ledges, the toy being dragged) and
+// the background root in the ground window below the desktop icons (toys on
+// the ground, the sled). Both windows cover the screen, so a point has the
+// same y-up coordinates in both. Every toy but the sled has a hit panel laid
+// over its picture; the panel is what the user drags.
+//
+// A toy's place is always derived from its state (its home offset, the
+// ground fraction it was dropped at, the ledge it stands on, the ball it
+// rests on), never from where its picture happens to be, so stop() and the
+// next update() put everything back. Main thread only.
+class WinterToys final : public WinterToysHook
+{
+public:
+    using Ledge = WinterToysHook::Ledge;
+
+    // One pass of the plough along one stretch of one window's snow, in the
+    // snow view's coordinates.
+    struct PloughTarget
+    {
+        QPointF start;
+        QPointF end;
+        // Clears the snow between two x values, lower first.
+        std::function<void(double, double)> clear;
+        // The pass that follows this one, asked when it ends.
+        std::function<std::optional<PloughTarget>()> next;
+    };
+
+    WinterToys(const LayerPtr& layer, OverlayWindow* window, const LayerPtr& backgroundLayer,
+               OverlayWindow* backgroundWindow);
+    ~WinterToys() override;
+    WinterToys(const WinterToys&) = delete;
+    WinterToys& operator=(const WinterToys&) = delete;
+
+    // Asked where a dropped plough should run (host window coordinates).
+    std::function<std::optional<PloughTarget>(QPointF)> onPloughDrop;
+
+    // The visible frame (global y-up points) of the host window's screen:
+    // the screen less a dock at its side. By default the screen's available
+    // geometry, or the window's frame when it has no screen.
+    std::function<QRectF()> visibleFrame;
+
+    // The factory the snow views make their toys with; the plough asks the
+    // view for its passes.
+    static Factory factory();
+
+    // --- WinterToysHook
+    void setVisibility(const Visibility& visibility) override;
+    void setLedges(const std::vector<Ledge>& ledges) override;
+    void update(double width, double floorY, double now, bool reduceMotion) override;
+    void stop() override;
+
+    void setVisibility(bool plough, bool sled, bool trees, bool snowballs);
+    const std::vector<Ledge>& ledges() const { return m_ledges; }
+    Visibility visibility() const { return m_visibility; }
+
+    // One step of a plough run at media time `now`; false when the run is
+    // over. The run's timer calls it every 0.033 s.
+    bool advancePlough(double now);
+
+    // --- inspection
+    static constexpr int toyCount = 10;
+    const LayerPtr& root() const { return m_root; }
+    const LayerPtr& backgroundRoot() const { return m_backgroundRoot; }
+    const LayerPtr& ground() const { return m_ground; }
+    const LayerPtr& sled() const { return m_sled; }
+    const LayerPtr& sledArt() const { return m_sledArt; }
+    LayerPtr toyArt(int index) const;
+    LayerPtr toyDecoration(int index) const;
+    WinterToyPanel* toyPanel(int index) const;
+    // The index of the ball toy `index` rests on, or -1.
+    int toySupport(int index) const;
+    std::optional<std::pair<uint32_t, double>> toyLedge(int index) const;
+    std::optional<double> toyXFraction(int index) const;
+    QRectF safeArea() const { return m_safeArea; }
+    double scale() const { return m_scale; }
+    std::optional<double> motionStart() const { return m_motionStart; }
+    bool isDragging() const { return m_drag.has_value(); }
+    bool isPloughRunning() const { return m_ploughRun.has_value(); }
+    bool isPloughTimerActive() const;
+    // The outline a toy's panel takes clicks in (unit square, y up).
+    static QPainterPath hitPolygon(const std::vector<std::pair<double, double>>& points);
+
+private:
+    struct ToyLedge
+    {
+        uint32_t id = 0;
+        double offsetX = 0.0;
+    };
+
+    struct Toy
+    {
+        LayerPtr art;
+        std::unique_ptr<WinterToyPanel> hit;
+        double offset = 0.0;
+        std::optional<int> size;
+        LayerPtr decoration;
+        std::optional<double> xFraction;
+        std::optional<ToyLedge> ledge;
+        Toy* support = nullptr;
+    };
+
+    struct Drag
+    {
+        Toy* toy = nullptr;
+        QPointF offset;
+        bool moved = false;
+    };
+
+    struct PloughRun
+    {
+        PloughTarget target;
+        double x = 0.0;
+        double travelStart = 0.0;
+        double duration = 0.0;
+    };
+
+    void layoutToys();
+    void updateHits();
+    void place(Toy& toy, const LayerPtr& parent, QPointF at, bool hidden);
+    double floorFraction(double x, const Toy& toy) const;
+    bool isInDrag(const Toy& toy) const;
+    void glide(double width, double elapsed);
+    bool isShown(const Toy& toy) const;
+    int indexOf(const Toy* toy) const;
+
+    void beginDrag(Toy& toy, QPointF screenPoint);
+    void moveDrag(QPointF screenPoint);
+    void endDrag(QPointF screenPoint);
+    std::optional<Ledge> dropLedge(QPointF point) const;
+    void park(const std::vector<Toy*>& toys);
+
+    bool startPlough(const PloughTarget& target);
+    bool queuePlough(const PloughTarget& target, QPointF from);
+    void finishPloughWithoutMotion();
+    void cancelPloughTask();
+
+    QPointF toHostWindow(QPointF screenPoint) const;
+
+    std::vector<Ledge> m_ledges;
+    LayerPtr m_root;
+    LayerPtr m_backgroundRoot;
+    LayerPtr m_ground;
+    LayerPtr m_sled;
+    LayerPtr m_sledArt;
+    QPointer<OverlayWindow> m_window;
+    QPointer<OverlayWindow> m_backgroundWindow;
+    Toy* m_plough = nullptr;
+    std::vector<std::unique_ptr<Toy>> m_toys;
+    QRectF m_safeArea;
+    double m_scale = 1.0;
+    std::optional<double> m_motionStart;
+    std::optional<bool> m_previousReduceMotion;
+    std::optional<Drag> m_drag;
+    std::optional<PloughRun> m_ploughRun;
+    std::unique_ptr<QTimer> m_ploughTask;
+    Visibility m_visibility;
+    // Held weakly by work that finishes later (landings).
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
