@@ -1,0 +1,198 @@
+#include "Tarvo/SettingsWindow/SettingsPaneViewController.h"
+
+#include "Tarvo/App/AppModel.h"
+#include "Tarvo/Kit/ClosureButton.h"
+#include "Tarvo/Kit/KitFont.h"
+#include "Tarvo/Kit/KitLayout.h"
+#include "Tarvo/Kit/Palette.h"
+#include "Tarvo/Model/SettingsStore.h"
+#include "Tarvo/SettingsWindow/PaneLayout.h"
+
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace {
+
+void styleButton(QPushButton* button, const QColor& bezel, const QColor& text, qreal size, int weight)
+{
+    button->setFont(KitFont::system(size, QFont::Weight(weight)));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    // The sheet names only the button itself, so it cannot cascade.
+    QColor pressed = bezel;
+    pressed.setAlphaF(std::min(1.0, bezel.alphaF() * 0.75));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+                                         " padding: 4px 12px; min-height: 16px; }"
+                                         " QPushButton:pressed { background: %3; }"
+                                         " QPushButton:disabled { color: %4; }")
+                              .arg(PaneLayout::cssColor(bezel), PaneLayout::cssColor(text),
+                                   PaneLayout::cssColor(pressed), PaneLayout::cssColor(Palette::secondary())));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+} // namespace
+
+SettingsPaneViewController::SettingsPaneViewController(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_settings(model.settings())
+    , m_scroll(new QScrollArea(this))
+    , m_document(new QWidget)
+    , m_stack(new QVBoxLayout(m_document))
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Palette::background());
+    setPalette(p);
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidgetResizable(true);
+    // A thin bar in place of the platform's full scroller; it still takes
+    // its width from the column, so nothing is drawn under it.
+    QColor handle = Palette::text();
+    handle.setAlphaF(0.22);
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }"
+                       " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                       " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(PaneLayout::cssColor(handle)));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_document->setAutoFillBackground(false);
+
+    m_stack->setSpacing(spacing);
+    m_stack->setContentsMargins(leadingInset, topInset, trailingInset, bottomInset);
+    // Content starts at the top; the free height stays below it.
+    m_stack->addStretch(1);
+    m_scroll->setWidget(m_document);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(m_scroll);
+}
+
+QWidget* SettingsPaneViewController::document() const
+{
+    return m_document;
+}
+
+void SettingsPaneViewController::loadViewIfNeeded()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    buildContent();
+}
+
+void SettingsPaneViewController::showEvent(QShowEvent* event)
+{
+    loadViewIfNeeded();
+    QWidget::showEvent(event);
+}
+
+void SettingsPaneViewController::addFullWidth(QWidget* view)
+{
+    // Before the closing stretch.
+    m_stack->insertWidget(m_stack->count() - 1, view);
+}
+
+void SettingsPaneViewController::addNatural(QWidget* view)
+{
+    m_stack->insertWidget(m_stack->count() - 1, view, 0, Qt::AlignLeft);
+}
+
+void SettingsPaneViewController::insertFullWidthAtTop(QWidget* view)
+{
+    m_stack->insertWidget(0, view);
+}
+
+void SettingsPaneViewController::addHeader(const QString& title, const QString& subtitle)
+{
+    addFullWidth(makeSectionHeader(title, subtitle));
+}
+
+void SettingsPaneViewController::addCard(QWidget* content)
+{
+    addFullWidth(makeCard(content, 14));
+}
+
+void SettingsPaneViewController::addFootnote(const QString& text)
+{
+    QColor color = Palette::secondary();
+    color.setAlphaF(0.8);
+    addFullWidth(makeWrappingLabel(text, 9, color));
+}
+
+QPushButton* SettingsPaneViewController::primaryButton(const QString& title, std::function<void()> action)
+{
+    auto* button = new ClosureButton(title, std::nullopt, std::move(action));
+    styleButton(button, Palette::amber(), Qt::black, 11, QFont::DemiBold);
+    return button;
+}
+
+QPushButton* SettingsPaneViewController::secondaryButton(const QString& title, std::function<void()> action)
+{
+    auto* button = new ClosureButton(title, std::nullopt, std::move(action));
+    styleButton(button, Palette::cardStrong(), Palette::text(), 11, QFont::Medium);
+    return button;
+}
+
+QPushButton* SettingsPaneViewController::linkButton(const QString& title, const QString& url)
+{
+    // The press holds only the address text.
+    auto* button = new ClosureButton(title, std::nullopt, [url] { openLink(url); });
+    button->setFlat(true);
+    button->setFont(KitFont::system(10));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                         " padding: 0px; text-align: left; }")
+                              .arg(PaneLayout::cssColor(Palette::amber())));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+bool SettingsPaneViewController::openLink(const QString& url)
+{
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme().isEmpty() || address.isRelative())
+        return false;
+    return QDesktopServices::openUrl(address);
+}
+
+QLabel* SettingsPaneViewController::plainLabel(const QString& text, qreal size, int weight, const QColor& color)
+{
+    return makeLabel(text, size, color, weight);
+}
+
+void SettingsPaneViewController::styleSearchField(QLineEdit* field)
+{
+    QColor placeholder = Palette::secondary();
+    placeholder.setAlphaF(0.7);
+    QPalette p = field->palette();
+    p.setColor(QPalette::PlaceholderText, placeholder);
+    field->setPalette(p);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                        " border-radius: 6px; padding: 3px 6px; selection-background-color: %4; }"
+                                        " QLineEdit:focus { border-color: %4; }")
+                             .arg(PaneLayout::cssColor(Palette::card()), PaneLayout::cssColor(Palette::text()),
+                                  PaneLayout::cssColor(Palette::hairline()), PaneLayout::cssColor(Palette::amber())));
+}
+
+QLabel* SettingsPaneViewController::cardTitle(const QString& text)
+{
+    return plainLabel(text, 12, QFont::DemiBold, Palette::text());
+}
+
+void SettingsPaneViewController::change(const std::function<void(SettingsData&)>& edit)
+{
+    m_settings.update(edit);
+}

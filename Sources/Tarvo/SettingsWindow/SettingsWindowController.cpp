@@ -1,0 +1,182 @@
+#include "Tarvo/SettingsWindow/SettingsWindowController.h"
+
+#include "Tarvo/Kit/Palette.h"
+#include "Tarvo/SettingsWindow/AboutSettingsPane.h"
+#include "Tarvo/SettingsWindow/EffectsSettingsPane.h"
+#include "Tarvo/SettingsWindow/GeneralSettingsPane.h"
+#include "Tarvo/SettingsWindow/SceneCardView.h"
+#include "Tarvo/SettingsWindow/ScenesSettingsPane.h"
+#include "Tarvo/SettingsWindow/SettingsTabView.h"
+#include "Tarvo/SettingsWindow/SoundSettingsPane.h"
+#include "Tarvo/SettingsWindow/WeatherSettingsPane.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWidget>
+
+#include <limits>
+
+SettingsWindowController::SettingsWindowController(AppModel& model, const QStringList& arguments, QObject* parent)
+    : QObject(parent)
+    , m_window(std::make_unique<QWidget>(nullptr, Qt::Window))
+    , m_tabs(new SettingsTabView)
+{
+    struct Tab
+    {
+        SettingsPaneViewController* pane;
+        const char* label;
+        const char* symbol;
+    };
+    const Tab tabs[] = {
+        {new GeneralSettingsPane(model), "General", "slider.horizontal.3"},
+        {new WeatherSettingsPane(model), "Weather", "cloud.sun"},
+        {new ScenesSettingsPane(model), "Scenes", "photo.on.rectangle.angled"},
+        {new EffectsSettingsPane(model), "Effects", "snowflake"},
+        {new SoundSettingsPane(model), "Sound", "speaker.wave.2"},
+        {new AboutSettingsPane(model), "About", "info.circle"},
+    };
+    for (const Tab& tab : tabs)
+        m_tabs->addTab(tab.pane, QString::fromUtf8(tab.label), QString::fromUtf8(tab.symbol));
+
+    if (const std::optional<int> index = startTab(arguments, m_tabs->count()))
+        m_tabs->setSelectedIndex(*index);
+
+    QWidget* window = m_window.get();
+    // The dark look whatever the desktop's theme says.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        fusion->setParent(window);
+        window->setStyle(fusion);
+    }
+    window->setPalette(Palette::qtPalette());
+    window->setAutoFillBackground(true);
+    QPalette p = window->palette();
+    p.setColor(QPalette::Window, Palette::background());
+    window->setPalette(p);
+    window->setWindowTitle(QStringLiteral("Tarvo Settings"));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+    // Clicking an empty spot takes the focus away from a field; the window
+    // itself holds it when shown, so no field starts focused.
+    window->setFocusPolicy(Qt::ClickFocus);
+    window->resize(contentWidth, contentHeight);
+    window->setMinimumSize(minimumWidth, minimumHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+SettingsWindowController::~SettingsWindowController() = default;
+
+QWidget* SettingsWindowController::window() const
+{
+    return m_window.get();
+}
+
+void SettingsWindowController::show(std::optional<SettingsSection> section)
+{
+    if (section)
+        m_tabs->setSelectedIndex(int(allSections().indexOf(*section)));
+    QWidget* window = m_window.get();
+    if (window->windowState() & Qt::WindowMinimized)
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    m_tabs->pane(m_tabs->selectedIndex())->loadViewIfNeeded();
+    window->raise();
+    window->activateWindow();
+    window->setFocus(Qt::OtherFocusReason);
+    prepareScenePictures();
+}
+
+void SettingsWindowController::prepareScenePictures()
+{
+    if (m_preparedScenes)
+        return;
+    m_preparedScenes = true;
+    auto* timer = new QTimer(this);
+    timer->setInterval(0);
+    const qreal dpr = m_window->devicePixelRatioF();
+    connect(timer, &QTimer::timeout, this, [timer, dpr, next = 0]() mutable {
+        const QList<SceneID>& scenes = SceneID::allCases();
+        if (next >= scenes.size()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        SceneCardView::preparePicture(scenes[next++], dpr);
+    });
+    timer->start();
+}
+
+const QList<SettingsSection>& SettingsWindowController::allSections()
+{
+    static const QList<SettingsSection> sections = {SettingsSection::general, SettingsSection::weather,
+                                                    SettingsSection::scenes,  SettingsSection::effects,
+                                                    SettingsSection::sound,   SettingsSection::about};
+    return sections;
+}
+
+QString SettingsWindowController::identifier(SettingsSection section)
+{
+    switch (section) {
+    case SettingsSection::general:
+        return QStringLiteral("general");
+    case SettingsSection::weather:
+        return QStringLiteral("weather");
+    case SettingsSection::scenes:
+        return QStringLiteral("scenes");
+    case SettingsSection::effects:
+        return QStringLiteral("effects");
+    case SettingsSection::sound:
+        return QStringLiteral("sound");
+    case SettingsSection::about:
+        return QStringLiteral("about");
+    }
+    return {};
+}
+
+std::optional<SettingsSection> SettingsWindowController::section(const QString& text)
+{
+    for (SettingsSection s : allSections()) {
+        if (identifier(s) == text)
+            return s;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> SettingsWindowController::startTab(const QStringList& arguments, int tabCount)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--settings-tab"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    const QString& text = arguments[at + 1];
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        // Anything beyond an int is an overflow, not a big tab number.
+        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < 0 || value >= tabCount)
+        return std::nullopt;
+    return int(value);
+}

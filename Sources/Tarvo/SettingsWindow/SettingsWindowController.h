@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Tarvo/App/SettingsSection.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class QWidget;
+class SettingsTabView;
+
+// Builds the settings window with its six panes, one per tab, and brings it
+// to the front on request. Made once per process; closing the window only
+// hides it, so every pane keeps its state until the next show().
+class SettingsWindowController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int contentWidth = 920;
+    static constexpr int contentHeight = 640;
+    static constexpr int minimumWidth = 940;
+    static constexpr int minimumHeight = 560;
+
+    // `arguments` are the process arguments, read once here for the
+    // "--settings-tab" switch.
+    explicit SettingsWindowController(AppModel& model, const QStringList& arguments = QCoreApplication::arguments(),
+                                      QObject* parent = nullptr);
+    ~SettingsWindowController() override;
+
+    QWidget* window() const;
+    SettingsTabView* tabs() const { return m_tabs; }
+
+    // Selects the section's tab when one is given, then shows, restores,
+    // raises and activates the window, with no field holding the focus.
+    void show(std::optional<SettingsSection> section = std::nullopt);
+
+    // The tabs in order; a section's tab index is its position here.
+    static const QList<SettingsSection>& allSections();
+    static QString identifier(SettingsSection section);
+    // Exact match of an identifier ("general" ... "about").
+    static std::optional<SettingsSection> section(const QString& identifier);
+    // The tab named by the first "--settings-tab" switch: the argument after
+    // it as a decimal integer (optional sign, digits only, no overflow) when
+    // it lies in 0 ..< tabCount; no value in every other case.
+    static std::optional<int> startTab(const QStringList& arguments, int tabCount);
+
+private:
+    // Prepares the scene cards' pictures one per pass of the event loop
+    // after the window first opens, so the Scenes pane shows at once.
+    void prepareScenePictures();
+
+    std::unique_ptr<QWidget> m_window;
+    bool m_preparedScenes = false;
+    SettingsTabView* m_tabs;
+};

@@ -1,0 +1,43 @@
+#include "Tarvo/SettingsWindow/TileFrame.h"
+
+#include "Tarvo/Kit/Palette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+TileFrame::TileFrame(qreal radius, QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_fill(Palette::card())
+    , m_border(Palette::hairline())
+{
+}
+
+void TileFrame::setFill(const QColor& color)
+{
+    if (m_fill == color)
+        return;
+    m_fill = color;
+    update();
+}
+
+void TileFrame::setBorder(const QColor& color, qreal width)
+{
+    if (m_border == color && m_borderWidth == width)
+        return;
+    m_border = color;
+    m_borderWidth = width;
+    update();
+}
+
+void TileFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The border lies inside the bounds, as a layer border does.
+    const qreal inset = m_borderWidth / 2;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    p.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : Qt::NoPen);
+    p.setBrush(m_fill);
+    p.drawRoundedRect(box, m_radius - inset, m_radius - inset);
+}

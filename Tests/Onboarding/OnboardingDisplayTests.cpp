@@ -1,0 +1,97 @@
+// The first-run window on the test display, under a window manager: where
+// it opens, where the keyboard focus starts, what typing and Return from the
+// keyboard do, and moving the window by its background.
+#include "Onboarding/OnboardingHarness.h"
+
+#include "Tarvo/Utilities/ResourceLocator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QScreen>
+
+namespace {
+
+bool xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// Shows the window and waits for the window manager to make it active.
+bool showActive(Onboarding& o)
+{
+    o.controller->show();
+    return QTest::qWaitForWindowActive(o.window, 5000);
+}
+
+} // namespace
+
+TEST(OnboardingOnScreen, OpensCentredActiveWithNoControlFocused)
+{
+    ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
+    Onboarding o;
+    ASSERT_TRUE(showActive(o));
+    EXPECT_EQ(QApplication::activeWindow(), o.window.data());
+    EXPECT_EQ(QApplication::focusWidget(), &o.view());
+    EXPECT_EQ(o.window->size(), QSize(880, 560));
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offset = o.window->geometry().center() - area.center();
+    // The frame's title bar shifts the content down by its own height.
+    EXPECT_LE(std::abs(offset.x()), 8);
+    EXPECT_LE(std::abs(offset.y()), 40);
+
+    const QString folder = qEnvironmentVariable("TARVO_ONBOARDING_SHOTS");
+    if (!folder.isEmpty()) {
+        QTest::qWait(300);
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     QDir(folder).filePath(QStringLiteral("6-screen.png"))});
+    }
+    ResourceLocator::setRootForTesting(QString());
+}
+
+TEST(OnboardingOnScreen, TypingAndReturnSearchInTheFieldAndReturnStartsElsewhere)
+{
+    Onboarding o;
+    ASSERT_TRUE(showActive(o));
+    OnboardingViewController& v = o.view();
+
+    v.cityField()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == v.cityField(); }, 2000));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                         QStringLiteral("Oslo")}));
+    // A pause in typing searches by itself...
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o.searches.size() == 1; }, 3000));
+    EXPECT_EQ(o.searches.front().query, QStringLiteral("Oslo"));
+    // ...and Return searches at once, without starting.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o.searches.size() == 2; }, 3000));
+    QTest::qWait(100);
+    EXPECT_FALSE(o.settings->data().hasOnboarded);
+
+    v.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &v; }, 2000));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return o.settings->data().hasOnboarded; }, 3000));
+    EXPECT_EQ(o.windows->closes, 1);
+}
+
+TEST(OnboardingOnScreen, DraggingTheBackgroundMovesTheWindow)
+{
+    Onboarding o;
+    ASSERT_TRUE(showActive(o));
+    const QPoint before = o.window->pos();
+    // A spot of the background below the welcome texts.
+    const QPoint grip = o.window->mapToGlobal(QPoint(60, 520));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())}));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QTest::qWait(150);
+    for (int step = 1; step <= 4; ++step) {
+        xdotool({QStringLiteral("mousemove"), QString::number(grip.x() + 20 * step),
+                 QString::number(grip.y() - 10 * step)});
+        QTest::qWait(50);
+    }
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return o.window->pos() != before; }, 3000));
+    EXPECT_FALSE(o.settings->data().hasOnboarded);
+}

@@ -1,0 +1,193 @@
+#include "SettingsWindow/PaneHarness.h"
+
+#include "Tarvo/Overlay/SceneLibrary.h"
+#include "Tarvo/SettingsWindow/SceneCardView.h"
+#include "Tarvo/SettingsWindow/SceneSearch.h"
+#include "Tarvo/SettingsWindow/ScenesSettingsPane.h"
+#include "Tarvo/Utilities/ResourceLocator.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct ScenesPane : PaneHarness
+{
+    ScenesSettingsPane pane{model()};
+    ScenesPane()
+    {
+        pane.loadViewIfNeeded();
+        pass();
+    }
+    void filter(int category, const QString& query)
+    {
+        pane.categoryPicker()->setCurrentIndex(category);
+        pane.updateResults();
+        pane.search()->setText(query); // updates on every change of the text
+        pass();
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (SceneCardView* card : pane.cards())
+            out << card->scene().title();
+        return out;
+    }
+    SceneCardView* card(SceneID scene) const
+    {
+        for (SceneCardView* c : pane.cards()) {
+            if (c->scene() == scene)
+                return c;
+        }
+        return nullptr;
+    }
+    QList<SceneCardView*> selectedCards() const
+    {
+        QList<SceneCardView*> out;
+        for (SceneCardView* c : pane.cards()) {
+            if (c->isSelected())
+                out << c;
+        }
+        return out;
+    }
+};
+
+TEST(SceneSearch, IgnoresCaseAndAccents)
+{
+    EXPECT_TRUE(SceneSearch::matches(QStringLiteral("Aurora Lake"), QStringLiteral("LAKE")));
+    EXPECT_TRUE(SceneSearch::matches(QStringLiteral("Aurora Lake"), QStringLiteral("láke")));
+    EXPECT_TRUE(SceneSearch::matches(QStringLiteral("Café Lane"), QStringLiteral("cafe")));
+    EXPECT_TRUE(SceneSearch::matches(QStringLiteral("Aurora Lake"), QString()));
+    EXPECT_FALSE(SceneSearch::matches(QStringLiteral("Aurora Lake"), QStringLiteral("lakes")));
+}
+
+TEST(ScenesPane, FiltersByCategoryAndTitleInDeclarationOrder)
+{
+    const QStringList lakes = {QStringLiteral("Aurora Lake"), QStringLiteral("Alpine Lake"),
+                               QStringLiteral("Misty Lake"), QStringLiteral("Maple Lake")};
+    struct Case
+    {
+        int category;
+        QString query;
+        int count;
+        QList<int> rowSizes;
+        QStringList titles; // empty: not checked
+    };
+    const Case cases[] = {
+        {0, QString(), 35, {4, 4, 4, 4, 4, 4, 4, 4, 3}, {}},
+        {1, QString(), 10, {4, 4, 2}, {}},
+        {2, QString(), 3, {3}, {}},
+        {0, QStringLiteral("   "), 35, {4, 4, 4, 4, 4, 4, 4, 4, 3}, {}},
+        {0, QStringLiteral("lake"), 4, {4}, lakes},
+        {0, QStringLiteral("LAKE"), 4, {4}, lakes},
+        {0, QStringLiteral("láke"), 4, {4}, lakes},
+        {0,
+         QStringLiteral(" cabin "),
+         4,
+         {4},
+         {QStringLiteral("Winter Cabin"), QStringLiteral("Riverside Cabin"), QStringLiteral("Storm Cabin"),
+          QStringLiteral("Cabin Fireplace")}},
+        {1, QStringLiteral("lake"), 1, {1}, {QStringLiteral("Aurora Lake")}},
+        {0, QStringLiteral("volcano"), 0, {}, {}},
+    };
+    ScenesPane p;
+    EXPECT_EQ(p.pane.resultLabel()->text(), QStringLiteral("35 of 35 scenes"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString() + " in category " + std::to_string(c.category));
+        p.filter(c.category, c.query);
+        EXPECT_EQ(p.pane.resultLabel()->text(), QStringLiteral("%1 of 35 scenes").arg(c.count));
+        EXPECT_EQ(p.pane.cards().size(), c.count);
+        if (!c.titles.isEmpty()) {
+            EXPECT_EQ(p.titles(), c.titles);
+        }
+        QLabel* none = labelWithText(p.pane.results(), QStringLiteral("No scenes match your filters."));
+        EXPECT_EQ(none != nullptr, c.count == 0);
+        if (c.count == 0)
+            continue;
+        auto* grid = qobject_cast<QGridLayout*>(p.pane.cards()[0]->parentWidget()->layout());
+        ASSERT_NE(grid, nullptr);
+        QList<int> rows(grid->rowCount(), 0);
+        for (SceneCardView* card : p.pane.cards()) {
+            int row = 0, column = 0, rs = 0, cs = 0;
+            grid->getItemPosition(grid->indexOf(card), &row, &column, &rs, &cs);
+            ++rows[row];
+        }
+        EXPECT_EQ(rows, c.rowSizes);
+    }
+}
+
+TEST(ScenesPane, ClickingACardStoresAndAppliesOnlyANewScene)
+{
+    ScenesPane p;
+    SceneCardView* current = p.card(SceneID::winterCabin);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(p.selectedCards(), QList<SceneCardView*>{current});
+
+    StoreCounter stores(p.settings());
+    int applies = p.immediateApplies();
+    QTest::mouseClick(current, Qt::LeftButton);
+    EXPECT_EQ(stores.stores, 0);
+    EXPECT_EQ(p.immediateApplies(), applies);
+    EXPECT_TRUE(current->isSelected()) << "a click does not toggle the chosen card off";
+
+    SceneCardView* koi = p.card(SceneID::koiGarden);
+    const QList<SceneCardView*> before = p.pane.cards();
+    QTest::mouseClick(koi, Qt::LeftButton);
+    EXPECT_EQ(stores.stores, 1);
+    EXPECT_EQ(p.data().scene, SceneID::koiGarden);
+    EXPECT_EQ(p.immediateApplies() - applies, 1);
+    EXPECT_EQ(p.selectedCards(), QList<SceneCardView*>{koi});
+    PaneHarness::pass();
+    EXPECT_EQ(p.pane.cards(), before) << "a click never rebuilds the grid";
+}
+
+TEST(ScenesPane, SceneChosenElsewhereMovesTheLookWithoutRebuilding)
+{
+    ScenesPane p;
+    const QList<SceneCardView*> before = p.pane.cards();
+    p.changeElsewhere([](SettingsData& d) { d.scene = SceneID::mapleLake; });
+    EXPECT_EQ(p.pane.cards(), before);
+    EXPECT_EQ(p.selectedCards(), QList<SceneCardView*>{p.card(SceneID::mapleLake)});
+
+    // Filtered out: no card looks chosen; back in the filter, it does again.
+    p.filter(1, QString());
+    EXPECT_TRUE(p.selectedCards().isEmpty());
+    p.filter(0, QStringLiteral("maple"));
+    EXPECT_EQ(p.selectedCards(), QList<SceneCardView*>{p.card(SceneID::mapleLake)});
+}
+
+TEST(ScenesPane, CardsLoadTheirThumbnailOnceWhenShownAndSurviveAMissingOne)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Scenes/thumbs")));
+    QImage thumb(320, 180, QImage::Format_RGB32);
+    thumb.fill(Qt::darkCyan);
+    ASSERT_TRUE(thumb.save(root.filePath(QStringLiteral("Scenes/thumbs/aurora-lake.jpg"))));
+    ResourceLocator::setRootForTesting(root.path());
+    SceneLibrary::shared().removeAllForTesting();
+    SceneCardView::forgetPictures();
+
+    ScenesPane p;
+    p.filter(0, QStringLiteral("lake"));
+    for (SceneCardView* card : p.pane.cards())
+        EXPECT_FALSE(card->hasLoadedThumbnail()) << "not before the card is shown";
+    p.pane.resize(940, 600);
+    p.pane.show();
+    QCoreApplication::processEvents();
+    for (SceneCardView* card : p.pane.cards()) {
+        EXPECT_TRUE(card->hasLoadedThumbnail());
+        EXPECT_EQ(card->hasPicture(), card->scene() == SceneID::auroraLake);
+        EXPECT_FALSE(card->grab().isNull());
+    }
+    ResourceLocator::setRootForTesting(QString());
+    SceneLibrary::shared().removeAllForTesting();
+    SceneCardView::forgetPictures();
+}
+
+} // namespace

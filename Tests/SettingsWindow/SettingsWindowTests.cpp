@@ -1,0 +1,310 @@
+#include "SettingsWindow/PaneHarness.h"
+
+#include "Tarvo/Kit/ClosureButton.h"
+#include "Tarvo/SettingsWindow/EffectsSettingsPane.h"
+#include "Tarvo/SettingsWindow/SettingsPaneViewController.h"
+#include "Tarvo/SettingsWindow/SettingsTabView.h"
+#include "Tarvo/SettingsWindow/SettingsWindowController.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "Tarvo/Utilities/ResourceLocator.h"
+
+namespace {
+
+const QString exe = QStringLiteral("/usr/bin/tarvo");
+
+TEST(SettingsStartTab, ReadsOnlyAValidIndexAfterTheFirstSwitch)
+{
+    struct Case
+    {
+        QStringList arguments;
+        std::optional<int> tab;
+    };
+    const QString sw = QStringLiteral("--settings-tab");
+    const Case cases[] = {
+        {{exe, sw, QStringLiteral("3")}, 3},
+        {{exe, sw, QStringLiteral("+3")}, 3},
+        {{exe, sw, QStringLiteral("-0")}, 0},
+        {{exe, sw, QStringLiteral("5")}, 5},
+        {{exe, sw, QStringLiteral("6")}, std::nullopt},
+        {{exe, sw, QStringLiteral("-1")}, std::nullopt},
+        {{exe, sw, QStringLiteral("abc")}, std::nullopt},
+        {{exe, sw, QStringLiteral("3x")}, std::nullopt},
+        {{exe, sw, QStringLiteral(" 3")}, std::nullopt},
+        {{exe, sw, QStringLiteral("+")}, std::nullopt},
+        {{exe, sw, QString()}, std::nullopt},
+        {{exe, sw, QStringLiteral("99999999999999999999")}, std::nullopt},
+        {{exe, sw, QStringLiteral("4294967299")}, std::nullopt}, // wraps to 3 in 32 bits
+        {{exe, sw}, std::nullopt},
+        {{exe, QStringLiteral("--settings-tab=3")}, std::nullopt},
+        {{exe, sw, QStringLiteral("4"), sw, QStringLiteral("1")}, 4},
+        {{exe, sw, QStringLiteral("9"), sw, QStringLiteral("1")}, std::nullopt},
+        {{exe}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingsWindowController::startTab(c.arguments, 6), c.tab) << c.arguments.join(u' ').toStdString();
+}
+
+TEST(SettingsSections, IdentifiersRoundTripInTabOrder)
+{
+    const QStringList ids = {QStringLiteral("general"), QStringLiteral("weather"), QStringLiteral("scenes"),
+                             QStringLiteral("effects"), QStringLiteral("sound"),   QStringLiteral("about")};
+    ASSERT_EQ(SettingsWindowController::allSections().size(), ids.size());
+    for (int i = 0; i < ids.size(); ++i) {
+        const SettingsSection s = SettingsWindowController::allSections()[i];
+        EXPECT_EQ(SettingsWindowController::identifier(s), ids[i]);
+        EXPECT_EQ(SettingsWindowController::section(ids[i]), s);
+    }
+    EXPECT_EQ(SettingsWindowController::section(QStringLiteral("About")), std::nullopt);
+    EXPECT_EQ(SettingsWindowController::section(QString()), std::nullopt);
+}
+
+struct WindowCase
+{
+    QStringList arguments;
+    int selected;
+};
+
+TEST(SettingsWindow, StartSwitchSelectsTheTabOnceAndShowOverridesIt)
+{
+    const QString sw = QStringLiteral("--settings-tab");
+    const WindowCase cases[] = {
+        {{exe, sw, QStringLiteral("3")}, 3},
+        {{exe, sw, QStringLiteral("6")}, 0},
+        {{exe, sw, QStringLiteral("4"), sw, QStringLiteral("1")}, 4},
+        {{exe}, 0},
+    };
+    for (const WindowCase& c : cases) {
+        PaneHarness h;
+        SettingsWindowController controller(h.model(), c.arguments);
+        EXPECT_EQ(controller.tabs()->selectedIndex(), c.selected);
+        controller.show();
+        EXPECT_EQ(controller.tabs()->selectedIndex(), c.selected) << "show() without a section keeps the tab";
+        controller.show(SettingsSection::about);
+        EXPECT_EQ(controller.tabs()->selectedIndex(), 5);
+        controller.window()->close();
+        controller.show();
+        EXPECT_EQ(controller.tabs()->selectedIndex(), 5);
+        controller.window()->close();
+    }
+}
+
+TEST(SettingsWindow, HasTheTabsTitleAndSizes)
+{
+    PaneHarness h;
+    SettingsWindowController controller(h.model(), {exe});
+    QWidget* window = controller.window();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvo Settings"));
+    EXPECT_EQ(window->minimumSize(), QSize(940, 560));
+    EXPECT_GE(window->width(), 920);
+    EXPECT_EQ(window->height(), 640);
+    EXPECT_FALSE(window->testAttribute(Qt::WA_DeleteOnClose));
+    const QStringList labels = {QStringLiteral("General"), QStringLiteral("Weather"), QStringLiteral("Scenes"),
+                                QStringLiteral("Effects"), QStringLiteral("Sound"),   QStringLiteral("About")};
+    ASSERT_EQ(controller.tabs()->count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(controller.tabs()->tabButton(i)->text(), labels[i]);
+        EXPECT_FALSE(controller.tabs()->tabButton(i)->icon().isNull()) << i;
+    }
+    EXPECT_NE(qobject_cast<EffectsSettingsPane*>(controller.tabs()->pane(3)), nullptr);
+}
+
+TEST(SettingsWindow, PanesBuildOnceOnFirstShowAndKeepTheirState)
+{
+    PaneHarness h;
+    SettingsWindowController controller(h.model(), {exe});
+    SettingsTabView* tabs = controller.tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_FALSE(tabs->pane(i)->isViewLoaded()) << "nothing is built before the window is wanted";
+
+    controller.show();
+    EXPECT_TRUE(tabs->pane(0)->isViewLoaded());
+    EXPECT_FALSE(tabs->pane(2)->isViewLoaded());
+
+    // Clicking the tab button switches the pane.
+    tabs->tabButton(1)->click();
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    auto* field = tabs->pane(1)->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("Oslo"));
+    const int childrenAfterBuild = int(tabs->pane(1)->findChildren<QWidget*>().size());
+
+    for (int round = 0; round < 3; ++round) {
+        controller.show(SettingsSection::general);
+        controller.window()->close();
+        controller.show(SettingsSection::weather);
+    }
+    EXPECT_EQ(tabs->pane(1)->findChildren<QWidget*>().size(), childrenAfterBuild) << "no second build";
+    EXPECT_EQ(field->text(), QStringLiteral("Oslo"));
+    EXPECT_EQ(QApplication::focusWidget() == field, false) << "no field starts focused";
+    controller.window()->close();
+}
+
+TEST(SettingsWindow, OpensAndSwitchesQuickly)
+{
+    // With TARVO_SETTINGS_SHOTS_ASSETS the real thumbnails are decoded too.
+    const QString assets = qEnvironmentVariable("TARVO_SETTINGS_SHOTS_ASSETS");
+    if (!assets.isEmpty())
+        ResourceLocator::setRootForTesting(assets);
+    PaneHarness h;
+    QElapsedTimer clock;
+    clock.start();
+    SettingsWindowController controller(h.model(), {exe});
+    controller.show();
+    QCoreApplication::processEvents();
+    const qint64 openMs = clock.restart();
+    // A person looks at the first pane for a moment before choosing a tab.
+    for (int i = 0; i < 60; ++i)
+        QCoreApplication::processEvents();
+    clock.restart();
+    controller.show(SettingsSection::scenes);
+    QCoreApplication::processEvents();
+    const qint64 firstScenesMs = clock.restart();
+    controller.show(SettingsSection::general);
+    controller.show(SettingsSection::scenes);
+    QCoreApplication::processEvents();
+    const qint64 againScenesMs = clock.elapsed();
+    RecordProperty("openMs", int(openMs));
+    RecordProperty("firstScenesMs", int(firstScenesMs));
+    RecordProperty("againScenesMs", int(againScenesMs));
+    std::printf("open %lld ms, first Scenes %lld ms, Scenes again %lld ms\n", (long long)openMs,
+                (long long)firstScenesMs, (long long)againScenesMs);
+    // Generous bounds: this catches work that grows per switch, not a slow machine.
+    EXPECT_LT(openMs, 1500);
+    EXPECT_LT(againScenesMs, 300);
+    controller.window()->close();
+    if (!assets.isEmpty())
+        ResourceLocator::setRootForTesting(QString());
+}
+
+// The pane frame: content stretches to the width and only ever scrolls
+// vertically.
+class TallPane : public SettingsPaneViewController
+{
+public:
+    using SettingsPaneViewController::SettingsPaneViewController;
+    QWidget* block = nullptr;
+    QPushButton* link = nullptr;
+    QPushButton* badLink = nullptr;
+
+protected:
+    void buildContent() override
+    {
+        block = new QWidget;
+        block->setMinimumHeight(2000);
+        addFullWidth(block);
+        link = linkButton(QStringLiteral("site"), QStringLiteral("https://example.org/en"));
+        badLink = linkButton(QStringLiteral("broken"), QStringLiteral("not a url"));
+        addNatural(link);
+        addNatural(badLink);
+    }
+};
+
+TEST(SettingsPane, ScrollsVerticallyAndStretchesFullWidthBlocks)
+{
+    PaneHarness h;
+    TallPane pane(h.model());
+    pane.resize(700, 500);
+    pane.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pane.isViewLoaded());
+    QScrollArea* scroll = pane.scrollArea();
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    const int viewport = scroll->viewport()->width();
+    EXPECT_EQ(pane.block->width(), viewport - 56);
+
+    pane.resize(1100, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.block->width(), scroll->viewport()->width() - 56);
+    EXPECT_LT(pane.link->width(), 200) << "natural width";
+}
+
+struct UrlCatcher : QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST(SettingsPane, LinkButtonOpensOnlyAddressesThatParse)
+{
+    PaneHarness h;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    TallPane pane(h.model());
+    pane.loadViewIfNeeded();
+    pane.badLink->click();
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    pane.link->click();
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl(QStringLiteral("https://example.org/en")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+// Every pane at the window's smallest size: nothing reaches past the
+// column's right edge. With TARVO_SETTINGS_SHOTS set, each pane is also
+// saved there as a picture to look at.
+TEST(SettingsWindow, NoPaneOverflowsSidewaysAtTheSmallestSize)
+{
+    const QString shots = qEnvironmentVariable("TARVO_SETTINGS_SHOTS");
+    // Pictures to look at want the generated scene thumbnails.
+    const QString assets = qEnvironmentVariable("TARVO_SETTINGS_SHOTS_ASSETS");
+    if (!assets.isEmpty())
+        ResourceLocator::setRootForTesting(assets);
+    PaneHarness h;
+    // A forecast with more hours than there are tiles, so the Weather pane
+    // shows its fullest layout.
+    WeatherSnapshot weather = snapshot(WeatherKind::snow);
+    for (int i = 0; i < 8; ++i) {
+        HourlyForecast hour;
+        hour.time = weather.fetchedAt.addSecs(3600 * (i + 1));
+        hour.temperatureC = -3.0 + i;
+        hour.kind = WeatherKind::allCases()[i];
+        weather.hourly << hour;
+    }
+    h.model().refreshWeather();
+    h.harness.forecast->succeed(weather);
+    SettingsWindowController controller(h.model(), {exe});
+    controller.window()->resize(940, 640);
+    controller.show();
+    for (int i = 0; i < controller.tabs()->count(); ++i) {
+        controller.tabs()->setSelectedIndex(i);
+        QCoreApplication::processEvents();
+        PaneHarness::pass();
+        SettingsPaneViewController* pane = controller.tabs()->pane(i);
+        QWidget* document = pane->document();
+        const int right = document->width() - SettingsPaneViewController::trailingInset;
+        for (QWidget* child : document->findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(document) || child->parentWidget() != document)
+                continue;
+            EXPECT_LE(child->geometry().right(), right) << i << " " << child->metaObject()->className();
+        }
+        EXPECT_EQ(pane->scrollArea()->horizontalScrollBar()->maximum(), 0) << i;
+        if (!shots.isEmpty()) {
+            QTest::qWait(SettingsTabView::fadeMs + 100); // only when taking pictures: let the fade end
+            controller.window()->grab().save(QDir(shots).filePath(QStringLiteral("pane-%1.png").arg(i)));
+            pane->document()->grab().save(QDir(shots).filePath(QStringLiteral("pane-%1-full.png").arg(i)));
+        }
+    }
+    controller.window()->close();
+    if (!assets.isEmpty())
+        ResourceLocator::setRootForTesting(QString());
+}
+
+} // namespace
+
+#include "SettingsWindowTests.moc"
