@@ -1,4 +1,8 @@
 #include "Tarvo/App/AppModel.h"
+#include "Tarvo/App/AppModelParts.h"
+#include "Tarvo/AppWindows.h"
+#include "Tarvo/Kit/SceneImageView.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/App/RunTarvo.h"
 #include "Tarvo/Menu/AppMenuModel.h"
 #include "Tarvo/Model/AppConfig.h"
@@ -34,6 +38,15 @@ int main(int argc, char** argv)
     // buffer a mapping of its own, handed back to the system when freed.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
+
+    AppModelParts::setWindowsMaker([] { return std::make_unique<AppWindows>(); });
+    // Every scene picture of the windows comes through the shared, bounded
+    // scene library.
+    SceneImageView::setImageSource([](SceneID scene, bool fullResolution) {
+        const std::optional<QImage> picture =
+            fullResolution ? SceneLibrary::shared().image(scene) : SceneLibrary::shared().thumbnail(scene);
+        return picture.value_or(QImage());
+    });
 
     // The status menu shows the promotion banner and the update offer.
     AppMenuModel::install([](AppModel& model) { return model.promotionStore(); },

@@ -73,6 +73,7 @@ AppModel::AppModel(AppModelParts parts, QObject* parent)
         if (self)
             self->m_sound->playCue(QStringLiteral("cue_thunder"));
     });
+    m_windows->attach(*this);
 
     // Delivered on a later turn of the event loop, so that the changes the
     // launch switches make inside start() arrive after start() returns.

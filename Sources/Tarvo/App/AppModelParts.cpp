@@ -8,6 +8,9 @@
 #include "Tarvo/App/SoundEngineDriver.h"
 #include "Tarvo/App/VisitorAdapter.h"
 #include "Tarvo/App/WallpaperManagerDriver.h"
+#include "Tarvo/Snow/WindowSnowAdapter.h"
+#include "Tarvo/Snow/WindowSnowController.h"
+#include "Tarvo/Toys/WinterToys.h"
 #include "Tarvo/Services/PromotionStore.h"
 #include "Tarvo/Services/UpdateChecker.h"
 #include "Tarvo/Visitors/SantaController.h"
@@ -15,6 +18,17 @@
 #include "Tarvo/Visitors/YetiController.h"
 
 #include <QCoreApplication>
+
+std::function<std::unique_ptr<WindowsDriver>()>& AppModelParts::windowsMaker()
+{
+    static std::function<std::unique_ptr<WindowsDriver>()> maker;
+    return maker;
+}
+
+void AppModelParts::setWindowsMaker(std::function<std::unique_ptr<WindowsDriver>()> maker)
+{
+    windowsMaker() = std::move(maker);
+}
 
 // The subsystems are made in the order the model's construction lists them:
 // overlay, promotions, updates, yeti, sleigh, stars, snow, sound, wallpaper,
@@ -29,13 +43,15 @@ AppModelParts AppModelParts::production(SystemEvents* system)
     parts.yeti = std::make_unique<VisitorAdapter<YetiController>>(std::make_unique<YetiController>());
     parts.santa = std::make_unique<VisitorAdapter<SantaController>>(std::make_unique<SantaController>());
     parts.stars = std::make_unique<VisitorAdapter<ShootingStarsController>>(std::make_unique<ShootingStarsController>());
-    parts.windowSnow = std::make_unique<SnowDriver>();
+    auto snow = std::make_unique<WindowSnowAdapter>();
+    snow->controller().setToysFactory(WinterToys::factory());
+    parts.windowSnow = std::move(snow);
     parts.sound = std::make_unique<SoundEngineDriver>();
     parts.wallpaper = std::make_unique<WallpaperManagerDriver>();
     parts.location = std::make_unique<LocationProviderSource>();
     parts.geocoder = std::make_unique<CityDatabaseGeocoder>();
     parts.forecast = std::make_unique<MetNorwaySource>();
-    parts.windows = std::make_unique<WindowsDriver>();
+    parts.windows = windowsMaker() ? windowsMaker()() : std::make_unique<WindowsDriver>();
     parts.system = system;
     parts.arguments = QCoreApplication::arguments();
     return parts;

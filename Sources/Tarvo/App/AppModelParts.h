@@ -58,4 +58,11 @@ struct AppModelParts
 
     // The parts of the running application.
     static AppModelParts production(SystemEvents* system);
+    // The settings and onboarding windows are built on the model, in
+    // libraries above this one: the executable names their maker here
+    // before the first production(). Without one they do nothing.
+    static void setWindowsMaker(std::function<std::unique_ptr<WindowsDriver>()> maker);
+
+private:
+    static std::function<std::unique_ptr<WindowsDriver>()>& windowsMaker();
 };

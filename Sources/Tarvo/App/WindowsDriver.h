@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class AppModel;
+
 // The settings and onboarding windows as the application model opens them.
 // The real driver makes each window controller on first use and keeps it;
 // the defaults do nothing.
@@ -11,6 +13,10 @@ class WindowsDriver
 {
 public:
     virtual ~WindowsDriver() = default;
+
+    // The model the windows are made for, once it is built; before any
+    // other call.
+    virtual void attach(AppModel&) {}
 
     // Shows the settings window on `section`, or on the pane shown last.
     virtual void showSettings(std::optional<SettingsSection>) {}
