@@ -49,17 +49,21 @@ last_ticks="$(cpu_ticks "$tarvo_pid")"
 step=0
 windows=()
 rng=12345
-next_random() { rng=$(( (rng * 1103515245 + 12345) % 2147483648 )); echo $(( rng % $1 )); }
+# next_random N: a number below N in $r (not echoed: a command substitution
+# would run it in a subshell and the sequence would never advance).
+next_random() { rng=$(( (rng * 1103515245 + 12345) % 2147483648 )); r=$(( rng % $1 )); }
 xrandr_works=no
 while [ "$(date +%s)" -lt "$end" ]; do
   step=$((step + 1))
   case $((step % 12)) in
     1|4|7)
-      xmessage -title "soak $step" -geometry "$((300 + $(next_random 400)))x$((150 + $(next_random 200)))+$(next_random 1400)+$(next_random 700)" "soak $step" &
+      next_random 400; w=$((300 + r)); next_random 200; h=$((150 + r)); next_random 1400; x=$r; next_random 700; y=$r
+      xmessage -title "soak $step" -geometry "${w}x${h}+${x}+${y}" "soak $step" &
       windows+=($!) ;;
     2|5|8)
       id="$(xdotool search --name "soak" 2>/dev/null | head -1)"
-      [ -n "$id" ] && xdotool windowmove "$id" "$(next_random 1500)" "$(next_random 800)" 2>/dev/null ;;
+      next_random 1500; x=$r; next_random 800; y=$r
+      [ -n "$id" ] && xdotool windowmove "$id" "$x" "$y" 2>/dev/null ;;
     3|9)
       if [ "${#windows[@]}" -gt 0 ]; then kill "${windows[0]}" 2>/dev/null; wait "${windows[0]}" 2>/dev/null; windows=("${windows[@]:1}"); fi ;;
     6)
@@ -108,6 +112,10 @@ awk -v hz="$ticks_per_second" '
     printf "memory growth over the second half: %.2f MB\n", (last - half) / 1024
     printf "mean CPU %.2f %% of one core\n", 100 * c / hz / t[NR]
   }' "$samples"
+# Where the memory is at the end: the heap, and mappings of their own.
+awk '/^[0-9a-f]+-/ { name = $6 } /^Rss:/ { if (name == "[heap]") heap += $2; else if (name == "") anon += $2 }
+  END { printf "at the end: heap %.1f MB, other anonymous memory %.1f MB\n", heap / 1024, anon / 1024 }' \
+  "/proc/$tarvo_pid/smaps" 2>/dev/null
 [ "$xrandr_works" = yes ] || echo "screen size changes: skipped (this display server offers no second mode)"
 bad="$(misplaced_surfaces)"
 if [ -z "$bad" ] && [ -n "$tarvo_pid" ]; then

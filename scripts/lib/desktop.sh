@@ -81,7 +81,11 @@ desktop_start() {
     fi
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    [ "$server" = xorg ] && return 1
+    # Xorg that failed for another reason than a taken number will not
+    # start on the next one either.
+    if [ "$server" = xorg ] && ! grep -q "already active" "$desktop_scratch/Xorg.log" 2>/dev/null; then
+      return 1
+    fi
   done
   if [ "$started" != yes ]; then
     echo "The test display did not start." >&2
