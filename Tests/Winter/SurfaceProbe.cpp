@@ -1,8 +1,9 @@
 // Prints, in one short exchange with the X server, the monitors and where
-// Tarvo's viewable scene and weather windows stand:
+// Tarvo's viewable windows stand (titled "Tarvo <Kind>", spaces dropped):
 //   Monitor WxH+X+Y
 //   Scene WxH+X+Y
 //   Weather WxH+X+Y
+//   Snow WxH+X+Y ...
 // The screen-change test polls it while the server is busy rebuilding
 // windows; every request is pipelined, so a poll costs a few round trips
 // however many windows there are, not a few per window as the command-line
@@ -95,10 +96,15 @@ int main()
             continue;
         const std::string title(static_cast<const char*>(xcb_get_property_value(name.p)),
                                 size_t(xcb_get_property_value_length(name.p)));
-        const char* kind = title == "Tarvo Scene" ? "Scene" : title == "Tarvo Weather" ? "Weather" : nullptr;
-        if (!kind || attrs->map_state != XCB_MAP_STATE_VIEWABLE)
+        // "Tarvo Winter Ground" reports as "WinterGround".
+        if (title.rfind("Tarvo ", 0) != 0 || title.size() == 6 || attrs->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        std::printf("%s %ux%u+%d+%d\n", kind, geometry->width, geometry->height, place->dst_x, place->dst_y);
+        std::string kind;
+        for (char ch : title.substr(6)) {
+            if (ch != ' ')
+                kind += ch;
+        }
+        std::printf("%s %ux%u+%d+%d\n", kind.c_str(), geometry->width, geometry->height, place->dst_x, place->dst_y);
     }
     xcb_disconnect(c);
     return 0;

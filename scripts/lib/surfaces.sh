@@ -34,15 +34,18 @@ monitor_geometries() {
   surface_report | awk '$1 == "Monitor" { print $2 }' | sort
 }
 
-# Lists what is wrong with the scene and weather windows: for each of the
-# two, one line with the windows and the monitors when they differ. Prints
-# nothing when every monitor has exactly one viewable scene window and one
-# weather window at its size and place, and there are no others.
+# Lists what is wrong with the scene and weather windows, and with the snow
+# and ground windows when the snow world shows: for each kind, one line with
+# the windows and the monitors when they differ. Prints nothing when every
+# monitor has exactly one viewable window of each kind at its size and
+# place, and there are no others.
 misplaced_surfaces() {
-  local report monitors title windows
+  local report monitors title windows kinds="Scene Weather"
   report="$(surface_report)"
   monitors="$(echo "$report" | awk '$1 == "Monitor" { print $2 }' | sort)"
-  for title in Scene Weather; do
+  echo "$report" | grep -q '^Snow ' && kinds+=" Snow"
+  echo "$report" | grep -q '^WinterGround ' && kinds+=" WinterGround"
+  for title in $kinds; do
     windows="$(echo "$report" | awk -v t="$title" '$1 == t { print $2 }' | sort)"
     if [ "$windows" != "$monitors" ]; then
       echo "Tarvo $title: windows [$(echo $windows)] monitors [$(echo $monitors)]"

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/DockSnowGeometry.h"
 #include "platform/x11/DesktopCoordinates.h"
+#include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11PropertyBatch.h"
@@ -28,7 +29,7 @@ std::vector<WindowSnowPlatform::Screen> SystemSnowPlatform::screens() const
     std::vector<Screen> out;
     const double bottom = DesktopCoordinates::desktopBottom();
     for (const QScreen* screen : QGuiApplication::screens())
-        out.push_back(Screen{toRect(DesktopCoordinates::fromQt(QRectF(screen->geometry()), bottom)),
+        out.push_back(Screen{toRect(DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen)), bottom)),
                              screen->refreshRate()});
     return out;
 }

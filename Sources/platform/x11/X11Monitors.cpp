@@ -2,6 +2,9 @@
 
 #include "platform/x11/X11Display.h"
 
+#include <QGuiApplication>
+#include <QHash>
+#include <QObject>
 #include <QScreen>
 
 #include <xcb/randr.h>
@@ -20,39 +23,84 @@ struct FreeReply
 
 } // namespace
 
+namespace {
+
+// The monitors by name, as last read from the server; empty when unread.
+class MonitorCache : public QObject
+{
+public:
+    MonitorCache()
+    {
+        auto forget = [this] { m_read = false; };
+        const auto watch = [this, forget](QScreen* screen) {
+            connect(screen, &QScreen::geometryChanged, this, forget);
+        };
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, [forget, watch](QScreen* screen) {
+            watch(screen);
+            forget();
+        });
+        connect(qGuiApp, &QGuiApplication::screenRemoved, this, forget);
+        connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, forget);
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+    }
+
+    const QHash<QByteArray, QRect>& monitors()
+    {
+        if (!m_read) {
+            m_monitors = readMonitors();
+            m_read = true;
+        }
+        return m_monitors;
+    }
+
+private:
+    static QHash<QByteArray, QRect> readMonitors()
+    {
+        QHash<QByteArray, QRect> out;
+        X11Display* display = X11Display::instance();
+        if (!display)
+            return out;
+        xcb_connection_t* c = display->connection();
+        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+        if (!randr || !randr->present)
+            return out;
+        std::unique_ptr<xcb_randr_get_monitors_reply_t, FreeReply> monitors(
+            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, display->root(), 1), nullptr));
+        if (!monitors)
+            return out;
+        std::vector<xcb_randr_monitor_info_t> infos;
+        std::vector<xcb_get_atom_name_cookie_t> names;
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
+            infos.push_back(*it.data);
+            names.push_back(xcb_get_atom_name(c, it.data->name));
+        }
+        for (size_t i = 0; i < infos.size(); ++i) {
+            std::unique_ptr<xcb_get_atom_name_reply_t, FreeReply> name(xcb_get_atom_name_reply(c, names[i], nullptr));
+            if (!name)
+                continue;
+            const QByteArray text(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+            out.insert(text, QRect(infos[i].x, infos[i].y, infos[i].width, infos[i].height));
+        }
+        return out;
+    }
+
+    QHash<QByteArray, QRect> m_monitors;
+    bool m_read = false;
+};
+
+} // namespace
+
 QRect X11Monitors::geometry(const QScreen* screen)
 {
     if (!screen)
         return {};
     const QRect qt = screen->geometry();
-    X11Display* display = X11Display::instance();
-    if (!display)
+    if (!qGuiApp || !X11Display::instance())
         return qt;
-    xcb_connection_t* c = display->connection();
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    if (!randr || !randr->present)
-        return qt;
-    std::unique_ptr<xcb_randr_get_monitors_reply_t, FreeReply> monitors(
-        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, display->root(), 1), nullptr));
-    if (!monitors)
-        return qt;
-
-    std::vector<xcb_randr_monitor_info_t> infos;
-    std::vector<xcb_get_atom_name_cookie_t> names;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
-        infos.push_back(*it.data);
-        names.push_back(xcb_get_atom_name(c, it.data->name));
-    }
-    const QByteArray wanted = screen->name().toUtf8();
-    QRect found;
-    for (size_t i = 0; i < infos.size(); ++i) {
-        std::unique_ptr<xcb_get_atom_name_reply_t, FreeReply> name(xcb_get_atom_name_reply(c, names[i], nullptr));
-        if (!name || !found.isNull())
-            continue;
-        const QByteArray text(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
-        if (text == wanted)
-            found = QRect(infos[i].x, infos[i].y, infos[i].width, infos[i].height);
-    }
+    static MonitorCache* cache = new MonitorCache; // lives as long as the process
+    const QRect found = cache->monitors().value(screen->name().toUtf8());
     if (found.isNull())
         return qt;
     // Native pixels to Qt's logical ones.

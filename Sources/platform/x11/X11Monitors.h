@@ -8,6 +8,9 @@ class QScreen;
 // Qt's own QScreen geometry can lag behind: after monitors are rearranged in
 // one step it may keep a monitor's old place indefinitely, and windows made
 // from it then stand where no monitor is. Rebuilding windows asks here.
+// The answer is kept until Qt reports any change of the screens (it does,
+// even when the geometry it then holds is stale), so asking every frame
+// costs no round trip to the server.
 class X11Monitors
 {
 public:
