@@ -195,6 +195,56 @@ TEST_F(ControllerFixture, FullScreenAndVanishedWindows)
     EXPECT_DOUBLE_EQ(controller->depth().at(5), 0.5544);
 }
 
+TEST_F(ControllerFixture, NoFramesWhileEverySurfaceSteppedAside)
+{
+    // Two screens; a full-screen window takes the caps off one, then off
+    // both: only then do the frames stop. The snow lies as it was and grows
+    // on once a screen is back; in desktop-only mode the ground decides.
+    platform->screenList = {{Rect(0, 0, 1000, 800), 60}, {Rect(1000, 0, 1000, 800), 60}};
+    platform->windowList = {FakeSnowPlatform::window(5, Rect(100, 100, 400, 300))};
+    snow();
+    frames(60);
+    ASSERT_TRUE(controller->isTimerActive());
+    const double depth = controller->depth().at(5);
+
+    platform->occluded = {controller->window(0)};
+    platform->occlusionChanged();
+    EXPECT_TRUE(controller->isTimerActive()) << "the other screen still shows its caps";
+
+    platform->occluded = {controller->window(0), controller->window(1)};
+    platform->occlusionChanged();
+    EXPECT_TRUE(controller->isHeld());
+    EXPECT_FALSE(controller->isTimerActive());
+    // An apply while held keeps it held.
+    snow();
+    EXPECT_FALSE(controller->isTimerActive());
+    EXPECT_DOUBLE_EQ(controller->depth().at(5), depth);
+
+    platform->occluded = {controller->window(1)};
+    platform->occlusionChanged();
+    EXPECT_FALSE(controller->isHeld());
+    EXPECT_TRUE(controller->isTimerActive());
+    platform->time += 10.0;
+    frames(60);
+    EXPECT_GT(controller->depth().at(5), depth);
+
+    // Desktop only: the caps are ordered out; the ground windows count.
+    snow(true);
+    platform->occluded = {controller->window(0), controller->window(1)};
+    platform->occlusionChanged();
+    EXPECT_TRUE(controller->isTimerActive());
+    platform->occluded = {controller->wallpaperWindow(0), controller->wallpaperWindow(1)};
+    platform->occlusionChanged();
+    EXPECT_FALSE(controller->isTimerActive());
+
+    // New windows after a screen change start unheld.
+    platform->screenList = {{Rect(0, 0, 1200, 800), 60}};
+    platform->occluded.clear();
+    controller->refreshScreens();
+    EXPECT_FALSE(controller->isHeld());
+    EXPECT_TRUE(controller->isTimerActive());
+}
+
 TEST_F(ControllerFixture, TimerFollowsTheFastestScreen)
 {
     platform->screenList = {{Rect(0, 0, 1000, 800), 60}, {Rect(1000, 0, 1000, 800), 120}};

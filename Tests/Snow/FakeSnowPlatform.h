@@ -2,6 +2,8 @@
 
 #include "Tarvo/Snow/WindowSnowPlatform.h"
 
+#include <algorithm>
+
 // A desktop the test sets by hand: screens, the time, the pointer, the
 // user's windows (front to back) and the dock.
 class FakeSnowPlatform final : public WindowSnowPlatform
@@ -12,6 +14,9 @@ public:
     Pointer pointerState{Point{500, 400}, false, false};
     std::vector<WindowSnowGeometry::Surface> windowList;
     std::optional<Rect> dock;
+    // Our surfaces the window layer took off their screens.
+    std::vector<const QWindow*> occluded;
+    std::function<void()> occlusionChanged;
     int windowReads = 0;
     int dockReads = 0;
 
@@ -28,6 +33,11 @@ public:
         ++dockReads;
         return dock;
     }
+    bool isOccluded(const QWindow* window) const override
+    {
+        return std::find(occluded.begin(), occluded.end(), window) != occluded.end();
+    }
+    void onOcclusionChanged(std::function<void()> changed) override { occlusionChanged = std::move(changed); }
 
     static WindowSnowGeometry::Surface window(uint32_t id, Rect frame, bool accepts = true)
     {

@@ -5,6 +5,7 @@
 #include "core/DockSnowGeometry.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Monitors.h"
+#include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11PropertyBatch.h"
@@ -167,4 +168,19 @@ std::optional<Rect> SystemSnowPlatform::dockFrame(const std::vector<Rect>& scree
         }
     }
     return DockSnowGeometry::bar(reserved, covered);
+}
+
+bool SystemSnowPlatform::isOccluded(const QWindow* window) const
+{
+    X11Stacking* stacking = X11Stacking::instance();
+    return stacking && stacking->isOccluded(window);
+}
+
+void SystemSnowPlatform::onOcclusionChanged(std::function<void()> changed)
+{
+    // Queued: windows taken off or put back while the snow world rebuilds
+    // them are looked at once the rebuild is over.
+    if (X11Stacking* stacking = X11Stacking::instance())
+        QObject::connect(stacking, &X11Stacking::occlusionChanged, &m_context, std::move(changed),
+                         Qt::QueuedConnection);
 }

@@ -2,6 +2,8 @@
 
 #include "Tarvo/Snow/WindowSnowPlatform.h"
 
+#include <QObject>
+
 // The desktop as X11 and Qt report it: screens from Qt, the pointer and its
 // buttons from the X server (our windows let every event through, so Qt sees
 // none), the user's windows from WindowTracker, and the dock or panel from
@@ -15,4 +17,10 @@ public:
     Pointer pointer() const override;
     std::vector<WindowSnowGeometry::Surface> windows(uint32_t belowWindow) override;
     std::optional<Rect> dockFrame(const std::vector<Rect>& screens) override;
+    bool isOccluded(const QWindow* window) const override;
+    void onOcclusionChanged(std::function<void()> changed) override;
+
+private:
+    // Ends the occlusion connection with the platform.
+    QObject m_context;
 };

@@ -38,6 +38,7 @@ WindowSnowController::WindowSnowController(std::unique_ptr<WindowSnowPlatform> p
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &WindowSnowController::sample);
+    m_platform->onOcclusionChanged([this] { updateHeld(); });
 }
 
 WindowSnowController::~WindowSnowController()
@@ -184,6 +185,7 @@ void WindowSnowController::closeWindows()
     m_wallpaperWindows.clear();
     m_windows.clear();
     m_builtFor.clear();
+    m_held = false;
 }
 
 void WindowSnowController::stopTimer()
@@ -203,9 +205,33 @@ void WindowSnowController::stopTimer()
     }
 }
 
+void WindowSnowController::updateHeld()
+{
+    // In desktop-only mode the ground is what shows; otherwise the caps.
+    bool hidden = !m_windows.empty();
+    for (size_t i = 0; hidden && i < m_windows.size(); ++i) {
+        const QWindow* shown = m_desktopOnly ? static_cast<const QWindow*>(m_wallpaperWindows[i].get())
+                                             : static_cast<const QWindow*>(m_windows[i].get());
+        hidden = m_platform->isOccluded(shown);
+    }
+    if (hidden == m_held)
+        return;
+    m_held = hidden;
+    if (m_held) {
+        // Nothing can be seen: no frames, no pointer or window reads. The
+        // snow stays as it lies and grows on from there when it is back.
+        cancelAvalanche();
+        m_dockSnow->hide();
+        m_timer.stop();
+        m_previousDragPoint.reset();
+    } else if (isRunning()) {
+        startTimer();
+    }
+}
+
 void WindowSnowController::startTimer()
 {
-    if (m_timer.isActive())
+    if (m_timer.isActive() || m_held)
         return;
     double fastest = 60;
     for (const auto& screen : m_platform->screens()) {

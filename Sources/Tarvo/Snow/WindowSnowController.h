@@ -67,6 +67,8 @@ public:
     bool isSnowing() const { return m_enabled && m_effect == EffectID::snow; }
     bool isRunning() const { return isSnowing() && !m_isPaused; }
     bool isTimerActive() const { return m_timer.isActive(); }
+    // Every surface stepped aside: no frames until one is back.
+    bool isHeld() const { return m_held; }
     int timerInterval() const { return m_timer.interval(); }
     const std::vector<std::unique_ptr<WindowSnowView>>& views() const { return m_views; }
     SnowCapWindow* window(size_t screen) const;
@@ -86,6 +88,9 @@ private:
     void syncWindows();
     void ensureWindows();
     void startTimer();
+    // Stops the frames while every snow surface stepped aside (a full-screen
+    // window holds each screen) and starts them again when one is back.
+    void updateHeld();
     void cancelAvalanche();
     void updateAvalancheDrag(std::optional<Point> pointer, double now,
                              const std::vector<WindowSnowGeometry::Surface>& tracked);
@@ -99,6 +104,7 @@ private:
     WinterToysHook::Visibility m_toyVisibility;
     WinterToysHook::Factory m_toysFactory;
     QTimer m_timer;
+    bool m_held = false;
     double m_nextAccumulationAt = 0.0;
     double m_fastGeometryUntil = 0.0;
     double m_nextGeometryRefreshAt = 0.0;

@@ -5,8 +5,11 @@
 #include "core/WindowSnowGeometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
+
+class QWindow;
 
 // Everything the snow world reads of the desktop, in global y-up points and
 // monotonic seconds: the system one (SystemSnowPlatform) asks X11 and Qt;
@@ -42,4 +45,9 @@ public:
     virtual std::vector<WindowSnowGeometry::Surface> windows(uint32_t belowWindow) = 0;
     // The dock or panel along a screen's bottom or side, if any.
     virtual std::optional<Rect> dockFrame(const std::vector<Rect>& screens) = 0;
+    // Whether the window layer took `window` (one of our surfaces) off its
+    // screen because nothing could see it there (a full-screen window holds
+    // the screen); `changed` is called whenever that may have changed.
+    virtual bool isOccluded(const QWindow* /*window*/) const { return false; }
+    virtual void onOcclusionChanged(std::function<void()> /*changed*/) {}
 };
