@@ -67,18 +67,30 @@ settle() {
   [ "$elapsed" -gt "$worst" ] && worst=$elapsed
 }
 
+# change NAME XRANDR-ARGUMENTS...: one change a second after the last one
+# settled (people do not rearrange monitors twice a second), then the wait.
+change() {
+  local name="$1"
+  shift
+  sleep 1
+  xrandr "$@"
+  settle "$name"
+}
+
 settle "start"
-xrandr --output "$primary" --mode 1280x800;                     settle "size 1280x800"
-xrandr --output "$primary" --mode 1024x768;                     settle "size 1024x768"
-xrandr --output "$primary" --mode 1920x1080;                    settle "size 1920x1080"
-xrandr --output "$second" --mode 1280x800 --right-of "$primary"; settle "monitor added"
-xrandr --output "$second" --pos 0x0 --output "$primary" --pos 1280x0; settle "monitors rearranged"
-xrandr --output "$second" --off --output "$primary" --pos 0x0;  settle "monitor removed"
+change "size 1280x800" --output "$primary" --mode 1280x800
+change "size 1024x768" --output "$primary" --mode 1024x768
+change "size 1920x1080" --output "$primary" --mode 1920x1080
+change "monitor added" --output "$second" --mode 1280x800 --right-of "$primary"
+change "monitors rearranged" --output "$second" --pos 0x0 --output "$primary" --pos 1280x0
+change "monitor removed" --output "$second" --off --output "$primary" --pos 0x0
+sleep 1
 xrandr --output "$primary" --off
 sleep 1
 kill -0 "$tarvo_pid" 2>/dev/null || { echo "FAIL: Tarvo ended when the last monitor went away"; tarvo_pid=""; exit 1; }
 echo "last monitor gone for 1 s: Tarvo still running"
 xrandr --output "$primary" --mode 1920x1080 --pos 0x0;          settle "last monitor back"
+sleep 1
 xset s activate; sleep 1; xset s reset;                         settle "screens asleep and awake"
 echo "slowest change settled after $worst ms"
 exit $status
