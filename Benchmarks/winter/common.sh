@@ -71,4 +71,8 @@ measure_cpu() {
 }
 
 surface_probe="$build/Tests/Winter/tarvo_surface_probe"
+if [ ! -x "$surface_probe" ]; then
+  echo "Build the tests first: $surface_probe is missing." >&2
+  exit 1
+fi
 source "$here/scripts/lib/surfaces.sh"

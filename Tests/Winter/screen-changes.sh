@@ -6,14 +6,14 @@
 # anywhere else, within the time limit; Tarvo must live through it all.
 # Prints how long each change took to settle.
 #
-#   screen-changes.sh TARVO_BINARY [LIMIT_MS] [SURFACE_PROBE]
+#   screen-changes.sh TARVO_BINARY LIMIT_MS SURFACE_PROBE
 #
 # Needs Xorg with the dummy video driver (a display server with real modes);
 # exits 77 (skipped) when it cannot start one.
 set -uo pipefail
 tarvo_bin="$1"
 limit_ms="${2:-5000}"
-surface_probe="${3:-}"
+surface_probe="$3"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$root/scripts/lib/desktop.sh"
 source "$root/scripts/lib/surfaces.sh"

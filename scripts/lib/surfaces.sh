@@ -1,32 +1,12 @@
-# Where Tarvo's scene and weather windows stand against the monitors of the
-# display. Sourced by the screen-change test and the winter benchmarks.
-# With $surface_probe set to the probe built with the tests
-# (Tests/Winter/SurfaceProbe.cpp), a check is one short exchange with the
-# server; without it, xrandr, xdotool and xwininfo answer, slowly when the
-# server is busy.
+# Where Tarvo's windows stand against the monitors of the display. Sourced by
+# the screen-change test and the winter benchmarks, which set $surface_probe
+# to the probe built with the tests (Tests/Winter/SurfaceProbe.cpp): one
+# short exchange with the server per check, however busy it is.
 
-# "Monitor WxH+X+Y", "Scene WxH+X+Y" and "Weather WxH+X+Y" lines: the
-# monitors and the viewable scene and weather windows (absolute places).
+# "Monitor WxH+X+Y" lines, then "<Kind> WxH+X+Y" for every viewable window
+# titled "Tarvo <Kind>" (absolute places).
 surface_report() {
-  if [ -n "${surface_probe:-}" ] && [ -x "$surface_probe" ]; then
-    "$surface_probe"
-    return
-  fi
-  xrandr --listmonitors 2>/dev/null |
-    awk 'NR > 1 { g = $3; gsub(/\/[0-9]+/, "", g); print "Monitor " g }'
-  local visible="" id
-  for id in $(xdotool search --onlyvisible --name '^Tarvo (Scene|Weather)$' 2>/dev/null); do
-    visible+=" $(printf '0x%x' "$id") "
-  done
-  xwininfo -root -tree 2>/dev/null | awk -v visible="$visible" '
-    /"Tarvo (Scene|Weather)"/ {
-      if (index(visible, " " $1 " ") == 0) next
-      title = ($0 ~ /"Tarvo Scene"/) ? "Scene" : "Weather"
-      for (i = 2; i < NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+$/) {
-        split($i, g, "+"); abs = $(i + 1); sub(/^\+/, "", abs)
-        print title " " g[1] "+" abs
-      }
-    }'
+  "$surface_probe"
 }
 
 # The monitors as "WxH+X+Y", one per line, sorted.

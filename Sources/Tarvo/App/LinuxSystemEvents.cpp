@@ -177,9 +177,9 @@ void LinuxSystemEvents::onPrepareForSleep(bool starting)
 
 void LinuxSystemEvents::watchScreenSaver()
 {
-    if (!x11Connection())
-        return;
     xcb_connection_t* c = x11Connection();
+    if (!c)
+        return;
     // The screen saver tells us when it starts and ends, so the scene is back
     // the moment the screens wake. DPMS has no events: the slow poll is for
     // screens switched off without the saver.

@@ -291,11 +291,7 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
 
 void OverlayWindow::exposeEvent(QExposeEvent*)
 {
-    m_host.setHostVisible(isExposed() && !m_obscured);
-    if (isExposed() && !m_obscured) {
-        m_repaintAll = true;
-        renderFrame();
-    }
+    updateSeen();
 }
 
 void OverlayWindow::setObscured(bool obscured)
@@ -303,8 +299,14 @@ void OverlayWindow::setObscured(bool obscured)
     if (obscured == m_obscured)
         return;
     m_obscured = obscured;
-    m_host.setHostVisible(isExposed() && !m_obscured);
-    if (isExposed() && !m_obscured) {
+    updateSeen();
+}
+
+void OverlayWindow::updateSeen()
+{
+    const bool seen = isExposed() && !m_obscured;
+    m_host.setHostVisible(seen);
+    if (seen) {
         m_repaintAll = true;
         renderFrame();
     }

@@ -92,6 +92,9 @@ protected:
 
 private:
     bool mayShow() const;
+    // Runs the frame clock only while the window is exposed and not
+    // obscured; when it is, repaints all of it now.
+    void updateSeen();
     void updateVisibility();
     void applyInput();
     // Paints a frame of a tree that holds still under particles; false

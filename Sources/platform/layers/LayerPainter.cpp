@@ -80,7 +80,9 @@ struct LayerPainter::Painter
     }
     void drawShadow(const Layer& layer, const LayerPresentation& p, const QRectF& bounds, double opacity);
     void drawTree(Layer& layer, double parentTime, double parentOpacity);
-    void drawLayerBody(Layer& layer, const LayerPresentation& p, double localTime, double opacity);
+    // `placesOnly`: in the particles pass, a layer that is not (in) a group of
+    // particles only places its sublayers.
+    void drawLayerBody(Layer& layer, const LayerPresentation& p, double localTime, double opacity, bool placesOnly);
 };
 
 QTransform LayerPainter::flip(double viewHeight)
@@ -222,7 +224,7 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
                 std::vector<QRect>* const particleRects = context.particleRects;
                 context.particleRects = nullptr;
                 Painter inner{op, context};
-                inner.drawLayerBody(layer, p, local, opacity);
+                inner.drawLayerBody(layer, p, local, opacity, placesOnly);
                 context.directTarget = nullptr;
                 context.particleRects = particleRects;
                 if (particleRects)
@@ -271,7 +273,7 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
         path.setFillRule(shapeMask->fillRule());
         painter.setClipPath(maskToLayer.map(path), Qt::IntersectClip);
     }
-    drawLayerBody(layer, p, local, opacity);
+    drawLayerBody(layer, p, local, opacity, placesOnly);
     if (clipped)
         painter.restore();
     painter.setWorldTransform(saved);
@@ -279,13 +281,12 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
     context.directClip = savedClip;
 }
 
-void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation& p, double local, double opacity)
+void LayerPainter::Painter::drawLayerBody(Layer& layer, const LayerPresentation& p, double local, double opacity,
+                                          bool placesOnly)
 {
     const QRectF bounds(layer.m_bounds.topLeft(), p.boundsSize);
     const QTransform here = painter.worldTransform();
     painter.setOpacity(opacity);
-    const bool placesOnly = context.pass == LayerPaintContext::Pass::Particles && !context.inParticleGroup
-        && !layer.isParticleGroup() && !dynamic_cast<const EmitterLayer*>(&layer);
     if (context.pendingClear && !context.pendingClear->isDone() && !placesOnly) {
         // Only an emitter's particles know to clear as they go.
         const bool particlesOnly = dynamic_cast<const EmitterLayer*>(&layer) && layer.m_contents.isNull()

@@ -49,21 +49,15 @@ bool StillBackdrop::walk(const Layer& layer, double parentTime, bool& seenEmitte
         signature.push_back(layer.displayGeneration());
         return true;
     }
-    if (const auto* emitter = dynamic_cast<const EmitterLayer*>(&layer)) {
-        // Its own changes only change its particles, drawn every frame.
-        const QColor background = emitter->backgroundColor();
-        seenEmitter = true;
-        return emitter->sublayers().empty() && emitter->contents().isNull() && !emitter->mask()
-            && !(background.isValid() && background.alpha() > 0) && emitter->borderWidth() <= 0.0
-            && emitter->shadowOpacity() <= 0.0 && emitter->zPosition() == 0.0;
-    }
-    if (layer.isParticleGroup()) {
-        // Its particles move and are drawn every frame; the group itself
-        // must draw nothing.
+    const bool emitter = dynamic_cast<const EmitterLayer*>(&layer) != nullptr;
+    if (emitter || layer.isParticleGroup()) {
+        // Its own changes only change its particles, drawn every frame; it
+        // must draw nothing itself (an emitter has no sublayers either).
         const QColor background = layer.backgroundColor();
         seenEmitter = true;
-        return layer.contents().isNull() && !layer.mask() && !(background.isValid() && background.alpha() > 0)
-            && layer.borderWidth() <= 0.0 && layer.shadowOpacity() <= 0.0 && layer.zPosition() == 0.0;
+        return (!emitter || layer.sublayers().empty()) && layer.contents().isNull() && !layer.mask()
+            && !(background.isValid() && background.alpha() > 0) && layer.borderWidth() <= 0.0
+            && layer.shadowOpacity() <= 0.0 && layer.zPosition() == 0.0;
     }
     // Other kinds of layer may draw something new every frame from their
     // own state, unseen here.

@@ -21,10 +21,6 @@ struct FreeReply
     void operator()(void* p) const { std::free(p); }
 };
 
-} // namespace
-
-namespace {
-
 // The monitors by name, as last read from the server; empty when unread.
 class MonitorCache : public QObject
 {
