@@ -39,6 +39,9 @@ function(tarvo_add_test name)
   endif()
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} ${main})
+  # A failing test speaks through its assertions; debug information in test
+  # code costs a third of its compile time and is wanted only in a Debug build.
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-g0>)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/Tests" "${CMAKE_SOURCE_DIR}/Sources")
   target_compile_definitions(${name} PRIVATE
     TARVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
