@@ -51,6 +51,8 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
     if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs xmessage and xdotool";
+    if (!X11Display::instance()->compositorActive())
+        GTEST_SKIP() << "the snow windows are held back without a compositor";
 
     Client client;
     client.process.start(QStringLiteral("xmessage"),
