@@ -50,7 +50,7 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::snapshot(uint32_t belowW
     m_lastBelow = belowWindow;
     ++m_reads;
 
-    std::vector<RawWindow> raw = readStacking();
+    std::vector<RawWindow> raw = rawWindows();
     // Front to back; only the windows under the given one.
     std::reverse(raw.begin(), raw.end());
     const auto at = std::find_if(raw.begin(), raw.end(), [&](const RawWindow& w) { return w.id == belowWindow; });
@@ -88,7 +88,7 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::surfaces(const std::vect
     return WindowSnowGeometry::classify(std::move(out));
 }
 
-std::vector<WindowTracker::RawWindow> WindowTracker::readStacking()
+std::vector<WindowTracker::RawWindow> WindowTracker::rawWindows()
 {
     X11Display* display = X11Display::instance();
     const X11Atoms& atoms = display->atoms();

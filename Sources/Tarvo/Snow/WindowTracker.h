@@ -58,7 +58,8 @@ public:
 
 private:
     explicit WindowTracker(const Clock& clock);
-    std::vector<RawWindow> readStacking();
+    // The shared snapshot's clients as raw records, bottom to top.
+    std::vector<RawWindow> rawWindows();
 
     const Clock& m_clock;
     bool m_dirty = true;
