@@ -245,6 +245,35 @@ TEST_F(ControllerFixture, NoFramesWhileEverySurfaceSteppedAside)
     EXPECT_TRUE(controller->isTimerActive());
 }
 
+TEST_F(ControllerFixture, NoTimerWhenTheSurfacesAreKeptOffFromTheStart)
+{
+    // No compositor: every snow window is held back the moment it is ordered
+    // in, before any change is reported. The snow world must not start its
+    // frames at all, in either mode, and must start them once one is let go.
+    platform->windowList = {FakeSnowPlatform::window(5, Rect(100, 100, 400, 300))};
+    platform->everything = true;
+    snow();
+    EXPECT_TRUE(controller->isRunning());
+    EXPECT_TRUE(controller->isHeld());
+    EXPECT_FALSE(controller->isTimerActive());
+    const quint64 ticks = controller->ticks();
+    snow(true);
+    EXPECT_FALSE(controller->isTimerActive());
+    snow();
+    EXPECT_FALSE(controller->isTimerActive());
+    controller->setPaused(true);
+    controller->setPaused(false);
+    EXPECT_FALSE(controller->isTimerActive());
+    EXPECT_EQ(controller->ticks(), ticks);
+
+    // A compositor starts.
+    platform->everything = false;
+    platform->occlusionChanged();
+    EXPECT_FALSE(controller->isHeld());
+    EXPECT_TRUE(controller->isTimerActive());
+    EXPECT_GT(controller->ticks(), ticks);
+}
+
 TEST_F(ControllerFixture, TimerFollowsTheFastestScreen)
 {
     platform->screenList = {{Rect(0, 0, 1000, 800), 60}, {Rect(1000, 0, 1000, 800), 120}};

@@ -14,8 +14,9 @@ public:
     Pointer pointerState{Point{500, 400}, false, false};
     std::vector<WindowSnowGeometry::Surface> windowList;
     std::optional<Rect> dock;
-    // Our surfaces the window layer took off their screens.
+    // Our surfaces kept off their screens; with everything, all of them.
     std::vector<const QWindow*> occluded;
+    bool everything = false;
     std::function<void()> occlusionChanged;
     int windowReads = 0;
     int dockReads = 0;
@@ -33,11 +34,11 @@ public:
         ++dockReads;
         return dock;
     }
-    bool isOccluded(const QWindow* window) const override
+    bool isKeptOffScreen(const QWindow* window) const override
     {
-        return std::find(occluded.begin(), occluded.end(), window) != occluded.end();
+        return everything || std::find(occluded.begin(), occluded.end(), window) != occluded.end();
     }
-    void onOcclusionChanged(std::function<void()> changed) override { occlusionChanged = std::move(changed); }
+    void onKeptOffScreenChanged(std::function<void()> changed) override { occlusionChanged = std::move(changed); }
 
     static WindowSnowGeometry::Surface window(uint32_t id, Rect frame, bool accepts = true)
     {

@@ -9,6 +9,7 @@
 #include "Tarvo/Snow/WindowSnowView.h"
 #include "Tarvo/Snow/WindowTracker.h"
 #include "platform/x11/X11Display.h"
+#include "support/FakeCompositor.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -50,6 +51,8 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
     if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs xmessage and xdotool";
+    if (!X11Display::instance()->compositorActive())
+        GTEST_SKIP() << "the snow windows are held back without a compositor";
 
     Client client;
     client.process.start(QStringLiteral("xmessage"),
@@ -155,4 +158,37 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
     EXPECT_FALSE(dock.currentFrame().has_value());
     EXPECT_FALSE(dock.window()->isOrderedIn());
     dock.hide();
+}
+
+TEST(SnowDisplay, NoFramesWhileTheWindowsAreHeldBack)
+{
+    ASSERT_NE(X11Display::instance(), nullptr);
+    WindowSnowController controller(std::make_unique<SystemSnowPlatform>());
+    controller.update(true, false, EffectID::snow, 1.0, false);
+    ASSERT_NE(controller.window(0), nullptr);
+    if (X11Display::instance()->compositorActive()) {
+        EXPECT_FALSE(controller.isHeld());
+        EXPECT_TRUE(controller.isTimerActive());
+        controller.stopTimer();
+        controller.closeWindows();
+        GTEST_SKIP() << "the snow windows are held back only without a compositor";
+    }
+
+    // No compositor: the snow windows are held back and no frame runs.
+    EXPECT_TRUE(controller.window(0)->isHeldBack());
+    EXPECT_TRUE(controller.isHeld());
+    EXPECT_FALSE(controller.isTimerActive());
+
+    // A compositor starts: the windows show and the frames run; it quits:
+    // they stop again.
+    auto compositor = std::make_unique<FakeCompositor>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isTimerActive(); }, 30000));
+    EXPECT_FALSE(controller.isHeld());
+    compositor->quit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isTimerActive(); }, 30000));
+    EXPECT_TRUE(controller.isHeld());
+    EXPECT_TRUE(controller.window(0)->isHeldBack());
+
+    controller.stopTimer();
+    controller.closeWindows();
 }

@@ -104,4 +104,16 @@ TEST(X11Property, DecodesListsAndText)
     const X11Property missing;
     EXPECT_EQ(missing.value32(99), 99u);
     EXPECT_TRUE(missing.values32().empty());
+
+    // A list that exists but holds nothing (a window manager with no clients
+    // yet) and one cut short of a whole value.
+    X11Property empty;
+    empty.exists = true;
+    empty.format = 32;
+    EXPECT_TRUE(empty.values32().empty());
+    EXPECT_FALSE(empty.contains32(0));
+    EXPECT_EQ(empty.value32(5), 5u);
+    empty.data = QByteArray("\1\2\3", 3);
+    EXPECT_TRUE(empty.values32().empty());
+    EXPECT_EQ(empty.value32(5), 5u);
 }

@@ -1,6 +1,7 @@
 // The window layer on the test display (Xvfb + openbox, with or without
 // picom): stacking read back from the X server, clicks through input-
-// transparent surfaces and input shapes, the pointer and batched reads.
+// transparent surfaces and input shapes, the pointer, batched reads and the
+// shared window snapshot.
 #include "ProbeWindow.h"
 
 #include "platform/x11/WindowLevel.h"
@@ -9,6 +10,7 @@
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Stacking.h"
+#include "platform/x11/X11WindowSnapshot.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -319,4 +321,57 @@ TEST_F(X11WindowTest, PointerPositionAndButtonsComeFromTheServer)
     ASSERT_TRUE(state.has_value());
     EXPECT_TRUE(state->leftButton);
     EXPECT_FALSE(state->rightButton);
+}
+
+TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
+{
+    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    ASSERT_NE(snapshot, nullptr);
+    auto window = ordinaryWindow(QRect(300, 200, 400, 250), QStringLiteral("Snapshot probe"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto find = [&]() -> std::optional<X11WindowSnapshot::Client> {
+        for (const X11WindowSnapshot::Client& client : snapshot->current().clients) {
+            if (client.id == id(window.get()) && client.viewable && client.frame)
+                return client;
+        }
+        return std::nullopt;
+    };
+    std::optional<X11WindowSnapshot::Client> client;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (client = find()).has_value(); }, 30000));
+
+    // The test display's manager reparents into a frame of its own and
+    // gives its extents: the frame holds the client, title bar included.
+    const auto& children = snapshot->current().rootChildren;
+    EXPECT_TRUE(std::any_of(children.begin(), children.end(),
+        [&](const X11WindowSnapshot::RootChild& child) { return child.id == client->holder; }));
+    EXPECT_NE(client->holder, client->id);
+    EXPECT_TRUE(client->frame->contains(*client->client));
+    EXPECT_GT(client->frame->height(), client->client->height());
+    EXPECT_EQ(client->visible, client->client);
+
+    // Nothing changed: asking again reads nothing.
+    const quint64 reads = snapshot->reads();
+    snapshot->current();
+    snapshot->current();
+    EXPECT_EQ(snapshot->reads(), reads);
+
+    // A client-side decorated window's shadow is no part of it: the change
+    // is seen, read once, and trimmed.
+    QSignalSpy changed(snapshot, &X11WindowSnapshot::changed);
+    const uint32_t shadow[4] = {10, 12, 8, 14};
+    xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id(window.get()), display->atoms().gtkFrameExtents,
+        XCB_ATOM_CARDINAL, 32, 4, shadow);
+    display->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 30000));
+    const quint64 before = snapshot->reads();
+    client = find();
+    ASSERT_TRUE(client.has_value());
+    EXPECT_EQ(snapshot->reads(), before + 1);
+    snapshot->current();
+    EXPECT_EQ(snapshot->reads(), before + 1);
+    const Rect& c = *client->client;
+    const Rect trimmed(c.minX() + 10, c.minY() + 8, c.width() - 22, c.height() - 22);
+    EXPECT_EQ(client->visible, trimmed);
+    EXPECT_EQ(client->frame, trimmed);
 }

@@ -17,8 +17,8 @@ public:
     Pointer pointer() const override;
     std::vector<WindowSnowGeometry::Surface> windows(uint32_t belowWindow) override;
     std::optional<Rect> dockFrame(const std::vector<Rect>& screens) override;
-    bool isOccluded(const QWindow* window) const override;
-    void onOcclusionChanged(std::function<void()> changed) override;
+    bool isKeptOffScreen(const QWindow* window) const override;
+    void onKeptOffScreenChanged(std::function<void()> changed) override;
 
 private:
     // Ends the occlusion connection with the platform.

@@ -38,7 +38,7 @@ WindowSnowController::WindowSnowController(std::unique_ptr<WindowSnowPlatform> p
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &WindowSnowController::sample);
-    m_platform->onOcclusionChanged([this] { updateHeld(); });
+    m_platform->onKeptOffScreenChanged([this] { updateHeld(); });
 }
 
 WindowSnowController::~WindowSnowController()
@@ -137,7 +137,9 @@ void WindowSnowController::syncWindows()
         else
             w->orderFront();
     }
-    if (m_desktopOnly)
+    // Without a compositor the windows are held back from the start.
+    updateHeld();
+    if (m_desktopOnly && !m_held)
         tick(m_platform->now(), true, std::nullopt);
     startTimer();
 }
@@ -212,7 +214,7 @@ void WindowSnowController::updateHeld()
     for (size_t i = 0; hidden && i < m_windows.size(); ++i) {
         const QWindow* shown = m_desktopOnly ? static_cast<const QWindow*>(m_wallpaperWindows[i].get())
                                              : static_cast<const QWindow*>(m_windows[i].get());
-        hidden = m_platform->isOccluded(shown);
+        hidden = m_platform->isKeptOffScreen(shown);
     }
     if (hidden == m_held)
         return;

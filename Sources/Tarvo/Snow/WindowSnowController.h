@@ -88,8 +88,9 @@ private:
     void syncWindows();
     void ensureWindows();
     void startTimer();
-    // Stops the frames while every snow surface stepped aside (a full-screen
-    // window holds each screen) and starts them again when one is back.
+    // Stops the frames while every snow surface is kept off its screen (a
+    // full-screen window holds each screen, or no compositor runs to show
+    // them) and starts them again when one is back.
     void updateHeld();
     void cancelAvalanche();
     void updateAvalancheDrag(std::optional<Point> pointer, double now,

@@ -45,9 +45,11 @@ public:
     virtual std::vector<WindowSnowGeometry::Surface> windows(uint32_t belowWindow) = 0;
     // The dock or panel along a screen's bottom or side, if any.
     virtual std::optional<Rect> dockFrame(const std::vector<Rect>& screens) = 0;
-    // Whether the window layer took `window` (one of our surfaces) off its
-    // screen because nothing could see it there (a full-screen window holds
-    // the screen); `changed` is called whenever that may have changed.
-    virtual bool isOccluded(const QWindow* /*window*/) const { return false; }
-    virtual void onOcclusionChanged(std::function<void()> /*changed*/) {}
+    // Whether `window` (one of our surfaces) is kept off the screen: the
+    // window layer took it off because nothing could see it there (a
+    // full-screen window holds the screen), or it is held back because no
+    // compositor runs to blend it. `changed` is called whenever that may have
+    // changed.
+    virtual bool isKeptOffScreen(const QWindow* /*window*/) const { return false; }
+    virtual void onKeptOffScreenChanged(std::function<void()> /*changed*/) {}
 };

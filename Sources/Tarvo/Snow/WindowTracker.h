@@ -1,23 +1,24 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/Rect.h"
 #include "core/WindowSnowGeometry.h"
 
-#include <QAbstractNativeEventFilter>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <vector>
 
-// The user's windows as the snow world sees them, read from the window
-// manager's stacking list (EWMH) with one pipelined round trip: outer frames
-// with their decorations, in global y-up points, front to back, classified.
+// The user's windows as the snow world sees them, from the shared window
+// snapshot (the window manager's stacking list): outer frames with their
+// decorations, in global y-up points, front to back, classified.
 //
-// The list is read again only after the X server reported a change (a window
-// mapped, unmapped, moved, resized or restacked, a window property changed)
-// or a second has passed; in between the last list is handed out again.
-class WindowTracker final : public QAbstractNativeEventFilter
+// The list is worked out again only after the snapshot was read again (the X
+// server reported a change) or a second has passed (opacity changes send no
+// event we follow); in between the last list is handed out again.
+class WindowTracker final
 {
 public:
     // One client window as read from the server.
@@ -36,7 +37,6 @@ public:
 
     // Null off X11.
     static WindowTracker* instance();
-    ~WindowTracker() override;
 
     // The windows below `belowWindow` when it is in the stacking list (our
     // own snow-cap windows are override-redirect and are not, so normally
@@ -56,13 +56,14 @@ public:
     // Snapshots that read the server (for tests and measurements).
     quint64 reads() const { return m_reads; }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
 private:
-    WindowTracker();
-    std::vector<RawWindow> readStacking();
+    explicit WindowTracker(const Clock& clock);
+    // The shared snapshot's clients as raw records, bottom to top.
+    std::vector<RawWindow> rawWindows();
 
+    const Clock& m_clock;
     bool m_dirty = true;
+    quint64 m_seenReads = 0;
     double m_readAt = -1.0;
     uint32_t m_lastBelow = 0;
     std::vector<WindowSnowGeometry::Surface> m_last;

@@ -1,14 +1,12 @@
 #include "platform/x11/X11OcclusionWatch.h"
 
 #include "platform/x11/X11Display.h"
-#include "platform/x11/X11PropertyBatch.h"
+#include "platform/x11/X11WindowSnapshot.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-
-#include <cstdlib>
 
 namespace {
 
@@ -44,10 +42,8 @@ X11OcclusionWatch::X11OcclusionWatch()
     // window that goes full-screen in several steps: read once they are done.
     m_readTimer.setInterval(40);
     connect(&m_readTimer, &QTimer::timeout, this, &X11OcclusionWatch::refreshNow);
-    // The stacking list, the active window, the current workspace, the work
-    // area: any of the root's properties may change what is seen.
-    connect(X11Display::instance(), &X11Display::rootPropertyChanged, this, &X11OcclusionWatch::scheduleRead);
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    // The window list, a window's state, place or size: what is seen.
+    connect(X11WindowSnapshot::instance(), &X11WindowSnapshot::changed, this, &X11OcclusionWatch::scheduleRead);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] {
         watchScreens();
         scheduleRead();
@@ -57,11 +53,7 @@ X11OcclusionWatch::X11OcclusionWatch()
     refreshNow();
 }
 
-X11OcclusionWatch::~X11OcclusionWatch()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+X11OcclusionWatch::~X11OcclusionWatch() = default;
 
 void X11OcclusionWatch::watchScreens()
 {
@@ -86,93 +78,26 @@ ScreenVisibility X11OcclusionWatch::visibilityAt(const QRect& nativeRect) const
     return {};
 }
 
-void X11OcclusionWatch::selectClientEvents(const std::vector<xcb_window_t>& clients)
-{
-    X11Display* display = X11Display::instance();
-    // Event masks are per client and per window: on our own windows this
-    // would replace the mask Qt chose, so leave those alone.
-    QSet<xcb_window_t> own;
-    for (QWindow* window : QGuiApplication::allWindows()) {
-        if (window->handle())
-            own.insert(xcb_window_t(window->winId()));
-    }
-    QSet<xcb_window_t> current;
-    for (xcb_window_t client : clients) {
-        current.insert(client);
-        if (m_selected.contains(client) || own.contains(client))
-            continue;
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        const xcb_void_cookie_t cookie =
-            xcb_change_window_attributes_checked(display->connection(), client, XCB_CW_EVENT_MASK, &mask);
-        // The window may be gone already; that is no error worth a word.
-        xcb_discard_reply(display->connection(), cookie.sequence);
-    }
-    // Windows that left the list are destroyed or withdrawn; forget them.
-    m_selected = current;
-}
-
 void X11OcclusionWatch::refreshNow()
 {
     m_readTimer.stop();
-    X11Display* display = X11Display::instance();
-    if (!display)
+    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    if (!snapshot)
         return;
-    xcb_connection_t* connection = display->connection();
-    const X11Atoms& atoms = display->atoms();
-
-    X11PropertyBatch listBatch(connection);
-    const int listIndex = listBatch.add(display->root(), atoms.netClientListStacking, XCB_ATOM_WINDOW);
-    listBatch.run();
-    std::vector<xcb_window_t> clients;
-    for (uint32_t id : listBatch.at(listIndex).values32())
-        clients.push_back(id);
-    selectClientEvents(clients);
-
-    // Everything about every client in one round trip.
-    X11PropertyBatch batch(connection);
-    std::vector<int> stateIndex, typeIndex, extentsIndex;
-    std::vector<xcb_get_geometry_cookie_t> geometryCookies;
-    std::vector<xcb_translate_coordinates_cookie_t> originCookies;
-    std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
-    for (xcb_window_t client : clients) {
-        stateIndex.push_back(batch.add(client, atoms.netWmState, XCB_ATOM_ATOM, 32));
-        typeIndex.push_back(batch.add(client, atoms.netWmWindowType, XCB_ATOM_ATOM, 16));
-        extentsIndex.push_back(batch.add(client, atoms.netFrameExtents, XCB_ATOM_CARDINAL, 4));
-        geometryCookies.push_back(xcb_get_geometry(connection, client));
-        originCookies.push_back(xcb_translate_coordinates(connection, client, display->root(), 0, 0));
-        attributeCookies.push_back(xcb_get_window_attributes(connection, client));
-    }
-    batch.run();
+    const X11Atoms& atoms = X11Display::instance()->atoms();
+    const X11WindowSnapshot::State& state = snapshot->current();
 
     std::vector<OcclusionWindow> windows;
-    windows.reserve(clients.size());
-    for (size_t i = 0; i < clients.size(); ++i) {
+    windows.reserve(state.clients.size());
+    for (const X11WindowSnapshot::Client& client : state.clients) {
         OcclusionWindow window;
-        bool viewable = false;
-        if (auto* attributes = xcb_get_window_attributes_reply(connection, attributeCookies[i], nullptr)) {
-            viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(attributes);
+        if (client.visible && client.frame) {
+            window.client = *client.visible;
+            window.frame = *client.frame;
         }
-        QRect client;
-        if (auto* geometry = xcb_get_geometry_reply(connection, geometryCookies[i], nullptr)) {
-            client.setSize(QSize(geometry->width, geometry->height));
-            std::free(geometry);
-        }
-        if (auto* origin = xcb_translate_coordinates_reply(connection, originCookies[i], nullptr)) {
-            client.moveTopLeft(QPoint(origin->dst_x, origin->dst_y));
-            std::free(origin);
-        }
-        const X11Property& state = batch.at(stateIndex[size_t(i)]);
-        const X11Property& type = batch.at(typeIndex[size_t(i)]);
-        const std::vector<uint32_t> extents = batch.at(extentsIndex[size_t(i)]).values32();
-        QRect frame = client;
-        if (extents.size() == 4)
-            frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-        window.client = toRect(client);
-        window.frame = toRect(frame);
-        window.fullscreen = state.contains32(atoms.netWmStateFullscreen);
-        window.ignored = !viewable || client.isEmpty() || state.contains32(atoms.netWmStateHidden)
-            || type.contains32(atoms.netWmWindowTypeDesktop) || type.contains32(atoms.netWmWindowTypeDock);
+        window.fullscreen = client.hasState(atoms.netWmStateFullscreen);
+        window.ignored = !client.viewable || window.client.isEmpty() || client.hasState(atoms.netWmStateHidden)
+            || client.hasType(atoms.netWmWindowTypeDesktop) || client.hasType(atoms.netWmWindowTypeDock);
         windows.push_back(window);
     }
 
@@ -188,42 +113,4 @@ void X11OcclusionWatch::refreshNow()
     m_screenRects = std::move(screenRects);
     m_visibility = std::move(visibility);
     Q_EMIT changed();
-}
-
-bool X11OcclusionWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t" || !message)
-        return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    switch (event->response_type & ~0x80) {
-    case XCB_PROPERTY_NOTIFY: {
-        auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (m_selected.contains(property->window)
-            && (property->atom == X11Display::instance()->atoms().netWmState
-                || property->atom == X11Display::instance()->atoms().netFrameExtents))
-            scheduleRead();
-        break;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-        if (m_selected.contains(configure->window))
-            scheduleRead();
-        break;
-    }
-    case XCB_MAP_NOTIFY: {
-        auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-        if (m_selected.contains(map->window))
-            scheduleRead();
-        break;
-    }
-    case XCB_UNMAP_NOTIFY: {
-        auto* unmap = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
-        if (m_selected.contains(unmap->window))
-            scheduleRead();
-        break;
-    }
-    default:
-        break;
-    }
-    return false;
 }

@@ -2,23 +2,18 @@
 
 #include "core/ScreenOcclusion.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QRect>
-#include <QSet>
 #include <QTimer>
-
-#include <xcb/xcb.h>
 
 #include <vector>
 
 // Follows what the user can see of each screen: which screens a full-screen
 // window has taken, and which the user's windows cover completely. Driven by
-// X events only (the root's stacking list and active window, each client's
-// _NET_WM_STATE, moves and resizes, screen changes); each burst of events
-// costs one pipelined read of the window list, a few tens of milliseconds
-// later. Nothing is read while nothing changes.
-class X11OcclusionWatch final : public QObject, public QAbstractNativeEventFilter
+// X events only (the shared window snapshot going stale, screen changes);
+// each burst of events costs one read of the snapshot, a few tens of
+// milliseconds later. Nothing is read while nothing changes.
+class X11OcclusionWatch final : public QObject
 {
     Q_OBJECT
 
@@ -34,8 +29,6 @@ public:
     // Reads the window list now instead of on the next quiet moment.
     void refreshNow();
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
 Q_SIGNALS:
     // Some screen's visibility changed.
     void changed();
@@ -44,10 +37,8 @@ private:
     X11OcclusionWatch();
     void scheduleRead();
     void watchScreens();
-    void selectClientEvents(const std::vector<xcb_window_t>& clients);
 
     QTimer m_readTimer;
-    QSet<xcb_window_t> m_selected;
     std::vector<QRect> m_screenRects;
     std::vector<ScreenVisibility> m_visibility;
 };

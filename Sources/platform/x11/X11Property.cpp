@@ -9,7 +9,9 @@ std::vector<uint32_t> X11Property::values32() const
     if (!exists || format != 32)
         return values;
     values.resize(size_t(data.size()) / sizeof(uint32_t));
-    std::memcpy(values.data(), data.constData(), values.size() * sizeof(uint32_t));
+    // An empty property leaves both pointers null, which memcpy may not see.
+    if (!values.empty())
+        std::memcpy(values.data(), data.constData(), values.size() * sizeof(uint32_t));
     return values;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11PropertyBatch.h"
+#include "platform/x11/X11WindowSnapshot.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -328,65 +329,39 @@ void X11Stacking::restackNow()
     std::sort(behind.begin(), behind.end(), byLevel);
     std::sort(front.begin(), front.end(), byLevel);
 
-    // One round trip for the root's children, their attributes and the window
-    // manager's client list; one more for the clients' types and parents.
-    const std::vector<xcb_window_t> children = rootStacking();
-    std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
-    attributeCookies.reserve(children.size());
-    for (xcb_window_t child : children)
-        attributeCookies.push_back(xcb_get_window_attributes(connection, child));
-    X11PropertyBatch listBatch(connection);
-    const int listIndex = listBatch.add(display->root(), atoms.netClientListStacking, XCB_ATOM_WINDOW);
-
+    // The root's children and the window manager's clients, each resolved to
+    // the root child that holds it (the window manager's frame), from the
+    // shared window snapshot. Our own maps and restacks may not have come
+    // back as events yet, so the root's order is read in any case.
+    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    snapshot->invalidateStacking();
+    const X11WindowSnapshot::State& state = snapshot->current();
+    std::vector<xcb_window_t> children;
+    std::vector<bool> viewable;
+    std::vector<bool> overrideRedirect;
     QHash<xcb_window_t, int> position;
-    std::vector<bool> viewable(children.size(), false);
-    std::vector<bool> overrideRedirect(children.size(), false);
-    for (size_t i = 0; i < children.size(); ++i) {
-        position.insert(children[i], int(i));
-        xcb_get_window_attributes_reply_t* reply =
-            xcb_get_window_attributes_reply(connection, attributeCookies[i], nullptr);
-        if (reply) {
-            viewable[i] = reply->map_state == XCB_MAP_STATE_VIEWABLE;
-            overrideRedirect[i] = reply->override_redirect;
-            std::free(reply);
-        }
+    for (const X11WindowSnapshot::RootChild& child : state.rootChildren) {
+        position.insert(child.id, int(children.size()));
+        children.push_back(child.id);
+        viewable.push_back(child.viewable);
+        overrideRedirect.push_back(child.overrideRedirect);
     }
-    listBatch.run();
-
-    // Clients and our desktop-band windows, each resolved to the root child
-    // that holds it (the window manager's frame).
     std::vector<xcb_window_t> clients;
-    for (uint32_t client : listBatch.at(listIndex).values32())
-        clients.push_back(client);
+    std::vector<xcb_window_t> holder;
+    std::vector<bool> desktopType;
+    for (const X11WindowSnapshot::Client& client : state.clients) {
+        clients.push_back(client.id);
+        holder.push_back(client.holder);
+        desktopType.push_back(client.hasType(atoms.netWmWindowTypeDesktop));
+    }
+    // Our desktop-band windows the window manager does not list yet.
     for (const Entry* entry : desktopBand) {
-        if (std::find(clients.begin(), clients.end(), entry->id) == clients.end())
+        if (std::find(clients.begin(), clients.end(), entry->id) == clients.end()) {
             clients.push_back(entry->id);
-    }
-    X11PropertyBatch typeBatch(connection);
-    std::vector<int> typeIndex;
-    for (xcb_window_t client : clients)
-        typeIndex.push_back(typeBatch.add(client, atoms.netWmWindowType, XCB_ATOM_ATOM, 16));
-    std::vector<xcb_window_t> holder(clients);
-    std::vector<bool> resolved(clients.size(), false);
-    for (int round = 0; round < 6; ++round) {
-        std::vector<std::pair<size_t, xcb_query_tree_cookie_t>> pending;
-        for (size_t i = 0; i < clients.size(); ++i) {
-            if (!resolved[i] && holder[i] != XCB_WINDOW_NONE && !position.contains(holder[i]))
-                pending.emplace_back(i, xcb_query_tree(connection, holder[i]));
-            else
-                resolved[i] = true;
-        }
-        if (pending.empty())
-            break;
-        for (auto& [i, cookie] : pending) {
-            xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, cookie, nullptr);
-            holder[i] = reply ? reply->parent : xcb_window_t(XCB_WINDOW_NONE);
-            std::free(reply);
-            if (holder[i] == display->root())
-                holder[i] = XCB_WINDOW_NONE;
+            holder.push_back(topLevelAncestor(entry->id));
+            desktopType.push_back(true);
         }
     }
-    typeBatch.run();
 
     QSet<xcb_window_t> ourDesktopFrames;
     for (const Entry* entry : desktopBand) {
@@ -404,7 +379,7 @@ void X11Stacking::restackNow()
             continue;
         const int at = position.value(frame);
         const bool isOurs = ourDesktopFrames.contains(frame);
-        const bool isDesktop = isOurs || typeBatch.at(typeIndex[i]).contains32(atoms.netWmWindowTypeDesktop);
+        const bool isDesktop = isOurs || desktopType[i];
         if (!isDesktop || !viewable[size_t(at)])
             continue;
         topDesktop = std::max(topDesktop, at);

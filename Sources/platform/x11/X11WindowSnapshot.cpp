@@ -1,0 +1,352 @@
+#include "platform/x11/X11WindowSnapshot.h"
+
+#include "core/WindowFrame.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11PropertyBatch.h"
+#include "platform/x11/X11Reply.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The window manager nests its frames a few windows deep at most.
+constexpr int maximumDepth = 6;
+
+} // namespace
+
+bool X11WindowSnapshot::Client::hasType(xcb_atom_t type) const
+{
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+bool X11WindowSnapshot::Client::hasState(xcb_atom_t state) const
+{
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+X11WindowSnapshot* X11WindowSnapshot::instance()
+{
+    static X11WindowSnapshot* snapshot = nullptr;
+    if (!snapshot && X11Display::instance()) {
+        snapshot = new X11WindowSnapshot;
+        snapshot->setParent(X11Display::instance());
+    }
+    return snapshot;
+}
+
+X11WindowSnapshot::X11WindowSnapshot()
+{
+    X11Display* display = X11Display::instance();
+    xcb_connection_t* c = display->connection();
+    const X11Atoms& atoms = display->atoms();
+    m_rootAtoms = {atoms.netClientListStacking, atoms.netClientList, display->atom("_NET_CURRENT_DESKTOP")};
+    m_clientAtoms = {atoms.netFrameExtents, atoms.gtkFrameExtents, atoms.netWmDesktop, atoms.netWmState,
+        atoms.netWmPid, atoms.netWmWindowType, display->atom("_NET_WM_WINDOW_OPACITY"),
+        display->atom("_NET_WM_STRUT_PARTIAL"), display->atom("_NET_WM_STRUT")};
+
+    // Maps, unmaps, moves and restacks of every top-level window arrive as
+    // substructure events of the root; add them to what this connection
+    // already selects there.
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    if (X11Reply<xcb_get_window_attributes_reply_t> attributes{
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, display->root()), nullptr)})
+        mask |= attributes->your_event_mask;
+    xcb_change_window_attributes(c, display->root(), XCB_CW_EVENT_MASK, &mask);
+    display->flush();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11WindowSnapshot::~X11WindowSnapshot()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+const X11WindowSnapshot::State& X11WindowSnapshot::current()
+{
+    if (m_stackingStale || m_clientsStale)
+        readStacking();
+    if (m_clientsStale)
+        readClients();
+    return m_state;
+}
+
+void X11WindowSnapshot::invalidate()
+{
+    m_stackingStale = true;
+    markClientsStale();
+}
+
+void X11WindowSnapshot::invalidateStacking()
+{
+    m_stackingStale = true;
+}
+
+void X11WindowSnapshot::markClientsStale()
+{
+    if (m_clientsStale)
+        return;
+    m_clientsStale = true;
+    Q_EMIT changed();
+}
+
+void X11WindowSnapshot::readStacking()
+{
+    m_stackingStale = false;
+    X11Display* display = X11Display::instance();
+    xcb_connection_t* c = display->connection();
+    X11Reply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(c, xcb_query_tree(c, display->root()), nullptr)};
+    std::vector<RootChild> children;
+    if (tree) {
+        const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        std::vector<xcb_get_window_attributes_cookie_t> cookies;
+        cookies.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            cookies.push_back(xcb_get_window_attributes(c, ids[i]));
+        for (int i = 0; i < count; ++i) {
+            RootChild child;
+            child.id = ids[i];
+            if (X11Reply<xcb_get_window_attributes_reply_t> attributes{
+                    xcb_get_window_attributes_reply(c, cookies[size_t(i)], nullptr)}) {
+                child.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                child.overrideRedirect = attributes->override_redirect;
+            }
+            children.push_back(child);
+        }
+    }
+    m_ignoredChildren.clear();
+    for (const RootChild& child : children) {
+        if (child.overrideRedirect)
+            m_ignoredChildren.insert(child.id);
+    }
+    m_state.rootChildren = std::move(children);
+}
+
+void X11WindowSnapshot::readClients()
+{
+    m_clientsStale = false;
+    ++m_reads;
+    X11Display* display = X11Display::instance();
+    xcb_connection_t* c = display->connection();
+    const X11Atoms& atoms = display->atoms();
+    const xcb_window_t root = display->root();
+
+    X11PropertyBatch rootBatch(c);
+    const int stackingIndex = rootBatch.add(root, atoms.netClientListStacking, XCB_ATOM_WINDOW);
+    const int listIndex = rootBatch.add(root, atoms.netClientList, XCB_ATOM_WINDOW);
+    const int desktopIndex = rootBatch.add(root, display->atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 1);
+    rootBatch.run();
+    // A manager that keeps no stacking list still lists its clients.
+    const X11Property& stacking = rootBatch.at(stackingIndex);
+    const std::vector<uint32_t> ids = (stacking.exists ? stacking : rootBatch.at(listIndex)).values32();
+    const X11Property& desktop = rootBatch.at(desktopIndex);
+    m_state.currentDesktop = desktop.exists && desktop.values32().size() == 1
+        ? std::optional<uint32_t>(desktop.value32()) : std::nullopt;
+
+    // Every request for every window goes out before the first reply is read.
+    struct Pending
+    {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+        xcb_query_tree_cookie_t tree;
+        int frameExtents, gtkExtents, desktop, state, opacity, pid, type, strutPartial, strut;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(ids.size());
+    X11PropertyBatch batch(c);
+    for (uint32_t id : ids) {
+        Pending p;
+        p.attributes = xcb_get_window_attributes(c, id);
+        p.geometry = xcb_get_geometry(c, id);
+        p.origin = xcb_translate_coordinates(c, id, root, 0, 0);
+        p.tree = xcb_query_tree(c, id);
+        p.frameExtents = batch.add(id, atoms.netFrameExtents, XCB_ATOM_CARDINAL, 4);
+        p.gtkExtents = batch.add(id, atoms.gtkFrameExtents, XCB_ATOM_CARDINAL, 4);
+        p.desktop = batch.add(id, atoms.netWmDesktop, XCB_ATOM_CARDINAL, 1);
+        p.state = batch.add(id, atoms.netWmState, XCB_ATOM_ATOM, 32);
+        p.opacity = batch.add(id, display->atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 1);
+        p.pid = batch.add(id, atoms.netWmPid, XCB_ATOM_CARDINAL, 1);
+        p.type = batch.add(id, atoms.netWmWindowType, XCB_ATOM_ATOM, 32);
+        p.strutPartial = batch.add(id, display->atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 12);
+        p.strut = batch.add(id, display->atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4);
+        pending.push_back(p);
+    }
+    batch.run();
+
+    QSet<xcb_window_t> children;
+    for (const RootChild& child : m_state.rootChildren)
+        children.insert(child.id);
+
+    std::vector<Client> clients;
+    clients.reserve(ids.size());
+    // The next window up from each client on the way to the root.
+    std::vector<xcb_window_t> parents(ids.size(), XCB_WINDOW_NONE);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const Pending& p = pending[i];
+        Client w;
+        w.id = ids[i];
+        X11Reply<xcb_get_window_attributes_reply_t> attributes{
+            xcb_get_window_attributes_reply(c, p.attributes, nullptr)};
+        X11Reply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(c, p.geometry, nullptr)};
+        X11Reply<xcb_translate_coordinates_reply_t> origin{xcb_translate_coordinates_reply(c, p.origin, nullptr)};
+        X11Reply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(c, p.tree, nullptr)};
+        w.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        if (geometry && origin && geometry->width > 0 && geometry->height > 0)
+            w.client = Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        if (tree) {
+            if (tree->parent == root)
+                w.holder = w.id;
+            else if (children.contains(tree->parent))
+                w.holder = tree->parent;
+            else
+                parents[i] = tree->parent;
+        }
+        w.types = batch.at(p.type).values32();
+        w.states = batch.at(p.state).values32();
+        const std::vector<uint32_t> onDesktop = batch.at(p.desktop).values32();
+        if (onDesktop.size() == 1)
+            w.desktop = onDesktop.front();
+        const std::vector<uint32_t> pid = batch.at(p.pid).values32();
+        if (pid.size() == 1 && pid.front() <= uint32_t(INT32_MAX))
+            w.pid = int32_t(pid.front());
+        const std::vector<uint32_t> opacity = batch.at(p.opacity).values32();
+        if (opacity.size() == 1)
+            w.opacity = double(opacity.front()) / double(0xFFFFFFFFu);
+        w.strut = batch.at(p.strutPartial).values32();
+        if (w.strut.size() != 12)
+            w.strut = batch.at(p.strut).values32();
+        if (w.strut.size() != 12 && w.strut.size() != 4)
+            w.strut.clear();
+        clients.push_back(std::move(w));
+    }
+
+    // Frames nested deeper than one window: climb until the root's child.
+    for (int depth = 0; depth < maximumDepth; ++depth) {
+        std::vector<std::pair<size_t, xcb_query_tree_cookie_t>> climbing;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            if (parents[i] != XCB_WINDOW_NONE)
+                climbing.emplace_back(i, xcb_query_tree(c, parents[i]));
+        }
+        if (climbing.empty())
+            break;
+        for (auto& [i, cookie] : climbing) {
+            X11Reply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(c, cookie, nullptr)};
+            if (!tree || tree->parent == XCB_WINDOW_NONE) {
+                parents[i] = XCB_WINDOW_NONE;
+            } else if (tree->parent == root || children.contains(tree->parent)) {
+                clients[i].holder = tree->parent == root ? parents[i] : tree->parent;
+                parents[i] = XCB_WINDOW_NONE;
+            } else {
+                parents[i] = tree->parent;
+            }
+        }
+    }
+
+    // The holders' geometry, for frames the window manager gives no extents.
+    std::vector<std::pair<size_t, xcb_get_geometry_cookie_t>> holders;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (clients[i].holder != XCB_WINDOW_NONE && clients[i].holder != clients[i].id && clients[i].client)
+            holders.emplace_back(i, xcb_get_geometry(c, clients[i].holder));
+    }
+    std::vector<std::optional<Rect>> topLevel(clients.size());
+    for (auto& [i, cookie] : holders) {
+        if (X11Reply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(c, cookie, nullptr)}) {
+            const double border = 2.0 * geometry->border_width;
+            topLevel[i] = Rect(geometry->x, geometry->y, geometry->width + border, geometry->height + border);
+        }
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        Client& w = clients[i];
+        if (!w.client)
+            continue;
+        const WindowFrame::Facts facts{*w.client, batch.at(pending[i].frameExtents).values32(),
+            batch.at(pending[i].gtkExtents).values32(), topLevel[i]};
+        w.visible = WindowFrame::visibleClient(facts);
+        w.frame = WindowFrame::outer(facts);
+    }
+
+    m_state.clients = std::move(clients);
+    m_clientIds.clear();
+    for (const Client& w : m_state.clients)
+        m_clientIds.insert(w.id);
+    selectClientEvents();
+}
+
+void X11WindowSnapshot::selectClientEvents()
+{
+    X11Display* display = X11Display::instance();
+    // Event masks are per client and per window: on our own windows this
+    // would replace the mask Qt chose, so leave those alone.
+    QSet<xcb_window_t> own;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle())
+            own.insert(xcb_window_t(window->winId()));
+    }
+    for (xcb_window_t client : std::as_const(m_clientIds)) {
+        if (m_selected.contains(client) || own.contains(client))
+            continue;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const xcb_void_cookie_t cookie =
+            xcb_change_window_attributes_checked(display->connection(), client, XCB_CW_EVENT_MASK, &mask);
+        // The window may be gone already; that is no error worth a word.
+        xcb_discard_reply(display->connection(), cookie.sequence);
+    }
+    // Windows that left the list are destroyed or withdrawn; forget them.
+    m_selected = m_clientIds;
+    display->flush();
+}
+
+bool X11WindowSnapshot::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || !message)
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    const xcb_window_t root = X11Display::instance()->root();
+    switch (event->response_type & ~0x80) {
+    case XCB_PROPERTY_NOTIFY: {
+        auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        if (property->window == root ? m_rootAtoms.contains(property->atom)
+                                     : m_clientIds.contains(property->window) && m_clientAtoms.contains(property->atom))
+            markClientsStale();
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+        m_stackingStale = true;
+        if (!configure->override_redirect)
+            markClientsStale();
+        break;
+    }
+    case XCB_MAP_NOTIFY: {
+        auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        m_stackingStale = true;
+        if (!map->override_redirect)
+            markClientsStale();
+        break;
+    }
+    case XCB_UNMAP_NOTIFY:
+    case XCB_DESTROY_NOTIFY: {
+        // Both carry the window where the byte offsets agree.
+        auto* unmap = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+        m_stackingStale = true;
+        if (!m_ignoredChildren.contains(unmap->window))
+            markClientsStale();
+        break;
+    }
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+        m_stackingStale = true;
+        markClientsStale();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
