@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -74,10 +76,22 @@ bool PlasmaBackend::evaluate(const QString& script, QString* output, QString* er
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
                                                        QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
     call << script;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, 5000);
+    const int timeoutMs = 5000;
+    QDBusPendingCall pending = m_bus.asyncCall(call, timeoutMs);
+    if (!pending.isFinished()) {
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const QDBusMessage reply = pending.reply();
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        if (error)
-            *error = QStringLiteral("Plasma did not accept the wallpaper: ") + reply.errorMessage();
+        if (error) {
+            const QDBusError::ErrorType type = pending.error().type();
+            *error = type == QDBusError::NoReply || type == QDBusError::Timeout
+                ? DesktopTool::timeoutMessage(QStringLiteral("Plasma"), timeoutMs)
+                : QStringLiteral("Plasma did not accept the wallpaper: ") + reply.errorMessage();
+        }
         return false;
     }
     if (output)
@@ -85,14 +99,13 @@ bool PlasmaBackend::evaluate(const QString& script, QString* output, QString* er
     return true;
 }
 
-DesktopBackend::Picture PlasmaBackend::current(const WallpaperScreen& screen)
+DesktopBackend::Picture PlasmaBackend::current(const Place& place)
 {
     Picture picture;
     QString output;
-    if (!evaluate(readScript(screen.geometry), &output, nullptr)) {
-        picture.kind = Picture::Kind::Other;
-        return picture;
-    }
+    QString error;
+    if (!evaluate(readScript(place.screen.geometry), &output, &error))
+        return unknown(error);
     output = output.trimmed();
     if (!output.startsWith(QLatin1String("image:"))) {
         picture.kind = output.isEmpty() ? Picture::Kind::None : Picture::Kind::Other;
@@ -111,7 +124,7 @@ DesktopBackend::Picture PlasmaBackend::current(const WallpaperScreen& screen)
     return picture;
 }
 
-bool PlasmaBackend::setPicture(const WallpaperScreen& screen, const QString& path, QString* error)
+bool PlasmaBackend::setPicture(const Place& place, const QString& path, QString* error)
 {
     if (!DesktopTool::isPlainAbsolutePath(path)) {
         if (error)
@@ -119,17 +132,17 @@ bool PlasmaBackend::setPicture(const WallpaperScreen& screen, const QString& pat
         return false;
     }
     QString output;
-    if (!evaluate(writeScript(screen.geometry, QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())), &output, error))
+    if (!evaluate(writeScript(place.screen.geometry, QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())), &output, error))
         return false;
     if (output.trimmed() == QLatin1String("done:0")) {
         if (error)
-            *error = QStringLiteral("Plasma has no desktop on ") + screen.name + QStringLiteral(".");
+            *error = QStringLiteral("Plasma has no desktop on ") + place.screen.name + QStringLiteral(".");
         return false;
     }
     return true;
 }
 
-bool PlasmaBackend::clearPicture(const WallpaperScreen& screen, QString* error)
+bool PlasmaBackend::clearPicture(const Place& place, QString* error)
 {
-    return evaluate(writeScript(screen.geometry, QString()), nullptr, error);
+    return evaluate(writeScript(place.screen.geometry, QString()), nullptr, error);
 }

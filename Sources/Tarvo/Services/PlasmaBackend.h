@@ -7,7 +7,8 @@
 // KDE Plasma keeps a picture per screen in each desktop containment's
 // "org.kde.image" configuration, reached through plasmashell's scripting call
 // (org.kde.PlasmaShell.evaluateScript on the session bus). A screen is found
-// by its geometry, since Plasma numbers screens its own way.
+// by its geometry, since Plasma numbers screens its own way. A call waits in
+// a local event loop (user input held back), never blocking the windows.
 class PlasmaBackend final : public DesktopBackend
 {
 public:
@@ -15,9 +16,9 @@ public:
     explicit PlasmaBackend(const QDBusConnection& bus = QDBusConnection::sessionBus());
 
     QString name() const override { return QStringLiteral("plasmashell"); }
-    Picture current(const WallpaperScreen& screen) override;
-    bool setPicture(const WallpaperScreen& screen, const QString& path, QString* error) override;
-    bool clearPicture(const WallpaperScreen& screen, QString* error) override;
+    Picture current(const Place& place) override;
+    bool setPicture(const Place& place, const QString& path, QString* error) override;
+    bool clearPicture(const Place& place, QString* error) override;
 
     // The scripts. Outside text enters them only as JSON string literals.
     static QString readScript(const QRect& geometry);
