@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -78,6 +79,24 @@ TEST(DesktopToolTest, RunsWithArgumentsNeverAShell)
     EXPECT_FALSE(DesktopTool::isPlainAbsolutePath(QStringLiteral("relative.jpg")));
     EXPECT_FALSE(DesktopTool::isPlainAbsolutePath(QStringLiteral("/tmp/a\nb.jpg")));
     EXPECT_TRUE(DesktopTool::isPlainAbsolutePath(QStringLiteral("/tmp/it's fine.jpg")));
+}
+
+TEST(DesktopToolTest, AToolThatHangsLeavesTheEventLoopRunningAndIsReportedAsATimeOut)
+{
+    // The windows go on being served while the tool is waited for.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    const auto output = DesktopTool::run(QStringLiteral("sleep"), { QStringLiteral("600") }, 300);
+    EXPECT_FALSE(output.ok);
+    EXPECT_TRUE(output.timedOut);
+    EXPECT_EQ(output.error, QStringLiteral("sleep did not answer within 1 second."));
+    EXPECT_GT(ticks, 0);
+
+    const auto failed = DesktopTool::run(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("echo no such key >&2; exit 1") });
+    EXPECT_FALSE(failed.timedOut);
+    EXPECT_EQ(failed.error, QStringLiteral("sh failed: no such key."));
 }
 
 // The Plasma backend against a stand-in plasmashell on a private bus.
@@ -232,7 +251,8 @@ TEST_F(GnomeBackendTest, SetsBacksUpAndRestoresThroughGsettings)
     auto backend = GSettingsBackend::gnome();
     const DesktopBackend::Place screen = backend->places().first();
     QString error;
-    ASSERT_TRUE(backend->setPicture(screen, own, &error)) << error.toStdString();
+    for (const DesktopBackend::Place& place : backend->places())
+        ASSERT_TRUE(backend->setPicture(place, own, &error)) << error.toStdString();
     EXPECT_EQ(QUrl(get(QStringLiteral("picture-uri"))).toLocalFile(), own);
     const auto current = backend->current(screen);
     EXPECT_EQ(current.kind, Kind::File);

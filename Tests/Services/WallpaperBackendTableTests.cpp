@@ -162,6 +162,11 @@ struct Row
     bool onePicture; // one picture for all monitors
 };
 
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class WallpaperBackendTable : public ::testing::TestWithParam<Row>
 {
 };
