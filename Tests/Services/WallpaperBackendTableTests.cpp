@@ -6,14 +6,19 @@
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/Services/DesktopTool.h"
 #include "Tarvo/Services/GSettingsBackend.h"
+#include "Tarvo/Services/PlasmaBackend.h"
 #include "Tarvo/Services/WallpaperManager.h"
 #include "Tarvo/Services/XfceBackend.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "platform/defaults/DefaultsStore.h"
 
 #include "Services/OnScreens.h"
+#include "Services/Wait.h"
 #include "Services/SettingsFolder.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
@@ -24,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <signal.h>
 
 namespace {
 
@@ -135,6 +142,107 @@ public:
 private:
     QProcess m_bus;
     bool m_busStarted = false;
+};
+
+// A real plasmashell on a display and session bus of its own.
+class PlasmaDesktop final : public Desktop
+{
+public:
+    ~PlasmaDesktop() override
+    {
+        // Services the bus started on the shell's behalf (kglobalaccel and
+        // the like) outlive it unless told to go.
+        if (m_connection.isConnected()) {
+            const QStringList names = m_connection.interface()->registeredServiceNames().value();
+            for (const QString& name : names) {
+                const uint pid = m_connection.interface()->servicePid(name).value();
+                if (pid > 0 && qint64(pid) != QCoreApplication::applicationPid() && qint64(pid) != m_bus.processId())
+                    ::kill(pid_t(pid), SIGTERM);
+            }
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("plasma-table"));
+        // The shell first, the X server last.
+        for (QProcess* process : { &m_shell, &m_activities, &m_bus, &m_display }) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(30000);
+            }
+        }
+    }
+    QString missing() override
+    {
+        const QString activities = QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd");
+        if (QStandardPaths::findExecutable(QStringLiteral("plasmashell")).isEmpty() || !QFileInfo(activities).isExecutable()
+            || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return QStringLiteral("plasmashell, kactivitymanagerd or Xvfb is not installed");
+        m_display.start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                  QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        if (!m_display.waitForStarted(30000) || !waitUntil([&] { return m_display.canReadLine(); }, 60000))
+            return QStringLiteral("no private X display");
+        const QString display = QLatin1Char(':') + QString::fromLatin1(m_display.readLine().trimmed());
+        m_bus.start(QStringLiteral("dbus-daemon"), { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+        if (!m_bus.waitForStarted(30000) || !m_bus.waitForReadyRead(30000))
+            return QStringLiteral("no dbus-daemon for a private bus");
+        const QString address = QString::fromLatin1(m_bus.readLine().trimmed());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_activities.setProcessEnvironment(environment);
+        m_shell.setProcessEnvironment(environment);
+        m_activities.start(activities, {});
+        m_connection = QDBusConnection::connectToBus(address, QStringLiteral("plasma-table"));
+        // The shell loads its desktops only once the activity manager is up.
+        const bool activitiesUp = waitUntil(
+            [&] { return m_connection.interface()->isServiceRegistered(QStringLiteral("org.kde.ActivityManager")).value(); }, 60000);
+        if (!activitiesUp)
+            return QStringLiteral("kactivitymanagerd did not start");
+        m_shell.start(QStringLiteral("plasmashell"), { QStringLiteral("--no-respawn") });
+        if (!waitUntil([&] { return evaluate(QStringLiteral("print(desktops().length)")).toInt() > 0; }, 60000))
+            return QStringLiteral("plasmashell showed no desktop");
+        return {};
+    }
+    QStringList settings() const override { return { QStringLiteral("0") }; }
+    QString read(const QString& screen) override
+    {
+        const QString value = evaluate(QStringLiteral("var d = desktopsForActivity(currentActivity()).filter(function(d) { return d.screen == %1; })[0];\n"
+                                                      "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                                                      "print(d.readConfig('Image'));\n")
+                                           .arg(screen.toInt()));
+        return value.startsWith(QLatin1String("file:")) ? QUrl(value).toLocalFile() : value;
+    }
+    void write(const QString& screen, const QString& path) override
+    {
+        evaluate(QStringLiteral("var d = desktopsForActivity(currentActivity()).filter(function(d) { return d.screen == %1; })[0];\n"
+                                "d.wallpaperPlugin = 'org.kde.image';\n"
+                                "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                                "d.writeConfig('Image', %2);\n")
+                     .arg(screen.toInt())
+                     .arg(PlasmaBackend::literal(QUrl::fromLocalFile(path).toString())));
+    }
+    std::unique_ptr<DesktopBackend> backend(Screens screens) override
+    {
+        // The shell has the one screen of its display.
+        *screens = { WallpaperScreen{ QStringLiteral("screen"), QStringLiteral("Xvfb"), QRect(0, 0, 1280, 800) } };
+        return std::make_unique<OnScreens<PlasmaBackend>>(screens, m_connection);
+    }
+
+private:
+    QString evaluate(const QString& script)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                                                           QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
+        call << script;
+        const QDBusMessage reply = m_connection.call(call, QDBus::Block, 30000);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString().trimmed() : QString();
+    }
+
+    QProcess m_display;
+    QProcess m_bus;
+    QProcess m_activities;
+    QProcess m_shell;
+    QDBusConnection m_connection{ QStringLiteral("plasma-table") };
 };
 
 QByteArray contents(const QString& path)
@@ -290,6 +398,7 @@ const Row rows[] = {
       },
       1, true },
     { "Xfce", [] { return std::make_unique<XfceDesktop>(); }, 6, false },
+    { "Plasma", [] { return std::make_unique<PlasmaDesktop>(); }, 1, false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WallpaperBackendTable, ::testing::ValuesIn(rows),

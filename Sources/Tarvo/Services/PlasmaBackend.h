@@ -9,7 +9,7 @@
 // (org.kde.PlasmaShell.evaluateScript on the session bus). A screen is found
 // by its geometry, since Plasma numbers screens its own way. A call waits in
 // a local event loop (user input held back), never blocking the windows.
-class PlasmaBackend final : public DesktopBackend
+class PlasmaBackend : public DesktopBackend
 {
 public:
     // The session bus unless told otherwise.
