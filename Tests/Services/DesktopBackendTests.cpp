@@ -133,6 +133,21 @@ TEST(PlasmaBackendTest, ScriptsReachPlasmaShellOverTheBus)
         ASSERT_EQ(shell.scripts().size(), 2);
         EXPECT_EQ(shell.scripts().at(1), PlasmaBackend::writeScript(screen.geometry, QString::fromUtf8(QUrl::fromLocalFile(picture).toEncoded())));
 
+        // A desktop per activity: each is a place of its own, reached by its
+        // containment id; the first keeps the screen's key.
+        shell.setAnswer(QStringLiteral("7\n\n12\nnot a number\n"));
+        Screens screens = std::make_shared<QList<WallpaperScreen>>(QList<WallpaperScreen>{ screen });
+        OnScreens<PlasmaBackend> activities(screens, client);
+        const QList<DesktopBackend::Place> places = activities.places();
+        ASSERT_EQ(places.size(), 2);
+        EXPECT_EQ(places[0].key, QStringLiteral("DP-1"));
+        EXPECT_EQ(places[1].key, QStringLiteral("DP-1/desktop12"));
+        EXPECT_EQ(shell.scripts().last(), PlasmaBackend::listScript(screen.geometry));
+        shell.setAnswer(QStringLiteral("done:1"));
+        EXPECT_TRUE(activities.setPicture(places[1], picture, &error)) << error.toStdString();
+        EXPECT_TRUE(shell.scripts().last().contains(QStringLiteral("desktopById(12)")));
+        EXPECT_FALSE(shell.scripts().last().contains(QStringLiteral("screenGeometry")));
+
         // No desktop on that screen: a refusal, not a silent success.
         shell.setAnswer(QStringLiteral("done:0"));
         EXPECT_FALSE(backend.setPicture(place, picture, &error));

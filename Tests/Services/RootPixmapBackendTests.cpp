@@ -39,6 +39,23 @@ protected:
         return path;
     }
 
+    void TearDown() override { ResourceLocator::setRootForTesting(QString()); }
+
+    // Every screen shows one colour from a root pixmap.
+    void paintAll(QColor colour)
+    {
+        QString error;
+        for (const WallpaperScreen& screen : screens)
+            ASSERT_TRUE(backend.setPicture(place(screen), solid(QStringLiteral("own.png"), colour), &error)) << error.toStdString();
+    }
+    // A scene picture in resources of the test's own.
+    void useScene()
+    {
+        QDir(folder.path()).mkpath(QStringLiteral("assets/Scenes"));
+        ResourceLocator::setRootForTesting(folder.path() + QStringLiteral("/assets"));
+        solid(QStringLiteral("assets/Scenes/winter-cabin.jpg"), QColor(0, 160, 60), "JPEG");
+    }
+
     static DesktopBackend::Place place(const WallpaperScreen& screen) { return { screen.key, screen.name, screen, {}, {} }; }
 
     static QColor centre(const QRect& area)
@@ -72,14 +89,8 @@ TEST_F(RootPixmapTest, PaintsOneScreenAndKeepsTheOthers)
 
 TEST_F(RootPixmapTest, SavesTheRootPictureBeforeTheSceneAndRestoresIt)
 {
-    QString error;
-    for (const WallpaperScreen& screen : screens)
-        ASSERT_TRUE(backend.setPicture(place(screen), solid(QStringLiteral("own.png"), QColor(200, 120, 0)), &error));
-
-    QDir(folder.path()).mkpath(QStringLiteral("assets/Scenes"));
-    ResourceLocator::setRootForTesting(folder.path() + QStringLiteral("/assets"));
-    solid(QStringLiteral("assets/Scenes/winter-cabin.jpg"), QColor(0, 160, 60), "JPEG");
-
+    paintAll(QColor(200, 120, 0));
+    useScene();
     DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
     SettingsStore store(defaults);
     WallpaperManager manager(std::make_unique<RootPixmapBackend>(), folder.path(), &defaults);
@@ -92,7 +103,6 @@ TEST_F(RootPixmapTest, SavesTheRootPictureBeforeTheSceneAndRestoresIt)
 
     EXPECT_FALSE(manager.restorePreviousWallpaper(store).has_value());
     EXPECT_TRUE(near(centre(screens.first().geometry), QColor(200, 120, 0)));
-    ResourceLocator::setRootForTesting(QString());
 }
 
 // A root that shows a background without announcing a pixmap (as
@@ -100,16 +110,12 @@ TEST_F(RootPixmapTest, SavesTheRootPictureBeforeTheSceneAndRestoresIt)
 // is nothing to back up, and the scene does not replace it.
 TEST_F(RootPixmapTest, ABackgroundWithoutARootPixmapIsNeverReplaced)
 {
-    QString error;
-    for (const WallpaperScreen& screen : screens)
-        ASSERT_TRUE(backend.setPicture(place(screen), solid(QStringLiteral("own.png"), QColor(30, 60, 200)), &error));
+    paintAll(QColor(30, 60, 200));
     for (const char* property : { "_XROOTPMAP_ID", "ESETROOT_PMAP_ID" })
         ASSERT_EQ(QProcess::execute(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("-remove"), QLatin1String(property) }), 0);
     ASSERT_TRUE(RootPixmapBackend::readArea(screens.first().geometry).isNull());
 
-    QDir(folder.path()).mkpath(QStringLiteral("assets/Scenes"));
-    ResourceLocator::setRootForTesting(folder.path() + QStringLiteral("/assets"));
-    solid(QStringLiteral("assets/Scenes/winter-cabin.jpg"), QColor(0, 160, 60), "JPEG");
+    useScene();
     DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
     SettingsStore store(defaults);
     WallpaperManager manager(std::make_unique<RootPixmapBackend>(), folder.path(), &defaults);
@@ -120,7 +126,6 @@ TEST_F(RootPixmapTest, ABackgroundWithoutARootPixmapIsNeverReplaced)
     EXPECT_EQ(failure->kind(), WallpaperManager::WallpaperError::Kind::missingOriginal);
     EXPECT_EQ(manager.restorePreviousWallpaper(store)->kind(), WallpaperManager::WallpaperError::Kind::noBackup);
     EXPECT_TRUE(RootPixmapBackend::readArea(screens.first().geometry).isNull()); // nothing was set
-    ResourceLocator::setRootForTesting(QString());
 }
 
 } // namespace

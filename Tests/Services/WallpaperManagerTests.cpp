@@ -117,9 +117,15 @@ protected:
     // The copy the desktop is pointed at.
     QString sceneCopy() const { return folder.path() + QStringLiteral("/data/Wallpaper/winter-cabin.jpg"); }
 
-    QString picture(const QString& name, const QByteArray& bytes)
+    QString picture(const QString& name, const QByteArray& bytes) { return write(folder.path() + QStringLiteral("/pictures/") + name, bytes); }
+    // A file already in the backup folder.
+    QString savedBefore(const QString& name, const QByteArray& bytes)
     {
-        const QString path = folder.path() + QStringLiteral("/pictures/") + name;
+        QDir().mkpath(backupFolder());
+        return write(backupFolder() + QLatin1Char('/') + name, bytes);
+    }
+    static QString write(const QString& path, const QByteArray& bytes)
+    {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -180,12 +186,7 @@ TEST_F(WallpaperManagerTest, AnExistingBackupFileIsNeverReplaced)
 {
     // A file without an entry may be the only copy of a picture whose entry
     // was lost: the fresh copy goes beside it.
-    QDir().mkpath(backupFolder());
-    const QString earlier = backupFolder() + QStringLiteral("/wallpaper-DP-1.jpg");
-    QFile old(earlier);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("the only copy");
-    old.close();
+    const QString earlier = savedBefore(QStringLiteral("wallpaper-DP-1.jpg"), "the only copy");
     fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "fresh"));
     EXPECT_EQ(manager->backupCurrentWallpapers(store), 1);
     EXPECT_EQ(contents(earlier), QByteArray("the only copy"));
@@ -371,12 +372,7 @@ TEST_F(WallpaperManagerTest, NothingChangesOnTheDesktopUntilTheBackupListIsWritt
 
 TEST_F(WallpaperManagerTest, TheBackupsOfAnUnreadableRecordAreReadBack)
 {
-    QDir().mkpath(backupFolder());
-    const QString savedLeft = backupFolder() + QStringLiteral("/wallpaper-DP-1.jpg");
-    QFile file(savedLeft);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("the user's own");
-    file.close();
+    const QString savedLeft = savedBefore(QStringLiteral("wallpaper-DP-1.jpg"), "the user's own");
     // A record a newer version wrote, with a mode this one does not know.
     const QByteArray record = R"({"lateNightMode":"someday","wallpaperBackup":{"DP-1":")" + savedLeft.toUtf8()
         + R"(","DP-2":"","DP-3":"/gone/wallpaper-DP-3.jpg"}})";

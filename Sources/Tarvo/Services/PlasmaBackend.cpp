@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -26,6 +27,39 @@ QString selectDesktops(const QRect& geometry)
         .arg(geometry.y())
         .arg(geometry.width())
         .arg(geometry.height());
+}
+
+// One desktop by its containment id (a plain number of Plasma's own).
+QString selectDesktop(int id)
+{
+    return QStringLiteral("var found = [];\n"
+                          "var one = desktopById(%1);\n"
+                          "if (one) found.push(one);\n")
+        .arg(id);
+}
+
+QString readFrom(const QString& selection)
+{
+    return selection
+        + QStringLiteral("if (found.length > 0) {\n"
+                         "  var d = found[0];\n"
+                         "  if (d.wallpaperPlugin != 'org.kde.image') { print('other:'); }\n"
+                         "  else { d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                         "         print('image:' + d.readConfig('Image')); }\n"
+                         "}\n");
+}
+
+QString writeTo(const QString& selection, const QString& imageValue)
+{
+    return selection
+        + QStringLiteral("for (var j = 0; j < found.length; ++j) {\n"
+                         "  var d = found[j];\n"
+                         "  d.wallpaperPlugin = 'org.kde.image';\n"
+                         "  d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                         "  d.writeConfig('Image', %1);\n"
+                         "}\n"
+                         "print('done:' + found.length);\n")
+              .arg(PlasmaBackend::literal(imageValue));
 }
 
 } // namespace
@@ -49,26 +83,52 @@ QString PlasmaBackend::literal(const QString& text)
 
 QString PlasmaBackend::readScript(const QRect& geometry)
 {
-    return selectDesktops(geometry)
-        + QStringLiteral("if (found.length > 0) {\n"
-                         "  var d = found[0];\n"
-                         "  if (d.wallpaperPlugin != 'org.kde.image') { print('other:'); }\n"
-                         "  else { d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
-                         "         print('image:' + d.readConfig('Image')); }\n"
-                         "}\n");
+    return readFrom(selectDesktops(geometry));
 }
 
 QString PlasmaBackend::writeScript(const QRect& geometry, const QString& imageValue)
 {
-    return selectDesktops(geometry)
-        + QStringLiteral("for (var j = 0; j < found.length; ++j) {\n"
-                         "  var d = found[j];\n"
-                         "  d.wallpaperPlugin = 'org.kde.image';\n"
-                         "  d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
-                         "  d.writeConfig('Image', %1);\n"
-                         "}\n"
-                         "print('done:' + found.length);\n")
-              .arg(literal(imageValue));
+    return writeTo(selectDesktops(geometry), imageValue);
+}
+
+QString PlasmaBackend::listScript(const QRect& geometry)
+{
+    return selectDesktops(geometry) + QStringLiteral("for (var j = 0; j < found.length; ++j) print(found[j].id + '\\n');\n");
+}
+
+QString PlasmaBackend::selection(const Place& place)
+{
+    bool isNumber = false;
+    const int id = place.setting.toInt(&isNumber);
+    return isNumber ? selectDesktop(id) : selectDesktops(place.screen.geometry);
+}
+
+QList<DesktopBackend::Place> PlasmaBackend::places()
+{
+    // A screen has a desktop per activity, each with a picture of its own.
+    QList<Place> result;
+    for (const WallpaperScreen& screen : screens()) {
+        QString output;
+        QStringList ids;
+        if (evaluate(listScript(screen.geometry), &output, nullptr)) {
+            static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
+            for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (number.match(line.trimmed()).hasMatch())
+                    ids.append(line.trimmed());
+            }
+        }
+        if (ids.isEmpty()) {
+            result.append(Place{ screen.key, screen.name, screen, QString(), {} });
+            continue;
+        }
+        for (const QString& id : ids) {
+            // The first desktop keeps the screen's own key, as it always had.
+            const bool first = id == ids.first();
+            result.append(Place{ first ? screen.key : screen.key + QStringLiteral("/desktop") + id,
+                                 first ? screen.name : screen.name + QStringLiteral(" (another activity)"), screen, id, {} });
+        }
+    }
+    return result;
 }
 
 bool PlasmaBackend::evaluate(const QString& script, QString* output, QString* error)
@@ -104,7 +164,7 @@ DesktopBackend::Picture PlasmaBackend::current(const Place& place)
     Picture picture;
     QString output;
     QString error;
-    if (!evaluate(readScript(place.screen.geometry), &output, &error))
+    if (!evaluate(readFrom(selection(place)), &output, &error))
         return unknown(error);
     output = output.trimmed();
     if (!output.startsWith(QLatin1String("image:"))) {
@@ -132,7 +192,7 @@ bool PlasmaBackend::setPicture(const Place& place, const QString& path, QString*
         return false;
     }
     QString output;
-    if (!evaluate(writeScript(place.screen.geometry, QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())), &output, error))
+    if (!evaluate(writeTo(selection(place), QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())), &output, error))
         return false;
     if (output.trimmed() == QLatin1String("done:0")) {
         if (error)
@@ -144,5 +204,5 @@ bool PlasmaBackend::setPicture(const Place& place, const QString& path, QString*
 
 bool PlasmaBackend::clearPicture(const Place& place, QString* error)
 {
-    return evaluate(writeScript(place.screen.geometry, QString()), nullptr, error);
+    return evaluate(writeTo(selection(place), QString()), nullptr, error);
 }
