@@ -402,6 +402,21 @@ TEST_F(WallpaperManagerTest, TheBackupsOfAnUnreadableRecordAreReadBack)
     }
 }
 
+TEST_F(WallpaperManagerTest, TheEarliestSetAsideEntryWins)
+{
+    // Two unreadable records set aside one after the other: the first holds
+    // the picture from before any change.
+    const QString first = savedBefore(QStringLiteral("wallpaper-DP-1.jpg"), "before any change");
+    const QString later = savedBefore(QStringLiteral("wallpaper-DP-1~2.jpg"), "later");
+    auto record = [](const QString& path) { return R"({"wallpaperBackup":{"DP-1":")" + path.toUtf8() + R"("},"lateNightMode":"someday"})"; };
+    ASSERT_TRUE(ownDefaults->setData(SettingsStore::unreadableKey, record(first)));
+    ASSERT_TRUE(ownDefaults->setData(SettingsStore::unreadableKey + QStringLiteral(".2"), record(later)));
+    ASSERT_TRUE(ownDefaults->setData(SettingsStore::storageKey, record(later)));
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), first);
+}
+
 TEST_F(WallpaperManagerTest, ADesktopThatDoesNotAnswerIsReportedAsSuch)
 {
     fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));

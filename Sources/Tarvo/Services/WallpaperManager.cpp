@@ -202,11 +202,13 @@ QMap<QString, QString> WallpaperManager::setAsideEntries(const QMap<QString, QSt
     QMap<QString, QString> found;
     if (!m_defaults)
         return found;
-    // The record itself while it is still unreadable, then the set-aside
-    // copies from the oldest; the first entry for a key wins, as in the map.
-    QStringList keys{ SettingsStore::storageKey, SettingsStore::unreadableKey };
+    // The set-aside records from the oldest, then the stored record itself
+    // (still unreadable until the first write sets it aside); the first entry
+    // for a key wins, as in the map, since it holds the earliest picture.
+    QStringList keys{ SettingsStore::unreadableKey };
     for (int n = 2; m_defaults->contains(keys.last()); ++n)
         keys.append(SettingsStore::unreadableKey + QStringLiteral(".%1").arg(n));
+    keys.append(SettingsStore::storageKey);
     for (const QString& key : keys) {
         const QMap<QString, QString> entries = backupEntries(m_defaults->value(key).value_or(QJsonValue()));
         for (auto it = entries.begin(); it != entries.end(); ++it) {
