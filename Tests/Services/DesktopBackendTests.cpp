@@ -8,11 +8,13 @@
 #include "platform/defaults/DefaultsStore.h"
 
 #include "Services/FakePlasmaShell.h"
+#include "Services/OnScreens.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -79,6 +81,24 @@ TEST(DesktopToolTest, RunsWithArgumentsNeverAShell)
     EXPECT_TRUE(DesktopTool::isPlainAbsolutePath(QStringLiteral("/tmp/it's fine.jpg")));
 }
 
+TEST(DesktopToolTest, AToolThatHangsLeavesTheEventLoopRunningAndIsReportedAsATimeOut)
+{
+    // The windows go on being served while the tool is waited for.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    const auto output = DesktopTool::run(QStringLiteral("sleep"), { QStringLiteral("600") }, 300);
+    EXPECT_FALSE(output.ok);
+    EXPECT_TRUE(output.timedOut);
+    EXPECT_EQ(output.error, QStringLiteral("sleep did not answer within 1 second."));
+    EXPECT_GT(ticks, 0);
+
+    const auto failed = DesktopTool::run(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("echo no such key >&2; exit 1") });
+    EXPECT_FALSE(failed.timedOut);
+    EXPECT_EQ(failed.error, QStringLiteral("sh failed: no such key."));
+}
+
 // The Plasma backend against a stand-in plasmashell on a private bus.
 TEST(PlasmaBackendTest, ScriptsReachPlasmaShellOverTheBus)
 {
@@ -100,26 +120,42 @@ TEST(PlasmaBackendTest, ScriptsReachPlasmaShellOverTheBus)
 
         PlasmaBackend backend(client);
         const WallpaperScreen screen{ QStringLiteral("DP-1"), QStringLiteral("Monitor"), QRect(1920, 0, 2560, 1440) };
+        const DesktopBackend::Place place{ screen.key, screen.name, screen, {}, {} };
         shell.setAnswer(QStringLiteral("image:file:///home/someone/it%27s%20mine.jpg\n"));
-        const auto current = backend.current(screen);
+        const auto current = backend.current(place);
         EXPECT_EQ(current.kind, Kind::File);
         EXPECT_EQ(current.path, QStringLiteral("/home/someone/it's mine.jpg"));
 
         shell.setAnswer(QStringLiteral("done:1"));
         const QString picture = QStringLiteral("/tmp/a'); print('x \"b\".jpg");
         QString error;
-        EXPECT_TRUE(backend.setPicture(screen, picture, &error)) << error.toStdString();
+        EXPECT_TRUE(backend.setPicture(place, picture, &error)) << error.toStdString();
         ASSERT_EQ(shell.scripts().size(), 2);
         EXPECT_EQ(shell.scripts().at(1), PlasmaBackend::writeScript(screen.geometry, QString::fromUtf8(QUrl::fromLocalFile(picture).toEncoded())));
 
+        // A desktop per activity: each is a place of its own, reached by its
+        // containment id; the first keeps the screen's key.
+        shell.setAnswer(QStringLiteral("7\n\n12\nnot a number\n"));
+        Screens screens = std::make_shared<QList<WallpaperScreen>>(QList<WallpaperScreen>{ screen });
+        OnScreens<PlasmaBackend> activities(screens, client);
+        const QList<DesktopBackend::Place> places = activities.places();
+        ASSERT_EQ(places.size(), 2);
+        EXPECT_EQ(places[0].key, QStringLiteral("DP-1"));
+        EXPECT_EQ(places[1].key, QStringLiteral("DP-1/desktop12"));
+        EXPECT_EQ(shell.scripts().last(), PlasmaBackend::listScript(screen.geometry));
+        shell.setAnswer(QStringLiteral("done:1"));
+        EXPECT_TRUE(activities.setPicture(places[1], picture, &error)) << error.toStdString();
+        EXPECT_TRUE(shell.scripts().last().contains(QStringLiteral("desktopById(12)")));
+        EXPECT_FALSE(shell.scripts().last().contains(QStringLiteral("screenGeometry")));
+
         // No desktop on that screen: a refusal, not a silent success.
         shell.setAnswer(QStringLiteral("done:0"));
-        EXPECT_FALSE(backend.setPicture(screen, picture, &error));
+        EXPECT_FALSE(backend.setPicture(place, picture, &error));
         shell.setAnswer(QString());
-        EXPECT_EQ(backend.current(screen).kind, Kind::None);
+        EXPECT_EQ(backend.current(place).kind, Kind::None);
 
         serving.unregisterService(QStringLiteral("org.kde.plasmashell"));
-        EXPECT_FALSE(backend.setPicture(screen, picture, &error));
+        EXPECT_FALSE(backend.setPicture(place, picture, &error));
         EXPECT_TRUE(error.startsWith(QLatin1String("Plasma did not accept the wallpaper")));
         thread.quit();
         thread.wait();
@@ -158,28 +194,36 @@ TEST(XfceBackendTest, ThePathReachesTheToolIntactAndOddNamesNeverDo)
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", folder.path().toUtf8() + ':' + path);
 
-    XfceBackend backend;
-    const WallpaperScreen screen{ QStringLiteral("DP-1"), QStringLiteral("Monitor"), QRect(0, 0, 10, 10) };
-    const auto current = backend.current(screen);
+    Screens screens = std::make_shared<QList<WallpaperScreen>>(
+        QList<WallpaperScreen>{ { QStringLiteral("DP-1"), QStringLiteral("Monitor"), QRect(0, 0, 10, 10) } });
+    OnScreens<XfceBackend> backend(screens);
+    const QList<DesktopBackend::Place> places = backend.places();
+    ASSERT_EQ(places.size(), 2);
+    EXPECT_EQ(places[0].key, QStringLiteral("DP-1"));
+    EXPECT_EQ(places[1].key, QStringLiteral("DP-1/workspace1"));
+    const auto current = backend.current(places[0]);
     EXPECT_EQ(current.kind, Kind::File);
     EXPECT_EQ(current.path, QStringLiteral("/home/someone/it's mine.jpg"));
 
     QFile::remove(log);
     QString error;
     const QString picture = QStringLiteral("/tmp/a \"b\" $(c) 'd'.jpg");
-    ASSERT_TRUE(backend.setPicture(screen, picture, &error)) << error.toStdString();
+    for (const auto& place : places)
+        ASSERT_TRUE(backend.setPicture(place, picture, &error)) << error.toStdString();
     QFile written(log);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QStringList calls = QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString expected = QStringLiteral("[-c][xfce4-desktop][-p][/backdrop/screen0/monitorDP-1/workspace%1/last-image][-s][") + picture
+    const QString expected = QStringLiteral("[-c][xfce4-desktop][-p][/backdrop/screen0/monitorDP-1/workspace%1/last-image][-n][-t][string][-s][") + picture
         + QStringLiteral("]");
     EXPECT_TRUE(calls.contains(expected.arg(0)));
     EXPECT_TRUE(calls.contains(expected.arg(1)));
 
     // A monitor name that could change the property path is never passed on.
+    *screens = { { QStringLiteral("DP-1/../x"), QStringLiteral("Odd"), QRect() } };
+    const QList<DesktopBackend::Place> odd = backend.places();
     QFile::remove(log);
-    const WallpaperScreen odd{ QStringLiteral("DP-1/../x"), QStringLiteral("Odd"), QRect() };
-    EXPECT_FALSE(backend.setPicture(odd, picture, &error));
+    ASSERT_EQ(odd.size(), 1);
+    EXPECT_FALSE(backend.setPicture(odd[0], picture, &error));
     EXPECT_FALSE(QFile::exists(log));
     qputenv("PATH", path);
 }
@@ -220,9 +264,10 @@ TEST_F(GnomeBackendTest, SetsBacksUpAndRestoresThroughGsettings)
     const QString own = folder.path() + QStringLiteral("/it's mine & \"quoted\".png");
     ASSERT_TRUE(image.save(own, "PNG"));
     auto backend = GSettingsBackend::gnome();
-    WallpaperScreen screen{ QStringLiteral("DP-1"), QStringLiteral("Monitor"), QRect(0, 0, 100, 100) };
+    const DesktopBackend::Place screen = backend->places().first();
     QString error;
-    ASSERT_TRUE(backend->setPicture(screen, own, &error)) << error.toStdString();
+    for (const DesktopBackend::Place& place : backend->places())
+        ASSERT_TRUE(backend->setPicture(place, own, &error)) << error.toStdString();
     EXPECT_EQ(QUrl(get(QStringLiteral("picture-uri"))).toLocalFile(), own);
     const auto current = backend->current(screen);
     EXPECT_EQ(current.kind, Kind::File);
@@ -230,11 +275,12 @@ TEST_F(GnomeBackendTest, SetsBacksUpAndRestoresThroughGsettings)
 
     DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
     SettingsStore store(defaults);
-    WallpaperManager manager(GSettingsBackend::gnome(), folder.path() + QStringLiteral("/WallpaperBackup"));
+    WallpaperManager manager(GSettingsBackend::gnome(), folder.path(), &defaults);
+    const QString sceneCopy = folder.path() + QStringLiteral("/Wallpaper/winter-cabin.jpg");
     const auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
     EXPECT_FALSE(failure.has_value()) << failure->description().toStdString();
-    EXPECT_EQ(QUrl(get(QStringLiteral("picture-uri"))).toLocalFile(), scene);
-    EXPECT_EQ(QUrl(get(QStringLiteral("picture-uri-dark"))).toLocalFile(), scene);
+    EXPECT_EQ(QUrl(get(QStringLiteral("picture-uri"))).toLocalFile(), sceneCopy);
+    EXPECT_EQ(QUrl(get(QStringLiteral("picture-uri-dark"))).toLocalFile(), sceneCopy);
 
     EXPECT_FALSE(manager.restorePreviousWallpaper(store).has_value());
     const QString saved = QUrl(get(QStringLiteral("picture-uri"))).toLocalFile();

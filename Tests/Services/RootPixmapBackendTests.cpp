@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,25 @@ protected:
         return path;
     }
 
+    void TearDown() override { ResourceLocator::setRootForTesting(QString()); }
+
+    // Every screen shows one colour from a root pixmap.
+    void paintAll(QColor colour)
+    {
+        QString error;
+        for (const WallpaperScreen& screen : screens)
+            ASSERT_TRUE(backend.setPicture(place(screen), solid(QStringLiteral("own.png"), colour), &error)) << error.toStdString();
+    }
+    // A scene picture in resources of the test's own.
+    void useScene()
+    {
+        QDir(folder.path()).mkpath(QStringLiteral("assets/Scenes"));
+        ResourceLocator::setRootForTesting(folder.path() + QStringLiteral("/assets"));
+        solid(QStringLiteral("assets/Scenes/winter-cabin.jpg"), QColor(0, 160, 60), "JPEG");
+    }
+
+    static DesktopBackend::Place place(const WallpaperScreen& screen) { return { screen.key, screen.name, screen, {}, {} }; }
+
     static QColor centre(const QRect& area)
     {
         const QImage image = RootPixmapBackend::readArea(QRect(area.center() - QPoint(2, 2), QSize(4, 4)));
@@ -56,30 +76,24 @@ TEST_F(RootPixmapTest, PaintsOneScreenAndKeepsTheOthers)
     WallpaperScreen right{ QStringLiteral("right"), QStringLiteral("Right"),
                            QRect(root.x() + root.width() / 2, root.y(), root.width() - root.width() / 2, root.height()) };
     QString error;
-    ASSERT_TRUE(backend.setPicture(left, solid(QStringLiteral("blue.png"), Qt::blue), &error)) << error.toStdString();
-    ASSERT_TRUE(backend.setPicture(right, solid(QStringLiteral("red.png"), Qt::red), &error)) << error.toStdString();
-    EXPECT_EQ(backend.current(left).kind, Kind::Other);
+    ASSERT_TRUE(backend.setPicture(place(left), solid(QStringLiteral("blue.png"), Qt::blue), &error)) << error.toStdString();
+    ASSERT_TRUE(backend.setPicture(place(right), solid(QStringLiteral("red.png"), Qt::red), &error)) << error.toStdString();
+    EXPECT_EQ(backend.current(place(left)).kind, Kind::Other);
     EXPECT_TRUE(near(centre(left.geometry), Qt::blue));
     EXPECT_TRUE(near(centre(right.geometry), Qt::red));
 
-    ASSERT_TRUE(backend.clearPicture(left, &error));
+    ASSERT_TRUE(backend.clearPicture(place(left), &error));
     EXPECT_TRUE(near(centre(left.geometry), Qt::black));
     EXPECT_TRUE(near(centre(right.geometry), Qt::red));
 }
 
 TEST_F(RootPixmapTest, SavesTheRootPictureBeforeTheSceneAndRestoresIt)
 {
-    QString error;
-    for (const WallpaperScreen& screen : screens)
-        ASSERT_TRUE(backend.setPicture(screen, solid(QStringLiteral("own.png"), QColor(200, 120, 0)), &error));
-
-    QDir(folder.path()).mkpath(QStringLiteral("assets/Scenes"));
-    ResourceLocator::setRootForTesting(folder.path() + QStringLiteral("/assets"));
-    solid(QStringLiteral("assets/Scenes/winter-cabin.jpg"), QColor(0, 160, 60), "JPEG");
-
+    paintAll(QColor(200, 120, 0));
+    useScene();
     DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
     SettingsStore store(defaults);
-    WallpaperManager manager(std::make_unique<RootPixmapBackend>(), folder.path() + QStringLiteral("/WallpaperBackup"));
+    WallpaperManager manager(std::make_unique<RootPixmapBackend>(), folder.path(), &defaults);
     const auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
     ASSERT_FALSE(failure.has_value()) << failure->description().toStdString();
     EXPECT_TRUE(near(centre(screens.first().geometry), QColor(0, 160, 60)));
@@ -89,7 +103,29 @@ TEST_F(RootPixmapTest, SavesTheRootPictureBeforeTheSceneAndRestoresIt)
 
     EXPECT_FALSE(manager.restorePreviousWallpaper(store).has_value());
     EXPECT_TRUE(near(centre(screens.first().geometry), QColor(200, 120, 0)));
-    ResourceLocator::setRootForTesting(QString());
+}
+
+// A root that shows a background without announcing a pixmap (as
+// `xsetroot -solid` or `display -window root` leave it) cannot be saved: there
+// is nothing to back up, and the scene does not replace it.
+TEST_F(RootPixmapTest, ABackgroundWithoutARootPixmapIsNeverReplaced)
+{
+    paintAll(QColor(30, 60, 200));
+    for (const char* property : { "_XROOTPMAP_ID", "ESETROOT_PMAP_ID" })
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("-remove"), QLatin1String(property) }), 0);
+    ASSERT_TRUE(RootPixmapBackend::readArea(screens.first().geometry).isNull());
+
+    useScene();
+    DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
+    SettingsStore store(defaults);
+    WallpaperManager manager(std::make_unique<RootPixmapBackend>(), folder.path(), &defaults);
+    EXPECT_EQ(manager.backupCurrentWallpapers(store), 0);
+    EXPECT_TRUE(store.data().wallpaperBackup.isEmpty());
+    const auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind(), WallpaperManager::WallpaperError::Kind::missingOriginal);
+    EXPECT_EQ(manager.restorePreviousWallpaper(store)->kind(), WallpaperManager::WallpaperError::Kind::noBackup);
+    EXPECT_TRUE(RootPixmapBackend::readArea(screens.first().geometry).isNull()); // nothing was set
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "platform/defaults/DefaultsStore.h"
 
+#include "Services/SettingsFolder.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -61,33 +63,33 @@ public:
             result.append(s.screen);
         return result;
     }
-    Picture current(const WallpaperScreen& screen) override { return at(screen).picture; }
+    Picture current(const Place& place) override { return at(place.screen).picture; }
     bool canSnapshot() const override { return snapshots; }
-    bool snapshot(const WallpaperScreen&, const QString& pngPath) override
+    bool snapshot(const Place&, const QString& pngPath) override
     {
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::magenta);
         return snapshots && image.save(pngPath, "PNG");
     }
-    bool setPicture(const WallpaperScreen& screen, const QString& path, QString* error) override
+    bool setPicture(const Place& place, const QString& path, QString* error) override
     {
-        Screen& s = at(screen);
+        Screen& s = at(place.screen);
         if (s.refuses) {
             *error = QStringLiteral("refused by the fake desktop");
             return false;
         }
         ++sets;
-        s.picture = { Kind::File, path };
+        s.picture = { Kind::File, path, {} };
         return true;
     }
-    bool clearPicture(const WallpaperScreen& screen, QString* error) override
+    bool clearPicture(const Place& place, QString* error) override
     {
-        Screen& s = at(screen);
+        Screen& s = at(place.screen);
         if (s.refuses) {
             *error = QStringLiteral("refused by the fake desktop");
             return false;
         }
-        s.picture = { Kind::None, {} };
+        s.picture = { Kind::None, {}, {} };
         return true;
     }
 };
@@ -106,16 +108,24 @@ protected:
         ASSERT_TRUE(scene.save(scenePath(), "JPEG"));
         auto owned = std::make_unique<FakeBackend>();
         fake = owned.get();
-        manager = std::make_unique<WallpaperManager>(std::move(owned), backupFolder());
+        manager = std::make_unique<WallpaperManager>(std::move(owned), folder.path() + QStringLiteral("/data"), ownDefaults.get());
     }
     void TearDown() override { ResourceLocator::setRootForTesting(QString()); }
 
     QString backupFolder() const { return folder.path() + QStringLiteral("/data/WallpaperBackup"); }
     QString scenePath() const { return folder.path() + QStringLiteral("/assets/Scenes/winter-cabin.jpg"); }
+    // The copy the desktop is pointed at.
+    QString sceneCopy() const { return folder.path() + QStringLiteral("/data/Wallpaper/winter-cabin.jpg"); }
 
-    QString picture(const QString& name, const QByteArray& bytes)
+    QString picture(const QString& name, const QByteArray& bytes) { return write(folder.path() + QStringLiteral("/pictures/") + name, bytes); }
+    // A file already in the backup folder.
+    QString savedBefore(const QString& name, const QByteArray& bytes)
     {
-        const QString path = folder.path() + QStringLiteral("/pictures/") + name;
+        QDir().mkpath(backupFolder());
+        return write(backupFolder() + QLatin1Char('/') + name, bytes);
+    }
+    static QString write(const QString& path, const QByteArray& bytes)
+    {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -138,7 +148,8 @@ protected:
     QMap<QString, QString> backups() const { return store.data().wallpaperBackup; }
 
     QTemporaryDir folder;
-    std::unique_ptr<DefaultsStore> ownDefaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/settings.json"));
+    SettingsFolder config{ folder.path() + QStringLiteral("/config") };
+    std::unique_ptr<DefaultsStore> ownDefaults = std::make_unique<DefaultsStore>(config.file());
     SettingsStore store{ *ownDefaults };
     FakeBackend* fake = nullptr;
     std::unique_ptr<WallpaperManager> manager;
@@ -159,8 +170,8 @@ TEST_F(WallpaperManagerTest, BacksUpEachScreenOnceAndNeverReplacesTheSavedPictur
     EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
 
     EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
-    EXPECT_EQ(fake->list[0].picture.path, scenePath());
-    EXPECT_EQ(fake->list[1].picture.path, scenePath());
+    EXPECT_EQ(fake->list[0].picture.path, sceneCopy());
+    EXPECT_EQ(fake->list[1].picture.path, sceneCopy());
     EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
     EXPECT_EQ(contents(first), QByteArray("jpeg bytes"));
 
@@ -171,29 +182,29 @@ TEST_F(WallpaperManagerTest, BacksUpEachScreenOnceAndNeverReplacesTheSavedPictur
     EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
 }
 
-TEST_F(WallpaperManagerTest, ALeftoverIsReplacedButTheOnlySavedCopyIsKept)
+TEST_F(WallpaperManagerTest, AnExistingBackupFileIsNeverReplaced)
 {
-    QDir().mkpath(backupFolder());
-    const QString leftover = backupFolder() + QStringLiteral("/wallpaper-DP-1.jpg");
-    QFile stale(leftover);
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("stale");
-    stale.close();
+    // A file without an entry may be the only copy of a picture whose entry
+    // was lost: the fresh copy goes beside it.
+    const QString earlier = savedBefore(QStringLiteral("wallpaper-DP-1.jpg"), "the only copy");
     fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "fresh"));
     EXPECT_EQ(manager->backupCurrentWallpapers(store), 1);
-    EXPECT_EQ(contents(leftover), QByteArray("fresh"));
+    EXPECT_EQ(contents(earlier), QByteArray("the only copy"));
+    const QString fresh = backupFolder() + QStringLiteral("/wallpaper-DP-1~2.jpg");
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), fresh);
+    EXPECT_EQ(contents(fresh), QByteArray("fresh"));
 
     // After a restore the desktop shows the saved copy itself; with the map
-    // entry lost (a reset settings record), a backup must not delete it.
+    // entry lost (a reset settings record), that copy is the entry again.
     store.update([](SettingsData& data) { data.wallpaperBackup.clear(); });
-    fake->list[0].picture = { Kind::File, leftover };
-    EXPECT_EQ(manager->backupCurrentWallpapers(store), 1);
-    EXPECT_EQ(contents(leftover), QByteArray("fresh"));
-    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), leftover);
+    fake->list[0].picture = { Kind::File, fresh, {} };
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), fresh);
     EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
     EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
-    EXPECT_EQ(fake->list[0].picture.path, leftover);
-    EXPECT_EQ(contents(leftover), QByteArray("fresh"));
+    EXPECT_EQ(fake->list[0].picture.path, fresh);
+    EXPECT_EQ(contents(fresh), QByteArray("fresh"));
+    EXPECT_EQ(contents(earlier), QByteArray("the only copy"));
 }
 
 TEST_F(WallpaperManagerTest, ScreenKeysFromOutsideStayInsideTheBackupFolder)
@@ -220,7 +231,7 @@ TEST_F(WallpaperManagerTest, ScreenKeysFromOutsideStayInsideTheBackupFolder)
     EXPECT_EQ(names.size(), keys.size()); // distinct keys never share a file
     for (const QString& file : allFiles())
         EXPECT_TRUE(file.startsWith(QLatin1String("pictures/")) || file.startsWith(QLatin1String("data/WallpaperBackup/"))
-                    || file.startsWith(QLatin1String("assets/")) || file == QLatin1String("settings.json"))
+                    || file.startsWith(QLatin1String("assets/")) || file.startsWith(QLatin1String("data/Wallpaper/")) || file == QLatin1String("config/settings.json"))
             << file.toStdString();
     EXPECT_EQ(WallpaperManager::fileKey(QStringLiteral("DP-1")), QStringLiteral("DP-1"));
     EXPECT_EQ(WallpaperManager::backupFileName(QStringLiteral("x"), QStringLiteral("/p/pic.j/pg")), QStringLiteral("wallpaper-x.png"));
@@ -252,7 +263,7 @@ TEST_F(WallpaperManagerTest, AScreenWithoutAPictureIsRecordedAndRestoredAsSuch)
     fake->add(QStringLiteral("DP-2"), QStringLiteral("Right"), Kind::File, picture(QStringLiteral("b.png"), "b"));
     EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
     EXPECT_EQ(backups().value(QStringLiteral("DP-1"), QStringLiteral("absent")), QString());
-    EXPECT_EQ(fake->list[0].picture.path, scenePath());
+    EXPECT_EQ(fake->list[0].picture.path, sceneCopy());
 
     EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
     EXPECT_EQ(fake->list[0].picture.kind, Kind::None);
@@ -305,7 +316,7 @@ TEST_F(WallpaperManagerTest, SettingFailures)
     error = manager->setSceneWallpaper(SceneID::winterCabin, store);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->description(), QStringLiteral("Your desktop could not set the wallpaper on Two."));
-    EXPECT_EQ(fake->list[0].picture.path, scenePath());
+    EXPECT_EQ(fake->list[0].picture.path, sceneCopy());
     EXPECT_EQ(fake->list[2].picture.path, folder.path() + QStringLiteral("/pictures/3.jpg"));
 
     // Restoring: the desktop's own refusal passes through; screens before it stay restored.
@@ -331,6 +342,112 @@ TEST_F(WallpaperManagerTest, RestoringWithoutBackups)
     EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
     EXPECT_EQ(fake->list[0].picture.path, backups().value(QStringLiteral("DP-1")));
     EXPECT_EQ(fake->list[1].picture.path, folder.path() + QStringLiteral("/pictures/9.jpg"));
+}
+
+TEST_F(WallpaperManagerTest, NothingChangesOnTheDesktopUntilTheBackupListIsWritten)
+{
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    fake->add(QStringLiteral("DP-2"), QStringLiteral("Right"), Kind::None);
+    ASSERT_TRUE(config.breakWrites());
+    auto error = manager->setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ErrorKind::backupNotRecorded);
+    EXPECT_TRUE(error->description().startsWith(QLatin1String("Tarvo could not write its list of saved wallpapers")));
+    EXPECT_EQ(fake->sets, 0);
+    // The entries made in memory do not let a second try through either.
+    error = manager->setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ErrorKind::backupNotRecorded);
+    EXPECT_EQ(fake->sets, 0);
+
+    // Once the folder takes writes again, the same entries are written first.
+    ASSERT_TRUE(config.mend());
+    EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(fake->sets, 2);
+    DefaultsStore reread(config.file());
+    SettingsStore again(reread);
+    EXPECT_EQ(again.data().wallpaperBackup, backups());
+    EXPECT_EQ(contents(backups().value(QStringLiteral("DP-1"))), QByteArray("a"));
+}
+
+TEST_F(WallpaperManagerTest, TheBackupsOfAnUnreadableRecordAreReadBack)
+{
+    const QString savedLeft = savedBefore(QStringLiteral("wallpaper-DP-1.jpg"), "the user's own");
+    // A record a newer version wrote, with a mode this one does not know.
+    const QByteArray record = R"({"lateNightMode":"someday","wallpaperBackup":{"DP-1":")" + savedLeft.toUtf8()
+        + R"(","DP-2":"","DP-3":"/gone/wallpaper-DP-3.jpg"}})";
+    for (const bool written : { false, true }) {
+        SCOPED_TRACE(written ? "after the first write set it aside" : "still in place");
+        ASSERT_TRUE(ownDefaults->setData(SettingsStore::storageKey, record));
+        DefaultsStore defaults(config.file());
+        SettingsStore fresh(defaults);
+        ASSERT_TRUE(fresh.loadedUnreadableRecord());
+        if (written) {
+            ASSERT_TRUE(fresh.update([](SettingsData& data) { data.unitsCelsius = false; }));
+        }
+        fake->list.clear();
+        fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("scene.jpg"), "not the user's"));
+        fake->add(QStringLiteral("DP-2"), QStringLiteral("Right"), Kind::File, picture(QStringLiteral("b.jpg"), "b"));
+        WallpaperManager reading(std::make_unique<FakeBackend>(*fake), folder.path() + QStringLiteral("/data"), &defaults);
+        auto* desktop = static_cast<FakeBackend*>(&reading.backend());
+        EXPECT_EQ(reading.backupCurrentWallpapers(fresh), 0);
+        EXPECT_EQ(fresh.data().wallpaperBackup.value(QStringLiteral("DP-1")), savedLeft);
+        EXPECT_EQ(fresh.data().wallpaperBackup.value(QStringLiteral("DP-2"), QStringLiteral("absent")), QString());
+        EXPECT_FALSE(fresh.data().wallpaperBackup.contains(QStringLiteral("DP-3"))); // its file is gone
+        EXPECT_FALSE(reading.setSceneWallpaper(SceneID::winterCabin, fresh).has_value());
+        EXPECT_FALSE(reading.restorePreviousWallpaper(fresh).has_value());
+        EXPECT_EQ(desktop->list[0].picture.path, savedLeft);
+        EXPECT_EQ(desktop->list[1].picture.kind, Kind::None);
+        EXPECT_EQ(contents(savedLeft), QByteArray("the user's own"));
+    }
+}
+
+TEST_F(WallpaperManagerTest, TheEarliestSetAsideEntryWins)
+{
+    // Two unreadable records set aside one after the other: the first holds
+    // the picture from before any change.
+    const QString first = savedBefore(QStringLiteral("wallpaper-DP-1.jpg"), "before any change");
+    const QString later = savedBefore(QStringLiteral("wallpaper-DP-1~2.jpg"), "later");
+    auto record = [](const QString& path) { return R"({"wallpaperBackup":{"DP-1":")" + path.toUtf8() + R"("},"lateNightMode":"someday"})"; };
+    ASSERT_TRUE(ownDefaults->setData(SettingsStore::unreadableKey, record(first)));
+    ASSERT_TRUE(ownDefaults->setData(SettingsStore::unreadableKey + QStringLiteral(".2"), record(later)));
+    ASSERT_TRUE(ownDefaults->setData(SettingsStore::storageKey, record(later)));
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), first);
+}
+
+TEST_F(WallpaperManagerTest, ADesktopThatDoesNotAnswerIsReportedAsSuch)
+{
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    fake->list[0].picture = { Kind::Unknown, {}, QStringLiteral("gsettings did not answer within 5 seconds.") };
+    auto error = manager->setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ErrorKind::unreadable);
+    EXPECT_EQ(error->description(), QStringLiteral("Tarvo could not read your current wallpaper, so it was left as it is: "
+                                                   "gsettings did not answer within 5 seconds."));
+    EXPECT_EQ(fake->sets, 0);
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(WallpaperManagerTest, TheSceneIsACopyOfOurOwnAndNeverSavedAsTheUsersPicture)
+{
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(contents(sceneCopy()), contents(scenePath()));
+    // The folder Tarvo ran from may go; the desktop's picture stays.
+    ASSERT_TRUE(QDir(folder.path() + QStringLiteral("/assets")).removeRecursively());
+    EXPECT_TRUE(QFileInfo(fake->list[0].picture.path).isFile());
+
+    // A screen that shows the scene copy holds nothing of the user's: it is
+    // not saved, and a restore leaves it as it is.
+    fake->add(QStringLiteral("DP-2"), QStringLiteral("Right"), Kind::File, sceneCopy());
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+    EXPECT_FALSE(backups().contains(QStringLiteral("DP-2")));
+    EXPECT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+    EXPECT_EQ(fake->list[0].picture.path, backups().value(QStringLiteral("DP-1")));
+    EXPECT_EQ(fake->list[1].picture.path, sceneCopy());
 }
 
 TEST(DesktopDetection, ChoosesTheBackendFromTheRunningDesktop)

@@ -26,9 +26,25 @@ QList<WallpaperScreen> WallpaperScreen::current()
     return result;
 }
 
-bool DesktopBackend::snapshot(const WallpaperScreen&, const QString&)
+QList<DesktopBackend::Place> DesktopBackend::places()
+{
+    QList<Place> result;
+    for (const WallpaperScreen& screen : screens())
+        result.append(Place{ screen.key, screen.name, screen, QString(), {} });
+    return result;
+}
+
+bool DesktopBackend::snapshot(const Place&, const QString&)
 {
     return false;
+}
+
+DesktopBackend::Picture DesktopBackend::unknown(const QString& error)
+{
+    Picture picture;
+    picture.kind = Picture::Kind::Unknown;
+    picture.error = error;
+    return picture;
 }
 
 DesktopBackend::Desktop DesktopBackend::detect(const QString& currentDesktop, const QString& session)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -29,22 +30,41 @@ public:
             None, // nothing set: a solid colour or an empty setting
             File, // a local file (which may since have gone)
             Other, // something that is not a file (a remote address, a root pixmap)
+            Unknown, // the desktop could not be asked; `error` says why
         };
         Kind kind = Kind::None;
         QString path; // for File
+        QString error; // for Unknown
+    };
+
+    // One value a set overwrites: a screen's picture, a screen's picture on
+    // one workspace, or the one picture of the whole desktop in its light or
+    // dark style. Each place has its own backup entry, so each is restored to
+    // its own picture.
+    struct Place
+    {
+        QString key; // the backup entry's key; outside text
+        QString name; // for messages
+        WallpaperScreen screen; // where it shows (unused by one-picture desktops)
+        QString setting; // the backend's own name for it (a property, a key)
+        // Keys an earlier version kept this picture's entry under.
+        QStringList formerKeys;
     };
 
     virtual ~DesktopBackend() = default;
 
     virtual QString name() const = 0;
     virtual QList<WallpaperScreen> screens() const { return WallpaperScreen::current(); }
-    virtual Picture current(const WallpaperScreen& screen) = 0;
+    // Every place a set overwrites; by default one per screen, keyed by the
+    // screen's key.
+    virtual QList<Place> places();
+    virtual Picture current(const Place& place) = 0;
     // Pictures that are no file (a root pixmap) can be saved as a PNG.
     virtual bool canSnapshot() const { return false; }
-    virtual bool snapshot(const WallpaperScreen& screen, const QString& pngPath);
+    virtual bool snapshot(const Place& place, const QString& pngPath);
     // Both give false with a message in `error` when the desktop refuses.
-    virtual bool setPicture(const WallpaperScreen& screen, const QString& path, QString* error) = 0;
-    virtual bool clearPicture(const WallpaperScreen& screen, QString* error) = 0;
+    virtual bool setPicture(const Place& place, const QString& path, QString* error) = 0;
+    virtual bool clearPicture(const Place& place, QString* error) = 0;
 
     // The backend for the running desktop, from XDG_CURRENT_DESKTOP and
     // DESKTOP_SESSION: GNOME (and Unity, Budgie), Cinnamon, MATE, Xfce, KDE
@@ -52,4 +72,7 @@ public:
     static std::unique_ptr<DesktopBackend> forRunningDesktop();
     enum class Desktop { Gnome, Cinnamon, Mate, Xfce, Plasma, Bare };
     static Desktop detect(const QString& currentDesktop, const QString& session);
+
+protected:
+    static Picture unknown(const QString& error);
 };

@@ -72,16 +72,28 @@ QString GSettingsBackend::quote(const QString& text)
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
-DesktopBackend::Picture GSettingsBackend::current(const WallpaperScreen&)
+QList<DesktopBackend::Place> GSettingsBackend::places()
 {
-    const DesktopTool::Output output = DesktopTool::run(QStringLiteral("gsettings"), { QStringLiteral("get"), m_schema, m_key });
+    // Earlier versions kept the one picture under every screen's key.
+    QStringList screenKeys;
+    for (const WallpaperScreen& screen : screens())
+        screenKeys.append(screen.key);
+    const QString where = QStringLiteral("this display");
+    QList<Place> result{ Place{ m_schema + QLatin1Char('/') + m_key, where, {}, m_key, screenKeys } };
+    if (hasDarkKey())
+        result.append(Place{ m_schema + QLatin1Char('/') + m_darkKey, where + QStringLiteral(" (dark style)"), {}, m_darkKey, screenKeys });
+    return result;
+}
+
+DesktopBackend::Picture GSettingsBackend::current(const Place& place)
+{
+    const DesktopTool::Output output = DesktopTool::run(QStringLiteral("gsettings"), { QStringLiteral("get"), m_schema, place.setting });
+    if (!output.ok)
+        return unknown(output.error);
+    const std::optional<QString> value = parseString(output.out);
+    if (!value)
+        return unknown(QStringLiteral("gsettings gave a value Tarvo cannot read."));
     Picture picture;
-    const std::optional<QString> value = output.ok ? parseString(output.out) : std::nullopt;
-    if (!value) {
-        // Unreadable: treat it as something we could not save.
-        picture.kind = Picture::Kind::Other;
-        return picture;
-    }
     if (value->isEmpty())
         return picture;
     if (m_value == Value::Path) {
@@ -105,39 +117,33 @@ bool GSettingsBackend::hasDarkKey()
         return false;
     if (!m_hasDarkKey) {
         const DesktopTool::Output keys = DesktopTool::run(QStringLiteral("gsettings"), { QStringLiteral("list-keys"), m_schema });
-        m_hasDarkKey = keys.ok && keys.out.split(QLatin1Char('\n')).contains(m_darkKey);
+        if (!keys.ok)
+            return false; // asked again next time
+        m_hasDarkKey = keys.out.split(QLatin1Char('\n')).contains(m_darkKey);
     }
     return *m_hasDarkKey;
 }
 
-bool GSettingsBackend::write(const QString& value, QString* error)
+bool GSettingsBackend::write(const QString& key, const QString& value, QString* error)
 {
-    QStringList keys{ m_key };
-    if (hasDarkKey())
-        keys.append(m_darkKey);
-    for (const QString& key : keys) {
-        const DesktopTool::Output output
-            = DesktopTool::run(QStringLiteral("gsettings"), { QStringLiteral("set"), m_schema, key, quote(value) });
-        if (!output.ok) {
-            if (error)
-                *error = output.error;
-            return false;
-        }
-    }
-    return true;
+    const DesktopTool::Output output
+        = DesktopTool::run(QStringLiteral("gsettings"), { QStringLiteral("set"), m_schema, key, quote(value) });
+    if (!output.ok && error)
+        *error = output.error;
+    return output.ok;
 }
 
-bool GSettingsBackend::setPicture(const WallpaperScreen&, const QString& path, QString* error)
+bool GSettingsBackend::setPicture(const Place& place, const QString& path, QString* error)
 {
     if (!DesktopTool::isPlainAbsolutePath(path)) {
         if (error)
             *error = QStringLiteral("The picture's path cannot be used.");
         return false;
     }
-    return write(m_value == Value::Uri ? QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) : path, error);
+    return write(place.setting, m_value == Value::Uri ? QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) : path, error);
 }
 
-bool GSettingsBackend::clearPicture(const WallpaperScreen&, QString* error)
+bool GSettingsBackend::clearPicture(const Place& place, QString* error)
 {
-    return write(QString(), error);
+    return write(place.setting, QString(), error);
 }

@@ -5,8 +5,9 @@
 #include <optional>
 
 // GNOME, Cinnamon and MATE keep one picture for all screens in GSettings,
-// read and written with the `gsettings` tool.
-class GSettingsBackend final : public DesktopBackend
+// read and written with the `gsettings` tool. GNOME has a second one for its
+// dark style. Each key is a place of its own, whatever the screens.
+class GSettingsBackend : public DesktopBackend
 {
 public:
     enum class Value { Uri, Path };
@@ -18,9 +19,10 @@ public:
     static std::unique_ptr<GSettingsBackend> mate();
 
     QString name() const override { return QStringLiteral("gsettings ") + m_schema; }
-    Picture current(const WallpaperScreen& screen) override;
-    bool setPicture(const WallpaperScreen& screen, const QString& path, QString* error) override;
-    bool clearPicture(const WallpaperScreen& screen, QString* error) override;
+    QList<Place> places() override;
+    Picture current(const Place& place) override;
+    bool setPicture(const Place& place, const QString& path, QString* error) override;
+    bool clearPicture(const Place& place, QString* error) override;
 
     // A GVariant string as `gsettings get` prints it ('...' or "..."), read back.
     static std::optional<QString> parseString(const QString& printed);
@@ -28,12 +30,12 @@ public:
     static QString quote(const QString& text);
 
 private:
-    bool write(const QString& value, QString* error);
+    bool write(const QString& key, const QString& value, QString* error);
     bool hasDarkKey();
 
     QString m_schema;
     QString m_key;
     Value m_value;
-    QString m_darkKey; // also written when the schema has it (GNOME 42 and later)
+    QString m_darkKey; // a place when the schema has it (GNOME 42 and later)
     std::optional<bool> m_hasDarkKey;
 };

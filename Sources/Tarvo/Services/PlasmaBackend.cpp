@@ -4,8 +4,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -24,6 +27,39 @@ QString selectDesktops(const QRect& geometry)
         .arg(geometry.y())
         .arg(geometry.width())
         .arg(geometry.height());
+}
+
+// One desktop by its containment id (a plain number of Plasma's own).
+QString selectDesktop(int id)
+{
+    return QStringLiteral("var found = [];\n"
+                          "var one = desktopById(%1);\n"
+                          "if (one) found.push(one);\n")
+        .arg(id);
+}
+
+QString readFrom(const QString& selection)
+{
+    return selection
+        + QStringLiteral("if (found.length > 0) {\n"
+                         "  var d = found[0];\n"
+                         "  if (d.wallpaperPlugin != 'org.kde.image') { print('other:'); }\n"
+                         "  else { d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                         "         print('image:' + d.readConfig('Image')); }\n"
+                         "}\n");
+}
+
+QString writeTo(const QString& selection, const QString& imageValue)
+{
+    return selection
+        + QStringLiteral("for (var j = 0; j < found.length; ++j) {\n"
+                         "  var d = found[j];\n"
+                         "  d.wallpaperPlugin = 'org.kde.image';\n"
+                         "  d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                         "  d.writeConfig('Image', %1);\n"
+                         "}\n"
+                         "print('done:' + found.length);\n")
+              .arg(PlasmaBackend::literal(imageValue));
 }
 
 } // namespace
@@ -47,26 +83,52 @@ QString PlasmaBackend::literal(const QString& text)
 
 QString PlasmaBackend::readScript(const QRect& geometry)
 {
-    return selectDesktops(geometry)
-        + QStringLiteral("if (found.length > 0) {\n"
-                         "  var d = found[0];\n"
-                         "  if (d.wallpaperPlugin != 'org.kde.image') { print('other:'); }\n"
-                         "  else { d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
-                         "         print('image:' + d.readConfig('Image')); }\n"
-                         "}\n");
+    return readFrom(selectDesktops(geometry));
 }
 
 QString PlasmaBackend::writeScript(const QRect& geometry, const QString& imageValue)
 {
-    return selectDesktops(geometry)
-        + QStringLiteral("for (var j = 0; j < found.length; ++j) {\n"
-                         "  var d = found[j];\n"
-                         "  d.wallpaperPlugin = 'org.kde.image';\n"
-                         "  d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
-                         "  d.writeConfig('Image', %1);\n"
-                         "}\n"
-                         "print('done:' + found.length);\n")
-              .arg(literal(imageValue));
+    return writeTo(selectDesktops(geometry), imageValue);
+}
+
+QString PlasmaBackend::listScript(const QRect& geometry)
+{
+    return selectDesktops(geometry) + QStringLiteral("for (var j = 0; j < found.length; ++j) print(found[j].id + '\\n');\n");
+}
+
+QString PlasmaBackend::selection(const Place& place)
+{
+    bool isNumber = false;
+    const int id = place.setting.toInt(&isNumber);
+    return isNumber ? selectDesktop(id) : selectDesktops(place.screen.geometry);
+}
+
+QList<DesktopBackend::Place> PlasmaBackend::places()
+{
+    // A screen has a desktop per activity, each with a picture of its own.
+    QList<Place> result;
+    for (const WallpaperScreen& screen : screens()) {
+        QString output;
+        QStringList ids;
+        if (evaluate(listScript(screen.geometry), &output, nullptr)) {
+            static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
+            for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (number.match(line.trimmed()).hasMatch())
+                    ids.append(line.trimmed());
+            }
+        }
+        if (ids.isEmpty()) {
+            result.append(Place{ screen.key, screen.name, screen, QString(), {} });
+            continue;
+        }
+        for (const QString& id : ids) {
+            // The first desktop keeps the screen's own key, as it always had.
+            const bool first = id == ids.first();
+            result.append(Place{ first ? screen.key : screen.key + QStringLiteral("/desktop") + id,
+                                 first ? screen.name : screen.name + QStringLiteral(" (another activity)"), screen, id, {} });
+        }
+    }
+    return result;
 }
 
 bool PlasmaBackend::evaluate(const QString& script, QString* output, QString* error)
@@ -74,10 +136,22 @@ bool PlasmaBackend::evaluate(const QString& script, QString* output, QString* er
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
                                                        QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
     call << script;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, 5000);
+    const int timeoutMs = 5000;
+    QDBusPendingCall pending = m_bus.asyncCall(call, timeoutMs);
+    if (!pending.isFinished()) {
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const QDBusMessage reply = pending.reply();
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        if (error)
-            *error = QStringLiteral("Plasma did not accept the wallpaper: ") + reply.errorMessage();
+        if (error) {
+            const QDBusError::ErrorType type = pending.error().type();
+            *error = type == QDBusError::NoReply || type == QDBusError::Timeout
+                ? DesktopTool::timeoutMessage(QStringLiteral("Plasma"), timeoutMs)
+                : QStringLiteral("Plasma did not accept the wallpaper: ") + reply.errorMessage();
+        }
         return false;
     }
     if (output)
@@ -85,14 +159,13 @@ bool PlasmaBackend::evaluate(const QString& script, QString* output, QString* er
     return true;
 }
 
-DesktopBackend::Picture PlasmaBackend::current(const WallpaperScreen& screen)
+DesktopBackend::Picture PlasmaBackend::current(const Place& place)
 {
     Picture picture;
     QString output;
-    if (!evaluate(readScript(screen.geometry), &output, nullptr)) {
-        picture.kind = Picture::Kind::Other;
-        return picture;
-    }
+    QString error;
+    if (!evaluate(readFrom(selection(place)), &output, &error))
+        return unknown(error);
     output = output.trimmed();
     if (!output.startsWith(QLatin1String("image:"))) {
         picture.kind = output.isEmpty() ? Picture::Kind::None : Picture::Kind::Other;
@@ -111,7 +184,7 @@ DesktopBackend::Picture PlasmaBackend::current(const WallpaperScreen& screen)
     return picture;
 }
 
-bool PlasmaBackend::setPicture(const WallpaperScreen& screen, const QString& path, QString* error)
+bool PlasmaBackend::setPicture(const Place& place, const QString& path, QString* error)
 {
     if (!DesktopTool::isPlainAbsolutePath(path)) {
         if (error)
@@ -119,17 +192,17 @@ bool PlasmaBackend::setPicture(const WallpaperScreen& screen, const QString& pat
         return false;
     }
     QString output;
-    if (!evaluate(writeScript(screen.geometry, QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())), &output, error))
+    if (!evaluate(writeTo(selection(place), QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())), &output, error))
         return false;
     if (output.trimmed() == QLatin1String("done:0")) {
         if (error)
-            *error = QStringLiteral("Plasma has no desktop on ") + screen.name + QStringLiteral(".");
+            *error = QStringLiteral("Plasma has no desktop on ") + place.screen.name + QStringLiteral(".");
         return false;
     }
     return true;
 }
 
-bool PlasmaBackend::clearPicture(const WallpaperScreen& screen, QString* error)
+bool PlasmaBackend::clearPicture(const Place& place, QString* error)
 {
-    return evaluate(writeScript(screen.geometry, QString()), nullptr, error);
+    return evaluate(writeTo(selection(place), QString()), nullptr, error);
 }

@@ -105,17 +105,15 @@ QImage cover(const QImage& picture, const QSize& size)
 
 } // namespace
 
-DesktopBackend::Picture RootPixmapBackend::current(const WallpaperScreen&)
+DesktopBackend::Picture RootPixmapBackend::current(const Place&)
 {
-    Picture picture;
+    // With or without a pixmap the root shows something (a colour at least)
+    // that only a snapshot can keep.
     Connection x;
-    if (!x.ok()) {
-        picture.kind = Picture::Kind::Other;
-        return picture;
-    }
-    const xcb_pixmap_t pixmap = x.rootPixmap(x.atom("_XROOTPMAP_ID"));
-    if (pixmap != XCB_NONE && x.geometry(pixmap))
-        picture.kind = Picture::Kind::Other;
+    if (!x.ok())
+        return unknown(QStringLiteral("The X display could not be reached."));
+    Picture picture;
+    picture.kind = Picture::Kind::Other;
     return picture;
 }
 
@@ -134,13 +132,13 @@ QImage RootPixmapBackend::readArea(const QRect& area)
     return x.read(pixmap, inside);
 }
 
-bool RootPixmapBackend::snapshot(const WallpaperScreen& screen, const QString& pngPath)
+bool RootPixmapBackend::snapshot(const Place& place, const QString& pngPath)
 {
-    const QImage image = readArea(screen.geometry);
+    const QImage image = readArea(place.screen.geometry);
     return !image.isNull() && image.save(pngPath, "PNG");
 }
 
-bool RootPixmapBackend::setPicture(const WallpaperScreen& screen, const QString& path, QString* error)
+bool RootPixmapBackend::setPicture(const Place& place, const QString& path, QString* error)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -150,14 +148,14 @@ bool RootPixmapBackend::setPicture(const WallpaperScreen& screen, const QString&
             *error = QStringLiteral("The picture could not be read.");
         return false;
     }
-    return paint(screen, picture, error);
+    return paint(place.screen, picture, error);
 }
 
-bool RootPixmapBackend::clearPicture(const WallpaperScreen& screen, QString* error)
+bool RootPixmapBackend::clearPicture(const Place& place, QString* error)
 {
     QImage black(1, 1, QImage::Format_RGB32);
     black.fill(Qt::black);
-    return paint(screen, black, error);
+    return paint(place.screen, black, error);
 }
 
 bool RootPixmapBackend::paint(const WallpaperScreen& screen, const QImage& picture, QString* error)

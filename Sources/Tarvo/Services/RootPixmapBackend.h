@@ -7,16 +7,19 @@
 // Bare window managers: the desktop picture is the root window's background
 // pixmap, announced in _XROOTPMAP_ID and ESETROOT_PMAP_ID as setroot tools
 // do. A pixmap is no file, so the current picture is saved by reading the
-// pixmap's pixels for the screen's area.
+// pixmap's pixels for the screen's area. A root that shows a background
+// without announcing a pixmap (`xsetroot -solid`, `display -window root`)
+// cannot be read back without the windows above it, so it counts as a
+// picture that cannot be saved.
 class RootPixmapBackend final : public DesktopBackend
 {
 public:
     QString name() const override { return QStringLiteral("root window"); }
-    Picture current(const WallpaperScreen& screen) override;
+    Picture current(const Place& place) override;
     bool canSnapshot() const override { return true; }
-    bool snapshot(const WallpaperScreen& screen, const QString& pngPath) override;
-    bool setPicture(const WallpaperScreen& screen, const QString& path, QString* error) override;
-    bool clearPicture(const WallpaperScreen& screen, QString* error) override;
+    bool snapshot(const Place& place, const QString& pngPath) override;
+    bool setPicture(const Place& place, const QString& path, QString* error) override;
+    bool clearPicture(const Place& place, QString* error) override;
 
     // The root pixmap's pixels in the given area (no image when there is no
     // root pixmap or it cannot be read).

@@ -2,12 +2,17 @@
 
 #include "Tarvo/Model/AppConfig.h"
 #include "Tarvo/Model/SettingsStore.h"
+#include "Tarvo/Services/DesktopTool.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
+#include "platform/defaults/DefaultsStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 
 #include <filesystem>
 
@@ -28,6 +33,33 @@ bool sameFile(const QString& a, const QString& b)
         && !error;
 }
 
+bool sameFolder(const QString& file, const QString& folder)
+{
+    return sameFile(QFileInfo(file).absolutePath(), folder);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A settings record's wallpaperBackup object, from its stored form (the
+// record's JSON text, or any other JSON value kept as it was).
+QMap<QString, QString> backupEntries(const QJsonValue& stored)
+{
+    QJsonObject record = stored.toObject();
+    if (stored.isString())
+        record = QJsonDocument::fromJson(stored.toString().toUtf8()).object();
+    QMap<QString, QString> entries;
+    const QJsonObject map = record.value(QStringLiteral("wallpaperBackup")).toObject();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it.value().isString())
+            entries.insert(it.key(), it.value().toString());
+    }
+    return entries;
+}
+
 } // namespace
 
 QString WallpaperManager::WallpaperError::description() const
@@ -41,6 +73,11 @@ QString WallpaperManager::WallpaperError::description() const
                              "restored. Set a normal image as wallpaper first.");
     case Kind::noBackup:
         return QStringLiteral("There is no saved wallpaper to restore.");
+    case Kind::backupNotRecorded:
+        return QStringLiteral("Tarvo could not write its list of saved wallpapers, so your wallpaper was left as it is. "
+                              "Check that your settings folder is writable and has free space.");
+    case Kind::unreadable:
+        return QStringLiteral("Tarvo could not read your current wallpaper, so it was left as it is: ") + m_text;
     case Kind::system:
         return m_text;
     }
@@ -48,14 +85,15 @@ QString WallpaperManager::WallpaperError::description() const
 }
 
 WallpaperManager::WallpaperManager()
-    : WallpaperManager(DesktopBackend::forRunningDesktop(),
-                       AppConfig::appSupportDirectory() + QStringLiteral("/WallpaperBackup"))
+    : WallpaperManager(DesktopBackend::forRunningDesktop(), AppConfig::appSupportDirectory(), &DefaultsStore::standard())
 {
 }
 
-WallpaperManager::WallpaperManager(std::unique_ptr<DesktopBackend> backend, QString backupFolder)
+WallpaperManager::WallpaperManager(std::unique_ptr<DesktopBackend> backend, const QString& dataFolder, DefaultsStore* defaults)
     : m_backend(std::move(backend))
-    , m_backupFolder(std::move(backupFolder))
+    , m_backupFolder(dataFolder + QStringLiteral("/WallpaperBackup"))
+    , m_sceneFolder(dataFolder + QStringLiteral("/Wallpaper"))
+    , m_defaults(defaults)
 {
 }
 
@@ -95,125 +133,227 @@ QString WallpaperManager::backupFileName(const QString& screenKey, const QString
     return QStringLiteral("wallpaper-") + fileKey(screenKey) + QLatin1Char('.') + extension;
 }
 
-bool WallpaperManager::isNotAFile(const DesktopBackend::Picture& picture) const
+bool WallpaperManager::isNotAFile(const Picture& picture) const
 {
     switch (picture.kind) {
-    case DesktopBackend::Picture::Kind::None:
+    case Picture::Kind::None:
         return false;
-    case DesktopBackend::Picture::Kind::Other:
+    case Picture::Kind::Other:
+    case Picture::Kind::Unknown:
         return true;
-    case DesktopBackend::Picture::Kind::File:
+    case Picture::Kind::File:
         return !QFileInfo(picture.path).isFile();
     }
     return true;
 }
 
-int WallpaperManager::backupCurrentWallpapers(SettingsStore& store)
+bool WallpaperManager::isOwnScene(const Picture& picture) const
 {
-    QDir().mkpath(m_backupFolder);
+    return picture.kind == Picture::Kind::File && QFileInfo(picture.path).isFile() && sameFolder(picture.path, m_sceneFolder);
+}
+
+std::optional<QString> WallpaperManager::entry(const QMap<QString, QString>& map, const Place& place)
+{
+    if (const auto it = map.constFind(place.key); it != map.constEnd())
+        return *it;
+    for (const QString& key : place.formerKeys) {
+        if (const auto it = map.constFind(key); it != map.constEnd())
+            return *it;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> WallpaperManager::save(const Place& place, const Picture& picture)
+{
+    const bool isFile = picture.kind == Picture::Kind::File;
+    // A name nothing uses yet: an existing file may be the only copy of a
+    // picture whose entry was lost, so it is never replaced.
+    const QString name = backupFileName(place.key, isFile ? picture.path : QString());
+    const QString stem = m_backupFolder + QLatin1Char('/') + QFileInfo(name).completeBaseName();
+    const QString suffix = QLatin1Char('.') + QFileInfo(name).suffix();
+    QString target = stem + suffix;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = stem + QStringLiteral("~%1").arg(n) + suffix;
+
+    // Written beside the target first, so only a complete copy gets its name.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    const bool written = isFile ? QFile::copy(picture.path, part) : m_backend->snapshot(place, part);
+    // A rename never replaces an existing file.
+    if (!written || !QFile::rename(part, target)) {
+        QFile::remove(part);
+        return std::nullopt;
+    }
+    return target;
+}
+
+bool WallpaperManager::record(SettingsStore& store, const QMap<QString, QString>& entries)
+{
+    const bool written = store.update([&](SettingsData& data) {
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            data.wallpaperBackup.insert(it.key(), it.value());
+    });
+    m_unrecorded = !written;
+    return written;
+}
+
+QMap<QString, QString> WallpaperManager::setAsideEntries(const QMap<QString, QString>& map) const
+{
+    QMap<QString, QString> found;
+    if (!m_defaults)
+        return found;
+    // The set-aside records from the oldest, then the stored record itself
+    // (still unreadable until the first write sets it aside); the first entry
+    // for a key wins, as in the map, since it holds the earliest picture.
+    QStringList keys{ SettingsStore::unreadableKey };
+    for (int n = 2; m_defaults->contains(keys.last()); ++n)
+        keys.append(SettingsStore::unreadableKey + QStringLiteral(".%1").arg(n));
+    keys.append(SettingsStore::storageKey);
+    for (const QString& key : keys) {
+        const QMap<QString, QString> entries = backupEntries(m_defaults->value(key).value_or(QJsonValue()));
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            // Only what can still be restored: a plain desktop, or a saved file.
+            const bool usable = it.value().isEmpty() || (DesktopTool::isPlainAbsolutePath(it.value()) && QFileInfo(it.value()).isFile());
+            if (usable && !map.contains(it.key()) && !found.contains(it.key()))
+                found.insert(it.key(), it.value());
+        }
+    }
+    return found;
+}
+
+bool WallpaperManager::takeBackSetAside(SettingsStore& store)
+{
+    const QMap<QString, QString> found = setAsideEntries(store.data().wallpaperBackup);
+    return found.isEmpty() || record(store, found);
+}
+
+int WallpaperManager::backUp(SettingsStore& store, const QList<Place>& places)
+{
     int count = 0;
-    for (const WallpaperScreen& screen : m_backend->screens()) {
-        if (store.data().wallpaperBackup.contains(screen.key))
+    takeBackSetAside(store);
+    QDir().mkpath(m_backupFolder);
+    for (const Place& place : places) {
+        const QMap<QString, QString> map = store.data().wallpaperBackup;
+        if (map.contains(place.key))
             continue;
-        const DesktopBackend::Picture picture = m_backend->current(screen);
-        QString saved;
-        if (picture.kind == DesktopBackend::Picture::Kind::None) {
+        if (const std::optional<QString> former = entry(map, place)) {
+            // Saved by an earlier version under another key: the same picture.
+            record(store, { { place.key, *former } });
+            continue;
+        }
+        const Picture picture = m_backend->current(place);
+        if (picture.kind == Picture::Kind::Unknown || isOwnScene(picture))
+            continue; // nothing known, or nothing of the user's, to save
+        std::optional<QString> saved;
+        if (picture.kind == Picture::Kind::None) {
             // Nothing to copy, but remembered, so that a restore brings the
             // plain desktop back rather than leaving the scene behind.
-            store.update([&](SettingsData& data) { data.wallpaperBackup.insert(screen.key, QString()); });
-            continue;
+            saved = QString();
+        } else if (!isNotAFile(picture) && sameFolder(picture.path, m_backupFolder)) {
+            // The desktop shows a copy saved earlier (restored, its entry
+            // since lost): it is the saved picture itself.
+            saved = QFileInfo(picture.path).absoluteFilePath();
+        } else if (!isNotAFile(picture) || m_backend->canSnapshot()) {
+            saved = save(place, picture);
+            if (saved)
+                ++count;
         }
-        if (isNotAFile(picture)) {
-            if (!m_backend->canSnapshot())
-                continue;
-            const QString target = m_backupFolder + QLatin1Char('/') + backupFileName(screen.key, QString());
-            const QString part = target + QStringLiteral(".part");
-            QFile::remove(part);
-            if (!m_backend->snapshot(screen, part))
-                continue;
-            QFile::remove(target);
-            if (!QFile::rename(part, target)) {
-                QFile::remove(part);
-                continue;
-            }
-            saved = target;
-        } else {
-            const QString target = m_backupFolder + QLatin1Char('/') + backupFileName(screen.key, picture.path);
-            if (QFileInfo::exists(target) && sameFile(target, picture.path)) {
-                // The desktop shows our own earlier copy (a restore whose
-                // entry was lost): it is the only saved copy, keep it.
-                saved = target;
-            } else {
-                // Copy beside the target first, so a leftover is replaced only
-                // by a complete copy.
-                const QString part = target + QStringLiteral(".part");
-                QFile::remove(part);
-                if (!QFile::copy(picture.path, part))
-                    continue;
-                QFile::remove(target);
-                if (!QFile::rename(part, target)) {
-                    QFile::remove(part);
-                    continue;
-                }
-                saved = target;
-            }
-        }
-        store.update([&](SettingsData& data) { data.wallpaperBackup.insert(screen.key, saved); });
-        ++count;
+        if (saved)
+            record(store, { { place.key, *saved } });
     }
     return count;
 }
 
+int WallpaperManager::backupCurrentWallpapers(SettingsStore& store)
+{
+    return backUp(store, m_backend->places());
+}
+
+std::optional<QString> WallpaperManager::sceneCopy(SceneID scene, QString* error) const
+{
+    const std::optional<QString> resource = ResourceLocator::sceneImage(scene.rawValue());
+    if (!resource)
+        return std::nullopt;
+    // The desktop keeps the path for good: a copy of ours, not a file in the
+    // folder Tarvo happens to run from. One file per scene, so a desktop that
+    // caches by path still sees a change of scene.
+    const QString target = m_sceneFolder + QLatin1Char('/') + QFileInfo(*resource).fileName();
+    const QByteArray bytes = contents(*resource);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    if (contents(target) == bytes)
+        return target;
+    QDir().mkpath(m_sceneFolder);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Tarvo could not copy the scene picture to ") + m_sceneFolder + QStringLiteral(": ")
+                + file.errorString() + QStringLiteral(".");
+        return std::nullopt;
+    }
+    return target;
+}
+
 std::optional<WallpaperManager::WallpaperError> WallpaperManager::setSceneWallpaper(SceneID scene, SettingsStore& store)
 {
-    // A picture that is not a file and has no saved copy must never be replaced.
-    for (const WallpaperScreen& screen : m_backend->screens()) {
-        if (isNotAFile(m_backend->current(screen)) && !m_backend->canSnapshot()
-            && !store.data().wallpaperBackup.contains(screen.key))
-            return WallpaperError::missingOriginal(screen.name);
+    // A picture that is not a file and has no saved copy must never be
+    // replaced, and neither must one the desktop would not even tell.
+    const QList<Place> places = m_backend->places();
+    takeBackSetAside(store);
+    for (const Place& place : places) {
+        const Picture picture = m_backend->current(place);
+        if (picture.kind == Picture::Kind::Unknown)
+            return WallpaperError::unreadable(picture.error);
+        if (isNotAFile(picture) && !m_backend->canSnapshot() && !entry(store.data().wallpaperBackup, place))
+            return WallpaperError::missingOriginal(place.name);
     }
 
-    backupCurrentWallpapers(store);
+    backUp(store, places);
+    // The desktop changes only once every entry is on disk: an entry kept in
+    // memory alone is gone at the next start, and with it the saved picture.
+    // Any later write of the record carries the earlier entries too.
+    if (m_unrecorded && !record(store, {}))
+        return WallpaperError::backupNotRecorded();
 
-    const QList<WallpaperScreen> screens = m_backend->screens();
-    for (const WallpaperScreen& screen : screens) {
-        const auto entry = store.data().wallpaperBackup.constFind(screen.key);
-        const bool saved = entry != store.data().wallpaperBackup.constEnd()
-            && (entry->isEmpty() || QFileInfo(*entry).isFile());
-        if (!saved)
-            return WallpaperError::missingOriginal(screen.name);
+    for (const Place& place : places) {
+        const std::optional<QString> saved = entry(store.data().wallpaperBackup, place);
+        const bool ok = saved ? saved->isEmpty() || QFileInfo(*saved).isFile() : isOwnScene(m_backend->current(place));
+        if (!ok)
+            return WallpaperError::missingOriginal(place.name);
     }
 
-    const std::optional<QString> picture = ResourceLocator::sceneImage(scene.rawValue());
+    QString copyError;
+    const std::optional<QString> picture = sceneCopy(scene, &copyError);
     if (!picture)
-        return WallpaperError::setFailed(QStringLiteral("this display"));
+        return copyError.isEmpty() ? WallpaperError::setFailed(QStringLiteral("this display")) : WallpaperError::system(copyError);
 
-    for (const WallpaperScreen& screen : screens) {
+    for (const Place& place : places) {
         QString error;
-        if (!m_backend->setPicture(screen, QFileInfo(*picture).absoluteFilePath(), &error))
-            return WallpaperError::setFailed(screen.name);
+        if (!m_backend->setPicture(place, *picture, &error))
+            return WallpaperError::setFailed(place.name);
     }
     return std::nullopt;
 }
 
 std::optional<WallpaperManager::WallpaperError> WallpaperManager::restorePreviousWallpaper(SettingsStore& store)
 {
+    takeBackSetAside(store);
     const QMap<QString, QString> backups = store.data().wallpaperBackup;
     if (backups.isEmpty())
         return WallpaperError::noBackup();
     int restored = 0;
-    for (const WallpaperScreen& screen : m_backend->screens()) {
-        const auto entry = backups.constFind(screen.key);
-        if (entry == backups.constEnd())
+    for (const Place& place : m_backend->places()) {
+        const std::optional<QString> saved = entry(backups, place);
+        if (!saved)
             continue;
         QString error;
-        if (entry->isEmpty()) {
-            if (!m_backend->clearPicture(screen, &error))
+        if (saved->isEmpty()) {
+            if (!m_backend->clearPicture(place, &error))
                 return WallpaperError::system(error);
         } else {
-            if (!QFileInfo(*entry).isFile())
+            if (!QFileInfo(*saved).isFile())
                 continue;
-            if (!m_backend->setPicture(screen, *entry, &error))
+            if (!m_backend->setPicture(place, *saved, &error))
                 return WallpaperError::system(error);
         }
         ++restored;

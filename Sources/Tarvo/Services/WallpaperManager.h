@@ -5,27 +5,41 @@
 
 #include <QString>
 
+#include <QMap>
+
 #include <memory>
 #include <optional>
 
+class DefaultsStore;
 class SettingsStore;
 
 // Makes the current scene the desktop picture of every screen, after saving
-// each screen's own picture in "WallpaperBackup" so the user can always go
-// back. The map from screen key to saved file is the settings'
-// wallpaperBackup; an entry, once made, is never replaced. An entry with an
-// empty path records a screen that showed no picture at all.
+// the picture of every place a set overwrites (each screen, workspace or
+// light and dark style; see DesktopBackend::Place) in "WallpaperBackup" so
+// the user can always go back. The map from place key to saved file is the
+// settings' wallpaperBackup; an entry, once made, is never replaced, and no
+// saved file is ever overwritten or removed. An entry with an empty path
+// records a place that showed no picture at all.
+//
+// The desktop is changed only once the map is on disk, and the desktop is
+// pointed at Tarvo's own copy of the scene picture in "Wallpaper", which
+// outlives the folder Tarvo runs from. Entries of a settings record that
+// could not be read (and was set aside) are taken back into the map.
 class WallpaperManager
 {
 public:
     class WallpaperError
     {
     public:
-        enum class Kind { setFailed, missingOriginal, noBackup, system };
+        enum class Kind { setFailed, missingOriginal, noBackup, backupNotRecorded, unreadable, system };
 
         static WallpaperError setFailed(const QString& screenName) { return { Kind::setFailed, screenName }; }
         static WallpaperError missingOriginal(const QString& screenName) { return { Kind::missingOriginal, screenName }; }
         static WallpaperError noBackup() { return { Kind::noBackup, {} }; }
+        // The list of saved pictures could not be written to the settings.
+        static WallpaperError backupNotRecorded() { return { Kind::backupNotRecorded, {} }; }
+        // The desktop could not be asked for a picture; the reason as it stands.
+        static WallpaperError unreadable(const QString& reason) { return { Kind::unreadable, reason }; }
         // The desktop's own refusal, shown as it stands.
         static WallpaperError system(const QString& message) { return { Kind::system, message }; }
 
@@ -38,13 +52,15 @@ public:
         QString m_text;
     };
 
-    // With the backend for the running desktop and the backup folder in the
-    // application-support folder.
+    // With the backend for the running desktop, the application-support
+    // folder and the application's own defaults.
     WallpaperManager();
-    WallpaperManager(std::unique_ptr<DesktopBackend> backend, QString backupFolder);
+    // "WallpaperBackup" and "Wallpaper" go in dataFolder. The defaults, when
+    // given, are those of the settings store, read for set-aside records.
+    WallpaperManager(std::unique_ptr<DesktopBackend> backend, const QString& dataFolder, DefaultsStore* defaults = nullptr);
     ~WallpaperManager();
 
-    // Saves the picture of every screen without a backup; gives how many
+    // Saves the picture of every place without a backup; gives how many
     // pictures were saved by this call.
     int backupCurrentWallpapers(SettingsStore& store);
     // No value on success.
@@ -53,6 +69,8 @@ public:
 
     DesktopBackend& backend() { return *m_backend; }
     const QString& backupFolder() const { return m_backupFolder; }
+    // Where the scene pictures the desktop is pointed at are kept.
+    const QString& sceneFolder() const { return m_sceneFolder; }
 
     // A screen key as a safe part of a file name: only letters, digits, ".",
     // "_" and "-"; anything else is replaced and a short hash of the original
@@ -63,8 +81,30 @@ public:
     static QString backupFileName(const QString& screenKey, const QString& picturePath);
 
 private:
-    bool isNotAFile(const DesktopBackend::Picture& picture) const;
+    using Place = DesktopBackend::Place;
+    using Picture = DesktopBackend::Picture;
+
+    // Gives how many pictures were saved.
+    int backUp(SettingsStore& store, const QList<Place>& places);
+    // Saves one place's picture under a file name nothing uses yet; gives the
+    // saved file, or no value when nothing could be saved.
+    std::optional<QString> save(const Place& place, const Picture& picture);
+    // Adds entries to the map; false when the record could not be written.
+    bool record(SettingsStore& store, const QMap<QString, QString>& entries);
+    // The entries of set-aside settings records that the map lacks.
+    QMap<QString, QString> setAsideEntries(const QMap<QString, QString>& map) const;
+    bool takeBackSetAside(SettingsStore& store);
+    // A place's entry, or an entry an earlier version made for it.
+    static std::optional<QString> entry(const QMap<QString, QString>& map, const Place& place);
+    bool isNotAFile(const Picture& picture) const;
+    bool isOwnScene(const Picture& picture) const;
+    std::optional<QString> sceneCopy(SceneID scene, QString* error) const;
 
     std::unique_ptr<DesktopBackend> m_backend;
     QString m_backupFolder;
+    QString m_sceneFolder;
+    DefaultsStore* m_defaults = nullptr;
+    // A map entry was made but could not be written, so it lives only in
+    // memory until a later write succeeds.
+    bool m_unrecorded = false;
 };

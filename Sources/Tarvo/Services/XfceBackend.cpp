@@ -53,17 +53,45 @@ QStringList XfceBackend::imageProperties(const QStringList& properties, const QS
     return result;
 }
 
-DesktopBackend::Picture XfceBackend::current(const WallpaperScreen& screen)
+QList<DesktopBackend::Place> XfceBackend::places()
+{
+    static const QRegularExpression workspace(QStringLiteral("/workspace([0-9]+)/last-image$"));
+    const QStringList channel = channelProperties();
+    QList<Place> result;
+    for (const WallpaperScreen& screen : screens()) {
+        const QStringList properties = imageProperties(channel, screen.key);
+        if (properties.isEmpty()) {
+            // A monitor Xfce has not drawn on yet: a set makes its first
+            // workspace's property (none for a name Xfce cannot be asked about).
+            const QString property
+                = isPlainOutputName(screen.key) ? monitorPrefix(screen.key) + QStringLiteral("workspace0/last-image") : QString();
+            result.append(Place{ screen.key, screen.name, screen, property, {} });
+            continue;
+        }
+        for (const QString& property : properties) {
+            // The first workspace keeps the screen's own key, as it always had.
+            const QString number = workspace.match(property).captured(1);
+            const bool first = number.toInt() == 0;
+            result.append(Place{ first ? screen.key : screen.key + QStringLiteral("/workspace") + number,
+                                 first ? screen.name : screen.name + QStringLiteral(" (workspace %1)").arg(number.toInt() + 1),
+                                 screen, property, {} });
+        }
+    }
+    return result;
+}
+
+DesktopBackend::Picture XfceBackend::current(const Place& place)
 {
     Picture picture;
-    const QStringList properties = imageProperties(channelProperties(), screen.key);
-    if (properties.isEmpty())
+    if (place.setting.isEmpty())
         return picture;
     const DesktopTool::Output output
-        = DesktopTool::run(QStringLiteral("xfconf-query"), { QStringLiteral("-c"), kChannel, QStringLiteral("-p"), properties.first() });
+        = DesktopTool::run(QStringLiteral("xfconf-query"), { QStringLiteral("-c"), kChannel, QStringLiteral("-p"), place.setting });
     if (!output.ok) {
-        picture.kind = Picture::Kind::Other;
-        return picture;
+        // A property that does not exist yet holds no picture.
+        if (!output.timedOut && !channelProperties().contains(place.setting))
+            return picture;
+        return unknown(output.error);
     }
     QString value = output.out;
     if (value.endsWith(QLatin1Char('\n')))
@@ -75,43 +103,34 @@ DesktopBackend::Picture XfceBackend::current(const WallpaperScreen& screen)
     return picture;
 }
 
-bool XfceBackend::write(const WallpaperScreen& screen, const QString& value, QString* error)
+bool XfceBackend::write(const Place& place, const QString& value, QString* error)
 {
-    if (!isPlainOutputName(screen.key)) {
+    if (place.setting.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The screen ") + screen.name + QStringLiteral(" has a name Xfce cannot be asked about.");
+            *error = QStringLiteral("The screen ") + place.screen.name + QStringLiteral(" has a name Xfce cannot be asked about.");
         return false;
     }
-    QStringList properties = imageProperties(channelProperties(), screen.key);
-    const bool create = properties.isEmpty();
-    if (create)
-        properties.append(monitorPrefix(screen.key) + QStringLiteral("workspace0/last-image"));
-    for (const QString& property : properties) {
-        QStringList arguments{ QStringLiteral("-c"), kChannel, QStringLiteral("-p"), property };
-        if (create)
-            arguments << QStringLiteral("-n") << QStringLiteral("-t") << QStringLiteral("string");
-        arguments << QStringLiteral("-s") << value;
-        const DesktopTool::Output output = DesktopTool::run(QStringLiteral("xfconf-query"), arguments);
-        if (!output.ok) {
-            if (error)
-                *error = output.error;
-            return false;
-        }
-    }
-    return true;
+    // -n makes the property when it is missing and is harmless otherwise.
+    const DesktopTool::Output output = DesktopTool::run(
+        QStringLiteral("xfconf-query"),
+        { QStringLiteral("-c"), kChannel, QStringLiteral("-p"), place.setting, QStringLiteral("-n"), QStringLiteral("-t"),
+          QStringLiteral("string"), QStringLiteral("-s"), value });
+    if (!output.ok && error)
+        *error = output.error;
+    return output.ok;
 }
 
-bool XfceBackend::setPicture(const WallpaperScreen& screen, const QString& path, QString* error)
+bool XfceBackend::setPicture(const Place& place, const QString& path, QString* error)
 {
     if (!DesktopTool::isPlainAbsolutePath(path)) {
         if (error)
             *error = QStringLiteral("The picture's path cannot be used.");
         return false;
     }
-    return write(screen, path, error);
+    return write(place, path, error);
 }
 
-bool XfceBackend::clearPicture(const WallpaperScreen& screen, QString* error)
+bool XfceBackend::clearPicture(const Place& place, QString* error)
 {
-    return write(screen, QString(), error);
+    return write(place, QString(), error);
 }
