@@ -12,10 +12,10 @@ class LoginItem
 public:
     enum class Status { notRegistered, enabled, disabled, otherCopy };
 
-    // The entry at desktopFilePath starting executablePath. An entry that
-    // starts another copy of the program counts as this item's only while
-    // that copy exists, or always unless replacesOtherCopies is set (for an
-    // installed copy, which takes the entry over from a build folder's).
+    // The entry at desktopFilePath starting executablePath. An entry found
+    // starting another copy of the program that still exists is left to that
+    // copy, unless replacesOtherCopies is set: an installed copy takes the
+    // entry over from a build folder's.
     LoginItem(QString desktopFilePath, QString executablePath, bool replacesOtherCopies = false);
     // The standard entry for the running executable.
     static LoginItem standard(bool replacesOtherCopies = false);
