@@ -1,6 +1,7 @@
 #include "Tarvo/Model/LaunchAtLogin.h"
 #include "platform/login/LoginItem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,4 +130,74 @@ TEST(LoginItem, SplitExecRejectsMalformedText)
     EXPECT_EQ(LoginItem::splitExec(QStringLiteral("\"/a b/tarvo\" %U")), QStringList({"/a b/tarvo"}));
     EXPECT_FALSE(LoginItem::splitExec(QStringLiteral("\"unterminated")));
     EXPECT_FALSE(LoginItem::splitExec(QStringLiteral("\"bad \\\\q escape\"")));
+}
+
+TEST_F(LoginItemTest, EntryStartingAnotherCopy)
+{
+    // Two programs that exist: this one, and a copy in a build folder.
+    const QString ours = m_dir.path() + QStringLiteral("/usr/bin/tarvo");
+    const QString buildCopy = m_dir.path() + QStringLiteral("/build/Sources/Tarvo/tarvo");
+    for (const QString& program : {ours, buildCopy}) {
+        QDir().mkpath(QFileInfo(program).absolutePath());
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    struct Case {
+        QString exec;             // the Exec value found in the entry
+        bool replacesOtherCopies; // this copy is installed
+        LoginItem::Status status;
+    };
+    const Case cases[] = {
+        {LoginItem::quoteExecArgument(ours), false, LoginItem::Status::enabled},
+        {LoginItem::quoteExecArgument(ours), true, LoginItem::Status::enabled},
+        {LoginItem::quoteExecArgument(ours) + QStringLiteral(" --snow"), true, LoginItem::Status::enabled},
+        // Another copy that still exists stays, unless this copy is installed.
+        {LoginItem::quoteExecArgument(buildCopy), false, LoginItem::Status::enabled},
+        {LoginItem::quoteExecArgument(buildCopy), true, LoginItem::Status::otherCopy},
+        // A program that is gone, or no program at all, starts nothing.
+        {QStringLiteral("/gone/build/tarvo"), false, LoginItem::Status::otherCopy},
+        {QStringLiteral("tarvo-not-on-any-path"), false, LoginItem::Status::otherCopy},
+        {QStringLiteral("\"unterminated"), false, LoginItem::Status::otherCopy},
+        {QString(), false, LoginItem::Status::otherCopy},
+        // A program found on the PATH is another copy that exists.
+        {QStringLiteral("sh"), false, LoginItem::Status::enabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec.toStdString() + (c.replacesOtherCopies ? " (installed)" : ""));
+        LoginItem item(desktopFile(), ours, c.replacesOtherCopies);
+        ASSERT_TRUE(item.registerItem());
+        rewrite(QStringLiteral("Exec=") + LoginItem::quoteExecArgument(ours), QStringLiteral("Exec=") + c.exec);
+        EXPECT_EQ(item.status(), c.status);
+
+        // On: an entry starting another copy is written again, for this one.
+        ASSERT_TRUE(LaunchAtLogin::set(item, true));
+        EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+        QFile file(desktopFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString exec = execLine(QString::fromUtf8(file.readAll()));
+        EXPECT_EQ(exec, c.status == LoginItem::Status::otherCopy ? LoginItem::quoteExecArgument(ours) : c.exec);
+        file.close();
+
+        // Off: removed whichever program it starts.
+        rewrite(QStringLiteral("Exec=") + exec, QStringLiteral("Exec=") + c.exec);
+        ASSERT_TRUE(LaunchAtLogin::set(item, false));
+        EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+    }
+}
+
+TEST_F(LoginItemTest, RunningExecutableAfterAnUpgrade)
+{
+    const QString replaced = m_dir.path() + QStringLiteral("/tarvo");
+    const QString oddName = m_dir.path() + QStringLiteral("/odd (deleted)");
+    QFile odd(oddName);
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    // A program replaced on disk is named as the new one at its path.
+    EXPECT_EQ(LoginItem::executableFromLink(replaced + QStringLiteral(" (deleted)")), replaced);
+    EXPECT_EQ(LoginItem::executableFromLink(QStringLiteral("/usr/bin/tarvo (deleted)")), QStringLiteral("/usr/bin/tarvo"));
+    // A file that is really called so keeps its name.
+    EXPECT_EQ(LoginItem::executableFromLink(oddName), oddName);
+    EXPECT_EQ(LoginItem::executableFromLink(QStringLiteral("/usr/bin/tarvo")), QStringLiteral("/usr/bin/tarvo"));
+    EXPECT_EQ(LoginItem::executableFromLink(QString()), QStringLiteral("tarvo"));
+    EXPECT_EQ(LoginItem::runningExecutable(), QCoreApplication::applicationFilePath());
 }

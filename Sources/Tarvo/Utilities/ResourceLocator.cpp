@@ -17,13 +17,14 @@ bool hasScenes(const QString& folder)
     return !folder.isEmpty() && QFileInfo(folder + QStringLiteral("/Scenes")).isDir();
 }
 
-// "<prefix>/share/tarvo" for an executable in "<prefix>/bin".
+// "<prefix>/share/tarvo" for an executable in "<prefix>/bin" (the two
+// folders as the build installs them).
 QString installedRoot()
 {
     const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     if (executable.isEmpty())
         return {};
-    return QDir::cleanPath(QFileInfo(executable).absolutePath() + QStringLiteral("/../share/tarvo"));
+    return QDir::cleanPath(QFileInfo(executable).absolutePath() + QStringLiteral("/" TARVO_INSTALLED_ASSETS_FROM_BIN));
 }
 
 std::optional<QString> existing(const QString& relativePath)
@@ -52,6 +53,12 @@ QString ResourceLocator::root()
         root = chooseRoot(installedRoot(), QStringLiteral(TARVO_GENERATED_ASSETS_DIR),
                           QStringLiteral(TARVO_SOURCE_ASSETS_DIR));
     return root;
+}
+
+bool ResourceLocator::runsInstalled()
+{
+    const QString installed = installedRoot();
+    return !installed.isEmpty() && root() == installed;
 }
 
 void ResourceLocator::setRootForTesting(const QString& root)

@@ -15,6 +15,8 @@ public:
     // executable when it has "Scenes", else the build tree's generated assets
     // when they have "Scenes", else the checkout's "assets".
     static QString root();
+    // Whether the root is the installed folder, so this is an installed copy.
+    static bool runsInstalled();
     // The choice itself, for given candidates.
     static QString chooseRoot(const QString& installed, const QString& generated, const QString& source);
 

@@ -62,17 +62,48 @@ std::optional<QString> unescapeString(const QString& value)
     return out;
 }
 
-QString executablePathOfProcess()
+// The program an Exec value starts, as a path; empty when there is none.
+QString programOf(const QString& execValue)
 {
-    const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return target.isEmpty() ? QStringLiteral("tarvo") : target;
+    const std::optional<QStringList> arguments = LoginItem::splitExec(execValue);
+    if (!arguments || arguments->isEmpty())
+        return {};
+    const QString& program = arguments->first();
+    return program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
 
-LoginItem::LoginItem(QString desktopFilePath, QString executablePath)
-    : m_desktopFilePath(std::move(desktopFilePath)), m_executablePath(std::move(executablePath))
+LoginItem::LoginItem(QString desktopFilePath, QString executablePath, bool replacesOtherCopies)
+    : m_desktopFilePath(std::move(desktopFilePath))
+    , m_executablePath(std::move(executablePath))
+    , m_replacesOtherCopies(replacesOtherCopies)
 {
+}
+
+QString LoginItem::runningExecutable()
+{
+    return executableFromLink(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+}
+
+QString LoginItem::executableFromLink(QString target)
+{
+    if (target.isEmpty())
+        return QStringLiteral("tarvo");
+    // A program replaced on disk while it runs (a package upgrade) is named
+    // "<path> (deleted)"; the new program is at the old path.
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted) && !QFileInfo::exists(target))
+        target.chop(deleted.size());
+    return target;
 }
 
 QString LoginItem::standardPath()
@@ -81,9 +112,9 @@ QString LoginItem::standardPath()
         + QStringLiteral("/autostart/tarvo.desktop");
 }
 
-LoginItem LoginItem::standard()
+LoginItem LoginItem::standard(bool replacesOtherCopies)
 {
-    return LoginItem(standardPath(), executablePathOfProcess());
+    return LoginItem(standardPath(), runningExecutable(), replacesOtherCopies);
 }
 
 LoginItem::Status LoginItem::status() const
@@ -94,7 +125,13 @@ LoginItem::Status LoginItem::status() const
     const bool enabled = values.value(QStringLiteral("Type")) == u"Application"
         && values.value(QStringLiteral("Hidden")) != u"true"
         && values.value(QStringLiteral("X-GNOME-Autostart-enabled")) != u"false";
-    return enabled ? Status::enabled : Status::disabled;
+    if (!enabled)
+        return Status::disabled;
+    const QString program = programOf(values.value(QStringLiteral("Exec")));
+    if (sameFile(program, m_executablePath))
+        return Status::enabled;
+    const bool programExists = !program.isEmpty() && QFileInfo(program).isExecutable();
+    return programExists && !m_replacesOtherCopies ? Status::enabled : Status::otherCopy;
 }
 
 QString LoginItem::desktopEntry() const

@@ -10,17 +10,25 @@
 class LoginItem
 {
 public:
-    enum class Status { notRegistered, enabled, disabled };
+    enum class Status { notRegistered, enabled, disabled, otherCopy };
 
-    // The entry at desktopFilePath starting executablePath.
-    LoginItem(QString desktopFilePath, QString executablePath);
+    // The entry at desktopFilePath starting executablePath. An entry found
+    // starting another copy of the program that still exists is left to that
+    // copy, unless replacesOtherCopies is set: an installed copy takes the
+    // entry over from a build folder's.
+    LoginItem(QString desktopFilePath, QString executablePath, bool replacesOtherCopies = false);
     // The standard entry for the running executable.
-    static LoginItem standard();
+    static LoginItem standard(bool replacesOtherCopies = false);
     static QString standardPath();
+    // The running executable's path, from the target of /proc/self/exe.
+    static QString runningExecutable();
+    static QString executableFromLink(QString target);
 
     // enabled: the file exists with Type=Application, not Hidden=true and not
-    // X-GNOME-Autostart-enabled=false. disabled: it exists but one of those
-    // fails. notRegistered: no file.
+    // X-GNOME-Autostart-enabled=false, and starts this item's executable (or
+    // a copy it does not replace). otherCopy: it would be enabled, but starts
+    // a program that is gone or that this copy replaces. disabled: it exists
+    // but one of the keys says off. notRegistered: no file.
     Status status() const;
     bool registerItem(QString* errorMessage = nullptr);
     bool unregisterItem(QString* errorMessage = nullptr);
@@ -39,4 +47,5 @@ public:
 private:
     QString m_desktopFilePath;
     QString m_executablePath;
+    bool m_replacesOtherCopies = false;
 };
