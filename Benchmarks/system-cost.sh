@@ -18,14 +18,10 @@
 #    TARVO_EFFECTS narrows the effect list, e.g. TARVO_EFFECTS="snow clear")
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TARVO_BUILD_DIR:-$here/build}"
 seconds="${1:-20}"
 warmup="${2:-8}"
 desktops="${3:-picom xfwm4}"
 effects="${TARVO_EFFECTS:-snow rain storm mist leaves petals fireflies clouds clear}"
-tarvo="$build/Sources/Tarvo/tarvo"
-
-[ -x "$tarvo" ] || { echo "Build Tarvo first: $tarvo is missing." >&2; exit 1; }
 
 xsnow_bin="$(command -v xsnow || true)"
 [ -z "$xsnow_bin" ] && [ -x /usr/games/xsnow ] && xsnow_bin=/usr/games/xsnow
@@ -37,34 +33,21 @@ if [ -z "$xsnow_bin" ]; then
   xsnow_bin=/usr/games/xsnow
 fi
 
-source "$here/scripts/lib/desktop.sh"
-scratch="$(mktemp -d /tmp/tarvo-system-cost-XXXXXX)"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-  desktop_stop
-}
-trap 'cleanup; rm -rf "$scratch"' EXIT
-
-# A private home for every program: neither may read or write the user's
-# settings. Tarvo asks for a forecast at start; every request goes to a
-# proxy that refuses, so nothing leaves the machine.
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+# The private home, scratch space, test display, cpu_ticks and rss_kb; its
+# exit trap ends what extra_pids holds and the display.
+source "$here/Benchmarks/winter/common.sh"
+# Tarvo asks for a forecast at start; every request goes to a proxy that
+# refuses, so nothing leaves the machine.
 export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
 unset no_proxy NO_PROXY
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-ticks_per_second="$(getconf CLK_TCK)"
 
-# utime + stime of a process, in clock ticks (0 once it is gone).
-cpu_ticks() {
-  local stat
-  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || { echo 0; return; }
-  set -- ${stat##*) }
-  echo $(( ${12} + ${13} ))
+# Ends the ordinary windows and the display between desktops.
+cleanup() {
+  local pid
+  for pid in "${extra_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${extra_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  extra_pids=()
+  desktop_stop
 }
 
 percent() {
@@ -99,9 +82,9 @@ start_desktop() {
   esac
   # The same desktop for every program: two ordinary windows.
   xmessage -geometry 700x260+260+300 "An ordinary window" >/dev/null 2>&1 &
-  pids+=($!)
+  extra_pids+=($!)
   xmessage -geometry 600x220+1100+560 "Another ordinary window" >/dev/null 2>&1 &
-  pids+=($!)
+  extra_pids+=($!)
   sleep 1
 }
 
@@ -120,7 +103,7 @@ stop_program() {
 # Runs a command, waits out the warm-up, and prints one row of the table.
 measure() {
   local label="$1"; shift
-  local pid p0 p1 x0 x1 c0 c1 rss_kb prog xs comp
+  local pid p0 p1 x0 x1 c0 c1 rss prog xs comp
   "$@" >"$scratch/out.txt" 2>"$scratch/err.txt" &
   pid=$!
   sleep "$warmup"
@@ -132,10 +115,10 @@ measure() {
   p0="$(cpu_ticks "$pid")"; x0="$(cpu_ticks "$xserver_pid")"; c0="$(cpu_ticks "$compositor_pid")"
   sleep "$seconds"
   p1="$(cpu_ticks "$pid")"; x1="$(cpu_ticks "$xserver_pid")"; c1="$(cpu_ticks "$compositor_pid")"
-  rss_kb="$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)"
+  rss="$(rss_kb "$pid")"
   stop_program "$pid"
   prog="$(percent "$p0" "$p1")"; xs="$(percent "$x0" "$x1")"; comp="$(percent "$c0" "$c1")"
-  awk -v l="$label" -v p="$prog" -v x="$xs" -v c="$comp" -v r="$rss_kb" \
+  awk -v l="$label" -v p="$prog" -v x="$xs" -v c="$comp" -v r="$rss" \
     'BEGIN { printf "| %s | %.1f | %.1f | %.1f | %.1f | %d MB |\n", l, p, x, c, p + x + c, r / 1024 }' \
     | tee -a "$scratch/table.txt"
   # Let the desktop settle before the next program.
@@ -150,11 +133,11 @@ now_ms() { date +%s%3N; }
 measure_startup() {
   local pid t0 w found
   t0="$(now_ms)"
-  "$tarvo" --force-onboarding --snow >/dev/null 2>&1 &
+  "$tarvo_bin" --force-onboarding --snow >/dev/null 2>&1 &
   pid=$!
   welcome_ms="none in 20 s"
   while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
-    if xdotool search --onlyvisible --name "^Welcome to Tarvo$" >/dev/null 2>&1; then
+    if xdotool search --onlyvisible --name "Welcome to Tarvo" >/dev/null 2>&1; then
       welcome_ms="$(( $(now_ms) - t0 )) ms"
       break
     fi
@@ -166,7 +149,7 @@ measure_startup() {
   local tray=$!
   sleep 1
   t0="$(now_ms)"
-  "$tarvo" --skip-onboarding --snow --show-menu >/dev/null 2>&1 &
+  "$tarvo_bin" --skip-onboarding --snow --show-menu >/dev/null 2>&1 &
   pid=$!
   menu_ms="none in 20 s"
   while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
@@ -204,10 +187,10 @@ for desktop in $desktops; do
   echo
   echo "| run | program | X server | compositor | total | resident |"
   echo "|---|---|---|---|---|---|"
-  measure "tarvo --snow" "$tarvo" --skip-onboarding --snow
+  measure "tarvo --snow" "$tarvo_bin" --skip-onboarding --snow
   measure "xsnow -defaults" "$xsnow_bin" -defaults
   for effect in $effects; do
-    measure "tarvo --effect $effect" "$tarvo" --skip-onboarding --effect "$effect"
+    measure "tarvo --effect $effect" "$tarvo_bin" --skip-onboarding --effect "$effect"
   done
   awk -v a="$(total_of "tarvo --snow")" -v b="$(total_of "xsnow -defaults")" 'BEGIN {
     if (b <= 0) { print "xsnow used no CPU"; exit }
