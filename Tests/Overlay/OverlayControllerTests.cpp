@@ -85,6 +85,8 @@ TEST_F(OverlayControllerTest, RebuildMakesAPairPerScreenAtTheirLevels)
         EXPECT_EQ(controller->weatherView(i)->layer()->superlayer(), weather(i).rootLayer().get());
     }
     EXPECT_EQ(controller->weatherView(1)->emitterContainer()->bounds().size(), QSizeF(1920, 1080));
+    EXPECT_DOUBLE_EQ(weather(0).frameInterval, 1.0 / 30.0);
+    controller->apply(shown(EffectID::rain));
     EXPECT_DOUBLE_EQ(weather(0).frameInterval, 1.0 / 60.0);
     OverlayState mist = shown(EffectID::mist);
     controller->apply(mist);   // slow drifters need fewer frames

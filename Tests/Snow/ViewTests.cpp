@@ -105,6 +105,32 @@ TEST_F(ViewFixture, OnlyChangedCapsAreRebuilt)
     EXPECT_TRUE(view.brushes().empty());
 }
 
+TEST_F(ViewFixture, BrushedCapsStopRedrawingOnceGrownBack)
+{
+    const std::vector<SnowCap> caps{groundCap(1.0), windowCap(5, 100, 500, 400, 1.0)};
+    view.apply(caps, {0, 5}, false, 0);
+    const QPainterPath whole = view.capOutline(5);
+    const quint64 before = view.pathBuilds();
+    // The ground and a window cap are ploughed at 10 s: bare for 3 s, then
+    // back in full 32 s later.
+    view.brushes()[0].plough(100, 200, 10);
+    view.brushes()[5].plough(100, 200, 10);
+    view.apply(caps, {0, 5}, true, 20);
+    EXPECT_EQ(view.pathBuilds(), before + 2);
+    EXPECT_NE(view.capOutline(5), whole);
+    view.apply(caps, {0, 5}, true, 30);
+    EXPECT_EQ(view.pathBuilds(), before + 4);
+
+    // Grown back: drawn whole once more, then left alone.
+    view.apply(caps, {0, 5}, true, 46);
+    EXPECT_EQ(view.pathBuilds(), before + 6);
+    EXPECT_EQ(view.capOutline(5), whole);
+    EXPECT_TRUE(view.brushes().empty());
+    for (double now : {47.0, 48.0, 60.0})
+        view.apply(caps, {0, 5}, true, now);
+    EXPECT_EQ(view.pathBuilds(), before + 6);
+}
+
 TEST_F(ViewFixture, GroundLayerRecordedBeforeItsWindowJoinsLater)
 {
     WindowSnowView lonely(Rect(0, 0, 1000, 800));

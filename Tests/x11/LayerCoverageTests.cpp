@@ -2,6 +2,7 @@
 // coverage ever missed a drawn pixel, that pixel would stay behind as a
 // trail: every incremental frame must equal a frame drawn from scratch.
 #include "Tarvo/Overlay/LayerCoverage.h"
+#include "Tarvo/Overlay/DamageBands.h"
 #include "Tarvo/Overlay/FieldConfiguration.h"
 #include "Tarvo/Overlay/ParticleField.h"
 #include "platform/layers/BasicAnimation.h"
@@ -227,6 +228,73 @@ TEST_F(LayerCoverageTest, IncrementalFramesEqualFramesDrawnFromScratch)
             std::swap(previous, current);
         }
     }
+}
+
+TEST_F(LayerCoverageTest, TheScreenShowsEveryFrameThoughOnlyWhatChangedIsSent)
+{
+    // The window paints every covered layer, but sends the server only the
+    // merged rectangles of what changed: the screen, which holds what was
+    // sent, must still equal a frame drawn from scratch every time. Still
+    // pictures stay; mid-run one changes, another comes and goes.
+    LayerPtr root = makeTree();
+    auto still = Layer::create();
+    still->setFrame(QRectF(20, 150, 60, 40));
+    still->setBackgroundColor(QColor(40, 200, 120, 200));
+    root->insertSublayer(still, 0);
+    auto visitor = Layer::create();
+    visitor->setFrame(QRectF(230, 30, 30, 30));
+    visitor->setBackgroundColor(QColor(200, 40, 200));
+    const QTransform flip = LayerPainter::flip(window.height());
+
+    QImage store = blank();
+    QImage screen = blank();
+    LayerCoverage previous;
+    previous.reset(window);
+    previous.addAll();
+    LayerCoverage current;
+    DamageBands damage;
+    int matchedFrames = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        clock.advance(1.0 / 30.0);
+        if (frame == 40)
+            still->setBackgroundColor(QColor(240, 240, 40));
+        if (frame == 60)
+            root->addSublayer(visitor);
+        if (frame == 90)
+            visitor->removeFromSuperlayer();
+        const double now = MediaClock::now();
+        current.reset(window);
+        current.addTree(*root, now, flip, true);
+        damage.reset(window);
+        const bool matched = current.markChanges(previous, damage);
+        if (!previous.coversAll()) {
+            DeferredClear pending(store, previous.deviceRects(1.0));
+            paint(store, *root, now, current.particleRects(), &pending);
+        } else {
+            store.fill(Qt::transparent);
+            paint(store, *root, now, current.particleRects());
+        }
+        if (matched) {
+            ++matchedFrames;
+            previous.markParticleDamage(damage, 1.0);
+            current.markParticleDamage(damage, 1.0);
+        } else {
+            previous.markDamage(damage, 1.0);
+            current.markDamage(damage, 1.0);
+        }
+        {
+            QPainter sender(&screen);
+            sender.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& rect : damage.region())
+                sender.drawImage(rect.topLeft(), store, rect);
+        }
+        QImage fresh = blank();
+        paint(fresh, *root, now);
+        ASSERT_EQ(screen, fresh) << "frame " << frame;
+        std::swap(previous, current);
+    }
+    // Most frames matched the last one layer for layer.
+    EXPECT_GT(matchedFrames, 140);
 }
 
 TEST_F(LayerCoverageTest, CoversLittleOfAWindowOfSnowAndAllOfAPicture)

@@ -120,6 +120,17 @@ void AppModel::start()
 
     applyLaunchSwitches();
 
+    // The first window's delay counts from here, not from the end of the
+    // work below (the scene, the snow world, the toys).
+    const SettingsData& s = m_settings->data();
+    const QStringList switches = m_arguments.mid(1);
+    if (!s.hasOnboarded) {
+        m_scheduler.after(onboardingDelayMs, this, [this] { showOnboarding(); });
+    } else if (switches.contains(QStringLiteral("--open-settings"))
+               || (!s.launchAtLogin && m_arguments.size() == 1)) {
+        m_scheduler.after(settingsDelayMs, this, [this] { openSettings(std::nullopt); });
+    }
+
     if (!m_weather)
         setWeather(m_settings->data().lastWeather ? m_settings->data().lastWeather : readForecastCache());
 
@@ -131,15 +142,6 @@ void AppModel::start()
     startTimers();
     observeSystem();
     refreshWeather();
-
-    const SettingsData& s = m_settings->data();
-    const QStringList switches = m_arguments.mid(1);
-    if (!s.hasOnboarded) {
-        m_scheduler.after(onboardingDelayMs, this, [this] { showOnboarding(); });
-    } else if (switches.contains(QStringLiteral("--open-settings"))
-               || (!s.launchAtLogin && m_arguments.size() == 1)) {
-        m_scheduler.after(settingsDelayMs, this, [this] { openSettings(std::nullopt); });
-    }
 }
 
 void AppModel::applyLaunchSwitches()

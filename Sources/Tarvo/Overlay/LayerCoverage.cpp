@@ -1,5 +1,6 @@
 #include "Tarvo/Overlay/LayerCoverage.h"
 
+#include "Tarvo/Overlay/DamageBands.h"
 #include "platform/layers/DeferredClear.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
@@ -29,6 +30,7 @@ void LayerCoverage::reset(const QSize& pixels)
     m_recordedEmitters = false;
     m_area = 0;
     m_rects.clear();
+    m_seen.clear();
     m_particleRects.clear();
 }
 
@@ -43,21 +45,22 @@ void LayerCoverage::addRect(const QRectF& rect)
     addRect(rect, margin);
 }
 
-void LayerCoverage::addRect(const QRectF& rect, double spill)
+QRect LayerCoverage::addRect(const QRectF& rect, double spill)
 {
     if (m_all || !(rect.width() > 0.0) || !(rect.height() > 0.0))
-        return;
+        return {};
     const int left = int(std::floor(rect.left() - spill));
     const int top = int(std::floor(rect.top() - spill));
     const int right = int(std::ceil(rect.right() + spill));
     const int bottom = int(std::ceil(rect.bottom() + spill));
     const QRect covered = QRect(left, top, right - left, bottom - top).intersected(m_window);
     if (covered.isEmpty())
-        return;
+        return {};
     m_rects.push_back(covered);
     m_area += qint64(covered.width()) * covered.height();
     if (double(m_area) > allShare * double(m_window.width()) * double(m_window.height()))
         addAll();
+    return covered;
 }
 
 void LayerCoverage::addTree(const Layer& root, double mediaTime, const QTransform& rootToWindow,
@@ -98,8 +101,16 @@ void LayerCoverage::walk(const Layer& layer, double parentTime, const QTransform
         const QSizeF offset = layer.shadowOffset();
         body = body.united(body.translated(offset.width(), offset.height()).adjusted(-blur, -blur, blur, blur));
     }
-    if (!body.isNull())
-        addRect(toWindow.mapRect(body));
+    // A layer that draws nothing itself changes the screen only through
+    // its sublayers (their own entries) or, when it clips them, its place.
+    Seen seen{&layer, 0, toWindow, p.boundsSize, opacity, p.fading ? p.fadeProgress : -1.0, {}};
+    if (!body.isNull()) {
+        seen.generation = layer.displayGeneration();
+        seen.rect = addRect(toWindow.mapRect(body), margin);
+    } else if (layer.masksToBounds()) {
+        seen.rect = toWindow.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(m_window);
+    }
+    m_seen.push_back(seen);
 
     if (m_particlesRecorded && layer.isParticleGroup()) {
         // Its particles report where they drew.
@@ -184,36 +195,52 @@ void LayerCoverage::clear(QImage& image, double ratio)
     DeferredClear(image, deviceRects(ratio)).clearAll();
 }
 
-QRect LayerCoverage::boundingRect(double ratio) const
+void LayerCoverage::markDamage(DamageBands& damage, double ratio) const
 {
-    if (m_all)
-        return m_window;
-    QRect box;
+    if (m_all) {
+        damage.addAll();
+        return;
+    }
     for (const QRect& rect : m_rects)
-        box |= rect;
-    return box | particleBoundingRect(ratio);
+        damage.add(rect);
+    markParticleDamage(damage, ratio);
 }
 
-QRect LayerCoverage::particleBoundingRect(double ratio) const
+void LayerCoverage::markParticleDamage(DamageBands& damage, double ratio) const
 {
-    QRect box;
-    if (!m_particleRects.empty()) {
-        int left = m_particleRects.front().left();
-        int top = m_particleRects.front().top();
-        int right = m_particleRects.front().right();
-        int bottom = m_particleRects.front().bottom();
-        for (const QRect& rect : m_particleRects) {
-            left = std::min(left, rect.left());
-            top = std::min(top, rect.top());
-            right = std::max(right, rect.right());
-            bottom = std::max(bottom, rect.bottom());
-        }
-        const double r = ratio > 0.0 ? ratio : 1.0;
-        const int l = int(std::floor(left / r));
-        const int t = int(std::floor(top / r));
-        const int rr = int(std::ceil((right + 1) / r));
-        const int b = int(std::ceil((bottom + 1) / r));
-        box |= QRect(l, t, rr - l, b - t);
+    if (ratio == 1.0 || !(ratio > 0.0)) {
+        for (const QRect& rect : m_particleRects)
+            damage.add(rect);
+        return;
     }
-    return box.intersected(m_window);
+    for (const QRect& rect : m_particleRects) {
+        const int l = int(std::floor(rect.left() / ratio));
+        const int t = int(std::floor(rect.top() / ratio));
+        const int r = int(std::ceil((rect.right() + 1) / ratio));
+        const int b = int(std::ceil((rect.bottom() + 1) / ratio));
+        damage.add(QRect(l, t, r - l, b - t));
+    }
+}
+
+bool LayerCoverage::Seen::looksAlike(const Seen& other) const
+{
+    return generation == other.generation && toWindow == other.toWindow && size == other.size
+        && opacity == other.opacity && fade == other.fade && rect == other.rect;
+}
+
+bool LayerCoverage::markChanges(const LayerCoverage& before, DamageBands& damage) const
+{
+    if (m_all || before.m_all || m_seen.size() != before.m_seen.size())
+        return false;
+    for (size_t i = 0; i < m_seen.size(); ++i) {
+        if (m_seen[i].layer != before.m_seen[i].layer)
+            return false;
+    }
+    for (size_t i = 0; i < m_seen.size(); ++i) {
+        if (!m_seen[i].looksAlike(before.m_seen[i])) {
+            damage.add(before.m_seen[i].rect);
+            damage.add(m_seen[i].rect);
+        }
+    }
+    return true;
 }

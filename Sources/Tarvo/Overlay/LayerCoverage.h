@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class DamageBands;
 class Layer;
 
 // The rectangles of a window a layer tree draws into at one moment (a
@@ -50,13 +51,35 @@ public:
     // Everything covered in device pixels (unless coversAll()), for a
     // DeferredClear; valid until the next call.
     std::vector<QRect>& deviceRects(double ratio);
-    // The bounding box of everything covered, in logical pixels.
-    QRect boundingRect(double ratio) const;
-    // The same, of the recorded particles alone.
-    QRect particleBoundingRect(double ratio) const;
+    // Marks everything covered (or only the recorded particles) in
+    // `damage`, in logical pixels.
+    void markDamage(DamageBands& damage, double ratio) const;
+    void markParticleDamage(DamageBands& damage, double ratio) const;
+    // Marks in `damage` where the layers (not the recorded particles)
+    // differ from `before`: those that moved, changed size, opacity or
+    // anything else since, where they were and where they are. A tree
+    // drawn the same way twice gives the same pixels, so nothing else
+    // changed on screen. False when the two cannot be matched layer for
+    // layer (a layer came, went or was hidden, or either covers all):
+    // then all that is covered counts.
+    bool markChanges(const LayerCoverage& before, DamageBands& damage) const;
 
 private:
-    void addRect(const QRectF& windowRect, double spill);
+    // What a layer looked like in this frame, to tell what changed since.
+    struct Seen
+    {
+        const Layer* layer = nullptr;
+        quint64 generation = 0;
+        QTransform toWindow;
+        QSizeF size;
+        double opacity = 1.0;
+        double fade = -1.0; // the cross-fade's progress; -1 when none
+        QRect rect;         // where it draws or clips, window pixels
+
+        bool looksAlike(const Seen& other) const;
+    };
+
+    QRect addRect(const QRectF& windowRect, double spill);
     void walk(const Layer& layer, double parentTime, const QTransform& parentToWindow, double parentOpacity);
     void addEmitter(const EmitterLayer& emitter, double localTime, const QTransform& toWindow);
 
@@ -66,6 +89,7 @@ private:
     bool m_recordedEmitters = false;
     qint64 m_area = 0;
     std::vector<QRect> m_rects;
+    std::vector<Seen> m_seen;
     std::vector<QRect> m_particleRects;
     std::vector<QRect> m_order;
     std::vector<EmitterLayer::Particle> m_particles;

@@ -181,6 +181,12 @@ void OverlayWindow::renderFrame()
         m_current.addTree(*root, now, LayerPainter::flip(height()), true);
     if (!m_repaintAll && m_previous.isEmpty() && m_current.isEmpty() && !m_current.hasRecordedEmitters())
         return;
+    // Layers that look as they did last frame draw the same pixels again:
+    // only those that changed, and the particles, need to reach the screen.
+    m_damage.reset(size());
+    const bool matched = !m_repaintAll && !m_previousStill && m_current.markChanges(m_previous, m_damage);
+    if (matched && m_damage.isEmpty() && m_previous.particleRects()->empty() && !m_current.hasRecordedEmitters())
+        return; // nothing visible changed
 
     const QRect all(QPoint(), size());
     if (root && m_current.coversAll() && renderStillFrame(*root, now))
@@ -198,9 +204,11 @@ void OverlayWindow::renderFrame()
     } else {
         // Only what the last frame drew needs clearing: the rest of the
         // window is still transparent. The backing store is told of one
-        // pixel, which is enough for it to wait until the server has read
-        // the last frame before we write into its memory again.
-        m_store->beginPaint(QRect(0, 0, 1, 1));
+        // pixel the server was last sent, which is enough for it to wait
+        // until the server has read the last frame before we write into
+        // its memory again (it clears that pixel, which the painting below
+        // covers again when it draws there).
+        m_store->beginPaint(syncPixel());
         auto* image = dynamic_cast<QImage*>(m_store->paintDevice());
         if (image && image->depth() == 32 && !m_previous.coversAll()) {
             // Cleared by the painter band by band, just ahead of drawing.
@@ -221,11 +229,18 @@ void OverlayWindow::renderFrame()
     if (pending)
         pending->clearAll();
     m_store->endPaint();
-    // One rectangle for the server, however scattered the drawing: what
-    // the last frame drew (now cleared) and what this one drew.
-    const QRect changed = m_repaintAll ? all : m_previous.boundingRect(ratio) | m_current.boundingRect(ratio);
-    if (!changed.isEmpty())
-        m_store->flush(changed);
+    // What the last frame drew (now cleared) and what this one drew, as a
+    // few merged rectangles however scattered the drawing.
+    if (m_repaintAll) {
+        m_damage.addAll();
+    } else if (matched) {
+        m_previous.markParticleDamage(m_damage, ratio);
+        m_current.markParticleDamage(m_damage, ratio);
+    } else {
+        m_previous.markDamage(m_damage, ratio);
+        m_current.markDamage(m_damage, ratio);
+    }
+    flushDamage();
     std::swap(m_previous, m_current);
     m_repaintAll = false;
 }
@@ -239,7 +254,7 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
     const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
     if (!m_backdrop.update(root, m_host.viewSize(), pixels, ratio, now))
         return false;
-    m_store->beginPaint(m_repaintAll || !m_previousStill || m_backdrop.remade() ? all : QRect(0, 0, 1, 1));
+    m_store->beginPaint(m_repaintAll || !m_previousStill || m_backdrop.remade() ? all : syncPixel());
     auto* image = dynamic_cast<QImage*>(m_store->paintDevice());
     if (!image || image->format() != m_backdrop.image().format() || image->size() != m_backdrop.image().size()) {
         // Not the store this was made for: draw the whole tree.
@@ -251,7 +266,9 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
             LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects());
         }
         m_store->endPaint();
-        m_store->flush(all);
+        m_damage.reset(size());
+        m_damage.addAll();
+        flushDamage();
         m_backdrop.clear();
         m_current.addAll();
         std::swap(m_previous, m_current);
@@ -271,7 +288,8 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
         } else {
             // The store cleared the pixel it was told of; put it back too.
             const int corner = int(std::ceil(ratio));
-            m_previous.particleRects()->push_back(QRect(0, 0, corner, corner));
+            m_previous.particleRects()->push_back(QRect(int(std::floor(m_syncPixel.x() * ratio)),
+                                                        int(std::floor(m_syncPixel.y() * ratio)), corner, corner));
             DeferredClear pending(*image, *m_previous.particleRects(), m_backdrop.image());
             LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects(), &pending,
                                 LayerPaintContext::Pass::Particles);
@@ -279,14 +297,27 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
         }
     }
     m_store->endPaint();
-    const QRect changed =
-        whole ? all : m_previous.particleBoundingRect(ratio) | m_current.particleBoundingRect(ratio);
-    if (!changed.isEmpty())
-        m_store->flush(changed);
+    m_damage.reset(size());
+    if (whole) {
+        m_damage.addAll();
+    } else {
+        m_previous.markParticleDamage(m_damage, ratio);
+        m_current.markParticleDamage(m_damage, ratio);
+    }
+    flushDamage();
     std::swap(m_previous, m_current);
     m_previousStill = true;
     m_repaintAll = false;
     return true;
+}
+
+void OverlayWindow::flushDamage()
+{
+    const QRegion region = m_damage.region();
+    if (region.isEmpty())
+        return;
+    m_store->flush(region);
+    m_syncPixel = region.begin()->topLeft();
 }
 
 void OverlayWindow::exposeEvent(QExposeEvent*)

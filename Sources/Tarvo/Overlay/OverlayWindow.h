@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tarvo/Overlay/DamageBands.h"
 #include "Tarvo/Overlay/LayerCoverage.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
@@ -100,6 +101,12 @@ private:
     // Paints a frame of a tree that holds still under particles; false
     // (nothing drawn) when it does not.
     bool renderStillFrame(Layer& root, double now);
+    // The pixel to name when beginning a frame that writes into the
+    // store's memory: one the server was last sent, so that the store
+    // waits until the server has read that frame (see renderFrame).
+    QRect syncPixel() const { return QRect(m_syncPixel, QSize(1, 1)); }
+    // Sends the marked damage to the server.
+    void flushDamage();
 
     int m_level;
     bool m_orderedIn = false;
@@ -109,6 +116,8 @@ private:
     std::unique_ptr<QBackingStore> m_store;
     LayerCoverage m_previous;
     LayerCoverage m_current;
+    DamageBands m_damage;
+    QPoint m_syncPixel;
     bool m_repaintAll = true;
     bool m_obscured = false;
     // Under moving particles, layers that hold still are kept as a picture

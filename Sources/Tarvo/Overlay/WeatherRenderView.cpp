@@ -79,6 +79,7 @@ double WeatherRenderView::frameIntervalFor(EffectID effect)
     case EffectID::clear:
         return 1.0 / 15.0;
     case EffectID::fireflies:
+    case EffectID::snow:
         return 1.0 / 30.0;
     default:
         return 1.0 / 60.0;

@@ -64,7 +64,9 @@ public:
 
     // How often a frame of the effect is worth drawing. Particles land on
     // whole pixels, so slow drifters (mist and clouds at a few points per
-    // second) show no difference between 60 frames a second and 20.
+    // second) show no difference between 60 frames a second and 20, and
+    // snow (65 to 105 points a second) moves two or three pixels a frame at
+    // 30; rain and storm streak too fast for fewer than 60.
     static double frameIntervalFor(EffectID effect);
 
     // The storm's drift for a wind, points per second, and the others'.

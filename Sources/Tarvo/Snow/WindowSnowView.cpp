@@ -208,11 +208,17 @@ void WindowSnowView::apply(const std::vector<SnowCap>& caps, const std::set<uint
 
     for (const SnowCap& cap : caps) {
         if (m_caps.contains(cap.id)) {
-            if (!(refresh && m_brushes.contains(cap.id)) && onlyMoved(m_drawn.at(cap.id), cap)) {
+            const auto brush = m_brushes.find(cap.id);
+            const bool regrowing = refresh && brush != m_brushes.end();
+            if (!regrowing && onlyMoved(m_drawn.at(cap.id), cap)) {
                 place(cap.id, cap);
                 continue;
             }
             redraw(cap.id, cap, now);
+            // Drawn whole again: the brush is done, and the cap is redrawn
+            // only when it changes.
+            if (regrowing && brush->second.isWhole(now))
+                m_brushes.erase(brush);
             continue;
         }
         auto layer = Layer::create();

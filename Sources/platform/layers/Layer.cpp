@@ -12,10 +12,20 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
-Layer::Layer() = default;
+namespace {
+
+std::atomic<quint64> s_generations{0};
+
+} // namespace
+
+Layer::Layer()
+    : m_displayGeneration(++s_generations)
+{
+}
 
 Layer::~Layer()
 {
@@ -90,7 +100,7 @@ bool Layer::isInHostedTree() const
 
 void Layer::setNeedsDisplay()
 {
-    ++m_displayGeneration;
+    m_displayGeneration = ++s_generations;
     if (LayerHost* h = host())
         h->setNeedsDisplay();
 }

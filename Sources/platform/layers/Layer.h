@@ -194,9 +194,11 @@ public:
 
     // Marks the host for a repaint (after a change that shows).
     void setNeedsDisplay();
-    // Counts the changes that show (every setNeedsDisplay()), hosted or
-    // not: a window that keeps a picture of still layers redraws it when
-    // one of theirs moves.
+    // Moves on with every change that shows (every setNeedsDisplay()),
+    // hosted or not, and is never the same for two layers: a window that
+    // keeps a picture of still layers redraws it when one of theirs moves,
+    // and one that compares frames tells a layer made anew at the address
+    // of an old one from that one.
     quint64 displayGeneration() const { return m_displayGeneration; }
 
 private:
