@@ -164,6 +164,7 @@ TEST_F(DefaultsStoreTest, TemporariesOfAKilledWriteAreRemovedOnLoad)
         QFile file(folder + QLatin1String(s.name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
+        file.flush();
         if (s.old) {
             ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
         }

@@ -67,8 +67,9 @@ std::optional<QByteArray> DefaultsStore::data(const QString& key) const
 
 bool DefaultsStore::setValue(const QString& key, const QJsonValue& value, QString* errorMessage)
 {
-    // The file already holds exactly this.
-    if (!m_unreadableOnDisk && m_written && m_values.contains(key) && m_values.value(key) == value)
+    // The file (still there) already holds exactly this.
+    if (!m_unreadableOnDisk && m_written && m_values.contains(key) && m_values.value(key) == value
+        && QFileInfo::exists(m_filePath))
         return true;
     QJsonObject values = m_values;
     values.insert(key, value);
