@@ -23,6 +23,8 @@ endfunction()
 #   folders of its own, never the user's, and a QApplication. Without DISPLAY
 #   it uses Qt's offscreen platform; with DISPLAY (or AUDIO) it needs the test
 #   display and sound server that scripts/test starts, and takes turns on them.
+#   The checking build (TARVO_SANITIZE) neither builds nor runs the DISPLAY
+#   and AUDIO tests.
 function(tarvo_add_test name)
   cmake_parse_arguments(arg "DISPLAY;AUDIO" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   # The shared main is built once per kind, not once per test executable.
@@ -37,7 +39,15 @@ function(tarvo_add_test name)
   if(arg_DISPLAY OR arg_AUDIO)
     set(main tarvo_test_main_display)
   endif()
-  add_executable(${name} ${arg_SOURCES})
+  set(skipped FALSE)
+  if(TARVO_SANITIZE AND (arg_DISPLAY OR arg_AUDIO))
+    set(skipped TRUE)
+  endif()
+  if(skipped)
+    add_executable(${name} EXCLUDE_FROM_ALL ${arg_SOURCES})
+  else()
+    add_executable(${name} ${arg_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${arg_LIBS} ${main})
   # A failing test speaks through its assertions; debug information in test
   # code costs a third of its compile time and is wanted only in a Debug build.
@@ -47,6 +57,9 @@ function(tarvo_add_test name)
     TARVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARVO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TARVO_TEST_ASSETS_DIR="${TARVO_GENERATED_ASSETS_DIR}")
+  if(skipped)
+    return()
+  endif()
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace {
 
@@ -13,8 +14,12 @@ namespace {
 // keeping ".0": 60 -> "60.0", 40.4168 -> "40.4168".
 QString coordinateText(double value)
 {
-    char buffer[64];
+    // Room for every double written out in full: 309 whole digits for the
+    // largest, 324 decimals for the smallest.
+    char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return QString::number(value, 'g', 17);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (std::isfinite(value) && !text.contains(u'.'))
         text += QStringLiteral(".0");

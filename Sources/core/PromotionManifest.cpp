@@ -55,6 +55,14 @@ bool sameOptional(const std::optional<T>& a, const std::optional<T>& b)
     return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 
+// Addresses compare as they are stored: "#a#b" and "#a%23b" are one address
+// (a '#' inside the fragment is written encoded) though QUrl tells them apart.
+bool sameAddress(const std::optional<QUrl>& a, const std::optional<QUrl>& b)
+{
+    return a.has_value() == b.has_value()
+        && (!a || a->toString(QUrl::FullyEncoded) == b->toString(QUrl::FullyEncoded));
+}
+
 } // namespace
 
 bool PromotionManifest::isCurrent(const QDateTime& at) const
@@ -158,6 +166,6 @@ bool operator==(const PromotionManifest& a, const PromotionManifest& b)
 {
     const bool altEqual = a.alt.has_value() == b.alt.has_value()
         && (!a.alt || UnicodeText::canonicallyEqual(*a.alt, *b.alt));
-    return a.active == b.active && sameOptional(a.image, b.image) && sameOptional(a.link, b.link) && altEqual
+    return a.active == b.active && sameAddress(a.image, b.image) && sameAddress(a.link, b.link) && altEqual
         && sameOptional(a.expiresAt, b.expiresAt);
 }

@@ -2,14 +2,22 @@
 #include "Tarvo/App/UnixSignalBridge.h"
 
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +65,130 @@ TEST(SingleInstance, RuntimeFolderOpenToOthersIsNotTrusted)
                                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
     const QString name = SingleInstance::defaultServerName();
     EXPECT_FALSE(name.startsWith(runtime.folder.path()));
+}
+
+// One launch of the probe, its output gathered as it comes.
+struct Launch
+{
+    QProcess process;
+    QByteArray output;
+
+    explicit Launch(const QString& name)
+    {
+        QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                         [this] { output += process.readAllStandardOutput(); });
+        process.start(QStringLiteral(TARVO_SINGLE_INSTANCE_PROBE), {name});
+    }
+    bool decided() const { return output.contains("holder\n") || process.state() == QProcess::NotRunning; }
+    bool holds() const { return output.startsWith("holder\n") && process.state() == QProcess::Running; }
+    int reopens() const { return int(output.count("reopen\n")); }
+    void end()
+    {
+        process.closeWriteChannel();
+        process.waitForFinished(30'000);
+    }
+};
+
+TEST(SingleInstance, LaunchesAtTheSameMomentLeaveExactlyOne)
+{
+    for (const int launches : {2, 6}) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(testing::Message() << launches << " launches, round " << round);
+            QTemporaryDir folder;
+            const QString name = folder.path() + QStringLiteral("/instance");
+            std::vector<std::unique_ptr<Launch>> all;
+            for (int i = 0; i < launches; ++i)
+                all.push_back(std::make_unique<Launch>(name));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return std::all_of(all.begin(), all.end(), [](const auto& l) { return l->decided(); }); },
+                60'000));
+            const auto holders = std::count_if(all.begin(), all.end(), [](const auto& l) { return l->holds(); });
+            EXPECT_EQ(holders, 1);
+            for (const auto& l : all) {
+                if (l->holds())
+                    continue;
+                l->process.waitForFinished(30'000);
+                EXPECT_EQ(l->output, QByteArray("asked\n"));
+                EXPECT_EQ(l->process.exitCode(), 0);
+            }
+            // Every other launch reached the holder.
+            for (const auto& l : all) {
+                if (l->holds()) {
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return l->reopens() == launches - 1; }, 30'000))
+                        << l->output.constData();
+                }
+            }
+            for (const auto& l : all)
+                l->end();
+            EXPECT_FALSE(QFileInfo::exists(name));
+        }
+    }
+}
+
+TEST(SingleInstance, SilentConnectionsAreCappedAndDropped)
+{
+    QTemporaryDir folder;
+    const QString name = folder.path() + QStringLiteral("/instance");
+    Launch holder(name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.decided(); }, 60'000));
+    ASSERT_TRUE(holder.holds());
+
+    // Far more callers than are served at once, none of them saying a word.
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 4 * SingleInstance::maxConnections; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(name);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(silent.begin(), silent.end(), [](const auto& s) {
+                return s->state() == QLocalSocket::UnconnectedState;
+            });
+        },
+        60'000));
+
+    // And a real launch still gets through.
+    Launch later(name);
+    EXPECT_TRUE(later.process.waitForFinished(60'000));
+    EXPECT_EQ(later.output, QByteArray("asked\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holder.reopens() == 1; }, 30'000));
+    holder.end();
+}
+
+TEST(SingleInstance, TemporaryFolderOfSomeoneElseIsRefused)
+{
+    QTemporaryDir temp;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const QString ours = temp.path() + QStringLiteral("/tarvo-%1").arg(::getuid());
+
+    EXPECT_EQ(SingleInstance::defaultServerName(), ours + QStringLiteral("/instance"));
+    EXPECT_EQ(QFileInfo(ours).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+
+    // Opened up to others, or made by someone else: neither is used, nor
+    // changed; the user's own cache folder serves instead.
+    ASSERT_EQ(::chmod(QFile::encodeName(ours).constData(), 0777), 0);
+    const QString instead = SingleInstance::defaultServerName();
+    EXPECT_FALSE(instead.startsWith(ours)) << instead.toStdString();
+    EXPECT_TRUE(instead.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)))
+        << instead.toStdString();
+    EXPECT_EQ(QFileInfo(ours).permissions() & QFile::WriteOther, QFile::WriteOther);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(ours).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(ours).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(SingleInstance::defaultServerName().startsWith(ours));
+        SingleInstance instance;
+        EXPECT_TRUE(instance.claim());
+        EXPECT_EQ(instance.serverName(), instead);
+    }
+
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
 }
 
 TEST(UnixSignalBridge, SignalArrivesOnTheEventLoop)

@@ -241,3 +241,29 @@ TEST_F(WeatherRefresh, CancelledLocationRequestEndsSilently)
 }
 
 } // namespace
+
+TEST_F(WeatherRefresh, AForecastKeptFromElsewhereShowsItsOwnPlace)
+{
+    make(false);
+    h.model->refreshWeather();
+    h.forecast->succeed(snapshot(WeatherKind::snow));
+    EXPECT_EQ(h.model->locationLine(), QStringLiteral("Oslo"));
+
+    // The service fails for the new place: Oslo's forecast stays, under Oslo.
+    h.model->selectCity(City{QStringLiteral("Sydney"), QStringLiteral("Australia"), -33.8688, 151.2093});
+    while (!h.forecast->requests.empty() && h.forecast->requests.front().cityName != QStringLiteral("Sydney"))
+        h.forecast->requests.pop_front();
+    ASSERT_FALSE(h.forecast->requests.empty());
+    h.forecast->fail(ForecastSource::Failure::badStatus, QStringLiteral("The weather service returned 503."));
+    ASSERT_TRUE(h.model->weather());
+    EXPECT_EQ(h.model->weather()->cityName, QStringLiteral("Oslo"));
+    EXPECT_EQ(h.model->locationLine(), QStringLiteral("Oslo"));
+
+    WeatherSnapshot sydney = snapshot(WeatherKind::clear);
+    sydney.cityName = QStringLiteral("Sydney");
+    sydney.latitude = -33.87;
+    sydney.longitude = 151.21;
+    h.model->refreshWeather();
+    h.forecast->succeed(sydney);
+    EXPECT_EQ(h.model->locationLine(), QStringLiteral("Sydney"));
+}

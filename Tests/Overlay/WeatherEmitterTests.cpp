@@ -77,8 +77,10 @@ TEST(WeatherEmitters, ReducedMotionScalesOnlyTheBirthRates)
 {
     for (const EmitterCase& c : cases()) {
         SCOPED_TRACE(c.name);
-        const EmitterLayer& full = *c.build(0.8, 1.0).front();
-        const EmitterLayer& reduced = *c.build(0.8, 0.45).front();
+        const EmitterPtr fullLayer = c.build(0.8, 1.0).front();
+        const EmitterPtr reducedLayer = c.build(0.8, 0.45).front();
+        const EmitterLayer& full = *fullLayer;
+        const EmitterLayer& reduced = *reducedLayer;
         for (size_t k = 0; k < full.cells().size(); ++k) {
             const EmitterCell& a = full.cells()[k];
             const EmitterCell& b = reduced.cells()[k];
@@ -94,7 +96,8 @@ TEST(WeatherEmitters, ReducedMotionScalesOnlyTheBirthRates)
 TEST(WeatherEmitters, LowestIntensityStillEmits)
 {
     for (const EmitterCase& c : cases()) {
-        for (const EmitterCell& cell : c.build(0.05, 0.45).front()->cells())
+        const EmitterPtr layer = c.build(0.05, 0.45).front();
+        for (const EmitterCell& cell : layer->cells())
             EXPECT_GT(cell.birthRate, 0.0) << c.name;
     }
     EXPECT_FLOAT_EQ(float(WeatherEmitters::mistEmitters(screen, 0.05, 1.0).front()->cells()[0].birthRate), 0.08f);
@@ -105,7 +108,8 @@ TEST(WeatherEmitters, WindPushesLeavesAndPetalsSideways)
 {
     for (const bool petal : {false, true}) {
         for (const double wind : {0.0, 6.5, -4.0}) {
-            const EmitterCell& cell = WeatherEmitters::leafEmitters(screen, 0.6, wind, 1.0, petal).front()->cells()[0];
+            const EmitterPtr layer = WeatherEmitters::leafEmitters(screen, 0.6, wind, 1.0, petal).front();
+            const EmitterCell& cell = layer->cells()[0];
             EXPECT_DOUBLE_EQ(cell.xAcceleration, 8 * wind);
             EXPECT_DOUBLE_EQ(cell.yAcceleration, -6);
             EXPECT_DOUBLE_EQ(cell.emissionLongitude, -Pi / 2);

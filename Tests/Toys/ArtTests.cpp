@@ -157,7 +157,7 @@ TEST(WinterToyArt, TrimKeepsOnlyWhatIsInFrontOfTheBall)
 {
     // The scarf ring passes behind the ball: at the middle of the ball,
     // level with the ring, the trim is clear.
-    const QImage& trim = WinterToyArt::ball(0, false).trim->contents();
+    const QImage trim = WinterToyArt::ball(0, false).trim->contents();
     const double t = 35;
     const double unit = 9.5 * 1.0; // ball radius in points is 19 / 2 at this scale, near enough
     // Middle column at the height of the scarf's centre line (y -0.74):

@@ -179,6 +179,50 @@ TEST_F(ForecastClient, TransferFailuresAreOffline)
     EXPECT_EQ(*timedOut->error, WeatherError::offline);
 }
 
+TEST_F(ForecastClient, AnswersAboveTheCapAreNotRead)
+{
+    constexpr qint64 cap = MetNorwayClient::maximumAnswerBytes;
+    const struct
+    {
+        const char* name;
+        qint64 bytes; // negative: without end
+        bool announced;
+        bool tooLarge;
+    } cases[] = {
+        {"at the cap", cap, true, false},
+        {"one byte over, announced", cap + 1, true, true},
+        {"one byte over, not announced", cap + 1, false, true},
+        {"without end", -1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer::Response big;
+        big.streamBytes = c.bytes;
+        big.announceLength = c.announced;
+        server.setRoute(forecastPath, big);
+        MetNorwayClient client(session, clock, baseOf(server));
+        const auto result = fetch(client);
+        ASSERT_TRUE(result && result->decodingFailure);
+        EXPECT_EQ(result->decodingFailure->contains(QStringLiteral("larger than")), c.tooLarge)
+            << result->decodingFailure->toStdString();
+    }
+}
+
+TEST_F(ForecastClient, ATricklingAnswerEndsAtTheWholeTransferLimit)
+{
+    // Never idle for long, never finished.
+    LocalHttpServer::Response trickle;
+    trickle.body = fixture().left(100);
+    trickle.contentLength = 5000;
+    trickle.trickleMs = 20;
+    server.setRoute(forecastPath, trickle);
+    MetNorwayClient client(session, clock, baseOf(server));
+    client.setTotalTimeout(300); // shortened for the test; the idle time-out never strikes
+    const auto result = fetch(client);
+    ASSERT_TRUE(result && result->error);
+    EXPECT_EQ(*result->error, WeatherError::offline);
+}
+
 TEST_F(ForecastClient, CancellingIsNotAFailure)
 {
     LocalHttpServer::Response stalled;

@@ -2,6 +2,7 @@
 // never replaces a good file.
 #include "Tarvo/Model/AppConfig.h"
 #include "Tarvo/Weather/WeatherCache.h"
+#include "model/WriteFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,4 +89,19 @@ TEST(WeatherCache, UnreadableFileIsNoCache)
         file.close();
         EXPECT_FALSE(WeatherCache::load(path).has_value()) << bytes.constData();
     }
+}
+
+TEST(WeatherCache, ShortWriteKeepsThePreviousFile)
+{
+    ASSERT_TRUE(WeatherCache::save(sample()));
+    const QByteArray before = readAll(WeatherCache::filePath());
+    WeatherSnapshot other = sample();
+    other.cityName = QStringLiteral("Bergen");
+    {
+        WriteFailure full; // only the first few bytes reach the disk
+        EXPECT_FALSE(WeatherCache::save(other));
+    }
+    EXPECT_EQ(readAll(WeatherCache::filePath()), before);
+    EXPECT_EQ(WeatherCache::load(), sample());
+    EXPECT_EQ(QDir(AppConfig::appSupportDirectory()).entryList(QDir::Files), QStringList{QStringLiteral("weather.json")});
 }

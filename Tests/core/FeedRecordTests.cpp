@@ -167,6 +167,16 @@ TEST(PromotionManifest, FeedAndCacheForms)
     EXPECT_EQ(PromotionManifest::decode(cached, Form::secondsSince2001), feed);
     EXPECT_EQ(PromotionManifest::decode(feed->encoded(Form::iso8601), Form::iso8601), feed);
 
+    // Addresses with a fragment (a '#' in it too) read back as the same.
+    for (const char* address : {"https://cdn.example.org/banner.png#v2", "https://cdn.example.org/b.png#a#b",
+                                "https://cdn.example.org/a%20b.png?q=%23#x%20y"}) {
+        PromotionManifest m = currentManifest();
+        m.image = url(address);
+        m.link = url(address);
+        for (const Form form : {Form::iso8601, Form::secondsSince2001})
+            EXPECT_EQ(PromotionManifest::decode(m.encoded(form), form), m) << address;
+    }
+
     PromotionManifest partial = currentManifest();
     partial.alt.reset();
     partial.expiresAt.reset();

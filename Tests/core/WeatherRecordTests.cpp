@@ -220,6 +220,15 @@ TEST(City, IdentityAndJson)
     EXPECT_EQ((City{QStringLiteral("Oslo"), QString(), 60, 11}).id(), QStringLiteral("Oslo|60.0|11.0"));
     EXPECT_EQ((City{QStringLiteral("Madrid"), QStringLiteral("Spain"), 40.4168, -3.7038}).id(),
               QStringLiteral("Madrid|40.4168|-3.7038"));
+    // Coordinates far outside the globe still give a whole, exact id.
+    for (const double far : {1e64, -1.7976931348623157e308, 5e-324}) {
+        const QStringList parts = City{QStringLiteral("Far"), QString(), far, far}.id().split(u'|');
+        ASSERT_EQ(parts.size(), 3) << far;
+        EXPECT_EQ(parts[1], parts[2]);
+        bool ok = false;
+        EXPECT_EQ(parts[1].toDouble(&ok), far);
+        EXPECT_TRUE(ok) << parts[1].toStdString();
+    }
 
     const City city{QStringLiteral("Malé"), QStringLiteral("Maldives"), 4.1755, 73.5093};
     EXPECT_EQ(City::decode(*city.encoded()), city);

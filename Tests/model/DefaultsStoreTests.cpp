@@ -1,12 +1,14 @@
 #include "model/WriteFailure.h"
 #include "platform/defaults/DefaultsStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -117,4 +119,58 @@ TEST_F(DefaultsStoreTest, ReadOnlyFolderIsReported)
     EXPECT_FALSE(store.setData(QStringLiteral("a"), "new"));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(DefaultsStore(path()).data(QStringLiteral("a")), QByteArray("old"));
+}
+
+TEST_F(DefaultsStoreTest, RewritesOnlyWhenAValueChanges)
+{
+    auto inode = [this] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path()).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    DefaultsStore store(path());
+    ASSERT_TRUE(store.setValue(QStringLiteral("a"), 1));
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    // Every write replaces the file, so the same file means no write.
+    EXPECT_TRUE(store.setValue(QStringLiteral("a"), 1));
+    EXPECT_EQ(inode(), first);
+    EXPECT_TRUE(DefaultsStore(path()).setValue(QStringLiteral("a"), 1));
+    EXPECT_EQ(inode(), first);
+    EXPECT_TRUE(store.setValue(QStringLiteral("a"), 2));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(DefaultsStore(path()).value(QStringLiteral("a")), QJsonValue(2));
+}
+
+TEST_F(DefaultsStoreTest, TemporariesOfAKilledWriteAreRemovedOnLoad)
+{
+    writeFile("{\"a\":1}");
+    const QString folder = m_dir.path() + QStringLiteral("/Tarvo/");
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    struct Sibling
+    {
+        const char* name;
+        bool old;
+        bool kept;
+    };
+    const Sibling siblings[] = {
+        {"settings.json.aB3xY9", true, false}, // left by a killed write
+        {"settings.json.Qw12er", false, true}, // a write still going on
+        {"settings.json.unreadable", true, true}, // a set-aside copy
+        {"settings.json.abc", true, true},
+        {"settings.json.aB3xY9.bak", true, true},
+        {"other.json.aB3xY9", true, true},
+    };
+    for (const Sibling& s : siblings) {
+        QFile file(folder + QLatin1String(s.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush();
+        if (s.old) {
+            ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+    }
+    DefaultsStore store(path());
+    EXPECT_EQ(store.value(QStringLiteral("a")), QJsonValue(1));
+    for (const Sibling& s : siblings)
+        EXPECT_EQ(QFile::exists(folder + QLatin1String(s.name)), s.kept) << s.name;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +162,62 @@ TEST(SettingsStoreTemperature, Table)
     EXPECT_EQ(store.temperature(21.5), QStringLiteral("22°C"));
     store.update([](SettingsData& d) { d.unitsCelsius = false; });
     EXPECT_EQ(store.temperature(21.5), QStringLiteral("71°F"));
+}
+
+TEST_F(SettingsStoreTest, FailedSaveIsAnnouncedOnceUntilASaveSucceeds)
+{
+    DefaultsStore defaults(path());
+    SettingsStore store(defaults);
+    QSignalSpy failures(&store, &SettingsStore::saveFailed);
+    {
+        WriteFailure full;
+        EXPECT_FALSE(store.update([](SettingsData& d) { d.volume = 0.25; }));
+        EXPECT_FALSE(store.update([](SettingsData& d) { d.volume = 0.5; }));
+        store.updateSoon([](SettingsData& d) { d.volume = 0.75; });
+        EXPECT_FALSE(store.flush());
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_FALSE(failures.at(0).at(0).toString().isEmpty());
+    EXPECT_TRUE(store.update([](SettingsData& d) { d.volume = 0.5; }));
+    {
+        WriteFailure full;
+        EXPECT_FALSE(store.update([](SettingsData& d) { d.volume = 0.25; }));
+    }
+    EXPECT_EQ(failures.size(), 2);
+}
+
+TEST_F(SettingsStoreTest, QuickChangesAreAnnouncedAtOnceAndWrittenOnceTheyPause)
+{
+    DefaultsStore defaults(path());
+    SettingsStore store(defaults);
+    QSignalSpy changes(&store, &SettingsStore::dataChanged);
+    for (int step = 1; step <= 200; ++step)
+        store.updateSoon([step](SettingsData& d) { d.intensity = step / 200.0; });
+    EXPECT_EQ(changes.size(), 200);
+    EXPECT_EQ(store.data().intensity, 1.0);
+    EXPECT_TRUE(store.hasUnsavedChange());
+    EXPECT_FALSE(QFile::exists(path()));
+
+    // Written once the steps stop.
+    for (int waited = 0; store.hasUnsavedChange() && waited < 60000; waited += 10)
+        QTest::qWait(10);
+    EXPECT_FALSE(store.hasUnsavedChange());
+    {
+        DefaultsStore reopened(path());
+        EXPECT_EQ(SettingsStore(reopened).data().intensity, 1.0);
+    }
+
+    // At once by flush(), and when the store goes away.
+    store.updateSoon([](SettingsData& d) { d.intensity = 0.3; });
+    EXPECT_TRUE(store.flush());
+    {
+        DefaultsStore reopened(path());
+        EXPECT_EQ(SettingsStore(reopened).data().intensity, 0.3);
+    }
+    {
+        SettingsStore second(defaults);
+        second.updateSoon([](SettingsData& d) { d.intensity = 0.6; });
+    }
+    DefaultsStore reopened(path());
+    EXPECT_EQ(SettingsStore(reopened).data().intensity, 0.6);
 }

@@ -6,6 +6,7 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -299,6 +300,13 @@ void LocalHttpServer::respond(Connection* connection, const Request& request)
     if (request.method != "HEAD")
         connection->socket->write(r.body);
     connection->toStream = r.streamBytes;
+    if (r.trickleMs > 0) {
+        auto* drip = new QTimer(connection->socket);
+        QTcpSocket* socket = connection->socket;
+        connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+        drip->start(r.trickleMs);
+        return;
+    }
     if (r.stall)
         return;
     connection->closeWhenDrained = true;

@@ -48,6 +48,9 @@ public:
         // Send the head (and body) and then nothing more, keeping the
         // connection open: a stalled server.
         bool stall = false;
+        // After the body, one filler byte every trickleMs, without end: a
+        // transfer that never goes idle and never finishes.
+        int trickleMs = 0;
 
         void addHeader(const QByteArray& name, const QByteArray& value) { headers.append(qMakePair(name, value)); }
     };

@@ -33,6 +33,8 @@ std::unique_ptr<T> orDefault(std::unique_ptr<T> part)
 
 const QString AppModel::offlineText = QStringLiteral("Offline — showing the last forecast.");
 const QString AppModel::focusDoneText = QStringLiteral("Focus session complete. Take a breath.");
+const QString AppModel::settingsNotSavedText =
+    QStringLiteral("Your settings could not be saved. Changes last only until Tarvo quits.");
 
 AppModel::AppModel(AppModelParts parts, QObject* parent)
     : QObject(parent)
@@ -78,6 +80,7 @@ AppModel::AppModel(AppModelParts parts, QObject* parent)
     // Delivered on a later turn of the event loop, so that the changes the
     // launch switches make inside start() arrive after start() returns.
     connect(m_settings, &SettingsStore::dataChanged, this, &AppModel::settingsDidChange, Qt::QueuedConnection);
+    connect(m_settings, &SettingsStore::saveFailed, this, [this] { setToast(settingsNotSavedText); });
 }
 
 AppModel::~AppModel()
@@ -361,6 +364,12 @@ QString AppModel::weatherLine() const
 QString AppModel::locationLine() const
 {
     const SettingsData& s = m_settings->data();
+    // A forecast kept from elsewhere (the service failed after the place
+    // changed) is shown under its own place's name.
+    if (m_weather
+        && (m_weather->latitude != ApplyMath::roundCoordinate(s.city.latitude)
+            || m_weather->longitude != ApplyMath::roundCoordinate(s.city.longitude)))
+        return m_weather->cityName;
     return s.useLocation ? kCurrentLocation : s.city.name;
 }
 

@@ -108,6 +108,9 @@ public:
 
     static const QString offlineText; // "Offline — showing the last forecast."
     static const QString focusDoneText;
+    // Shown once when the settings file cannot be written (a full disk, a
+    // read-only folder).
+    static const QString settingsNotSavedText;
 
 Q_SIGNALS:
     void weatherChanged();

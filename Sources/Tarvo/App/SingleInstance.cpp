@@ -1,9 +1,14 @@
 #include "Tarvo/App/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +18,7 @@ namespace {
 const QByteArray kReopen = QByteArrayLiteral("reopen\n");
 constexpr int kMaxMessage = 64;
 constexpr int kConnectMs = 1000;
+constexpr int kRetryMs = 50;
 
 // A folder only this user can enter, so that nobody else can put a socket
 // where we look for the running instance.
@@ -24,6 +30,14 @@ bool isPrivateFolder(const QString& path)
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
+// `folder`, made private to this user if it does not exist; empty when it
+// exists but is someone else's or open to others (never taken over).
+QString privateFolder(const QString& folder)
+{
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return isPrivateFolder(folder) ? folder : QString();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -32,7 +46,12 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The socket goes before the lock, so a next holder finds neither.
+    delete m_server;
+    m_server = nullptr;
+}
 
 QString SingleInstance::defaultServerName()
 {
@@ -40,21 +59,46 @@ QString SingleInstance::defaultServerName()
     if (!runtime.isEmpty() && isPrivateFolder(runtime))
         return runtime + QStringLiteral("/tarvo-instance");
 
-    const QString folder = QDir::tempPath() + QStringLiteral("/tarvo-%1").arg(::getuid());
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    if (!isPrivateFolder(folder))
-        return {};
-    return folder + QStringLiteral("/instance");
+    QString folder = privateFolder(QDir::tempPath() + QStringLiteral("/tarvo-%1").arg(::getuid()));
+    if (folder.isEmpty()) {
+        // Someone else made (or opened up) our folder in the shared temporary
+        // folder: use one below the user's own cache folder instead.
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (!cache.isEmpty() && QDir().mkpath(cache))
+            folder = privateFolder(cache + QStringLiteral("/tarvo-runtime"));
+    }
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/instance");
 }
 
 bool SingleInstance::claim()
 {
     if (m_name.isEmpty())
         return true;
-    if (askRunningInstance())
-        return false;
-    listen();
-    return true;
+    m_lock = std::make_unique<QLockFile>(m_name + QStringLiteral(".lock"));
+    // Held for the life of the process; only a holder that died leaves it
+    // stale, which QLockFile sees by its process id.
+    m_lock->setStaleLockTime(0);
+
+    const QDeadlineTimer deadline(askForMs);
+    for (;;) {
+        if (m_lock->tryLock(0)) {
+            listen();
+            return true;
+        }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            // No lock can be made here at all: run alone.
+            m_lock.reset();
+            return true;
+        }
+        if (askRunningInstance())
+            return false;
+        if (deadline.hasExpired()) {
+            // A holder that lives but never answers: it is still the running
+            // instance, so this launch steps aside all the same.
+            return false;
+        }
+        QThread::msleep(kRetryMs);
+    }
 }
 
 bool SingleInstance::askRunningInstance()
@@ -73,15 +117,14 @@ bool SingleInstance::askRunningInstance()
 
 bool SingleInstance::listen()
 {
+    // The lock is ours, so a socket file there is left over from a holder
+    // that did not shut down.
+    QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        // Nobody answered on the name, so the socket file is left over from
-        // an instance that did not shut down.
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name))
-            return false;
-    }
+    m_server->setMaxPendingConnections(maxConnections);
+    if (!m_server->listen(m_name))
+        return false;
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return true;
 }
@@ -89,15 +132,35 @@ bool SingleInstance::listen()
 void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                const QByteArray line = socket->readLine(kMaxMessage);
-                if (line == kReopen)
-                    Q_EMIT reopenRequested();
-            }
-            if (socket->bytesAvailable() > kMaxMessage)
-                socket->abort();
-        });
+        if (m_connections >= maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        serve(socket);
     }
+}
+
+void SingleInstance::serve(QLocalSocket* socket)
+{
+    ++m_connections;
+    connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A caller says its one line at once; one that stays silent is dropped.
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    idle->start(idleConnectionMs);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        while (socket->canReadLine()) {
+            const QByteArray line = socket->readLine(kMaxMessage);
+            if (line == kReopen)
+                Q_EMIT reopenRequested();
+        }
+        if (socket->bytesAvailable() > kMaxMessage)
+            socket->abort();
+    });
 }

@@ -352,7 +352,7 @@ QMenu* MenuController::addSubmenu(QMenu* menu, const QString& title, const QStri
 
 void MenuController::write(const std::function<void(SettingsData&)>& change, bool applyNow)
 {
-    m_model.settings().update(change);
+    m_model.settings().updateSoon(change);
     if (applyNow)
         m_model.applyNow();
 }

@@ -1,7 +1,11 @@
 #include "Tarvo/Model/SettingsStore.h"
 
 #include "core/JsonWriter.h"
+#include "core/LogCategories.h"
 #include "platform/defaults/DefaultsStore.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <cmath>
 
@@ -10,9 +14,22 @@ const QString SettingsStore::unreadableKey = QStringLiteral("tarvo.settings.v1.u
 
 SettingsStore::SettingsStore(QObject* parent) : SettingsStore(DefaultsStore::standard(), parent) {}
 
-SettingsStore::SettingsStore(DefaultsStore& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
+SettingsStore::SettingsStore(DefaultsStore& defaults, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_saveTimer(new QTimer(this))
 {
     load();
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(saveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &SettingsStore::flush);
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SettingsStore::flush);
+}
+
+SettingsStore::~SettingsStore()
+{
+    flush();
 }
 
 void SettingsStore::load()
@@ -37,9 +54,29 @@ bool SettingsStore::setData(const SettingsData& data)
 {
     Q_EMIT aboutToChange();
     m_data = data;
+    m_saveTimer->stop();
+    m_unsaved = false;
     const bool stored = persist();
     Q_EMIT dataChanged(m_data);
     return stored;
+}
+
+void SettingsStore::updateSoon(const std::function<void(SettingsData&)>& change)
+{
+    Q_EMIT aboutToChange();
+    change(m_data);
+    m_unsaved = true;
+    m_saveTimer->start();
+    Q_EMIT dataChanged(m_data);
+}
+
+bool SettingsStore::flush()
+{
+    m_saveTimer->stop();
+    if (!m_unsaved)
+        return true;
+    m_unsaved = false;
+    return persist();
 }
 
 bool SettingsStore::update(const std::function<void(SettingsData&)>& change)
@@ -52,8 +89,11 @@ bool SettingsStore::update(const std::function<void(SettingsData&)>& change)
 bool SettingsStore::persist()
 {
     const auto bytes = m_data.encoded();
-    if (!bytes)
+    if (!bytes) {
+        reportSave(false, QStringLiteral("the settings record could not be encoded"));
         return false;
+    }
+    QString error;
     if (m_unreadableBytes) {
         // The record we could not read (an older or newer version's, or a
         // damaged one) may hold the only map to the user's wallpaper backups:
@@ -61,11 +101,28 @@ bool SettingsStore::persist()
         QString key = unreadableKey;
         for (int n = 2; m_defaults.contains(key) && m_defaults.data(key) != m_unreadableBytes; ++n)
             key = unreadableKey + QStringLiteral(".%1").arg(n);
-        if (!m_defaults.contains(key) && !m_defaults.setData(key, *m_unreadableBytes))
+        if (!m_defaults.contains(key) && !m_defaults.setData(key, *m_unreadableBytes, &error)) {
+            reportSave(false, error);
             return false;
+        }
         m_unreadableBytes.reset();
     }
-    return m_defaults.setData(storageKey, *bytes);
+    const bool stored = m_defaults.setData(storageKey, *bytes, &error);
+    reportSave(stored, error);
+    return stored;
+}
+
+void SettingsStore::reportSave(bool stored, const QString& error)
+{
+    if (stored) {
+        m_failureReported = false;
+        return;
+    }
+    qCWarning(lcSettings).noquote() << "Settings not saved:" << error;
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    Q_EMIT saveFailed(error);
 }
 
 QString SettingsStore::temperature(double celsius) const

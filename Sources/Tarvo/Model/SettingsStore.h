@@ -8,12 +8,16 @@
 #include <functional>
 
 class DefaultsStore;
+class QTimer;
 
 // The single holder of the current settings. Loads the record once when made;
-// every assignment stores it, writes it at once to the defaults under
+// every assignment stores it, writes it to the defaults under
 // "tarvo.settings.v1" and then announces it (dataChanged). Subscribers that
 // want the main-loop delivery connect with Qt::QueuedConnection; a handler
 // then always sees the new record in data().
+//
+// A write that fails is logged each time and announced once (saveFailed)
+// until a write succeeds again; the change is kept in memory meanwhile.
 class SettingsStore : public QObject
 {
     Q_OBJECT
@@ -26,6 +30,8 @@ public:
     explicit SettingsStore(QObject* parent = nullptr);
     // The store over the given defaults, which must outlive it.
     explicit SettingsStore(DefaultsStore& defaults, QObject* parent = nullptr);
+    // Writes a change still waiting.
+    ~SettingsStore() override;
 
     const SettingsData& data() const { return m_data; }
 
@@ -35,6 +41,15 @@ public:
     bool setData(const SettingsData& data);
     // Changes the record in place; one assignment.
     bool update(const std::function<void(SettingsData&)>& change);
+
+    // For quick runs of changes (a slider being dragged): announced at once,
+    // written once the changes pause for saveDelayMs, at flush() or when the
+    // application quits.
+    static constexpr int saveDelayMs = 500;
+    void updateSoon(const std::function<void(SettingsData&)>& change);
+    // Writes a record still waiting; true when nothing is left unwritten.
+    bool flush();
+    bool hasUnsavedChange() const { return m_unsaved; }
 
     // The display text of a Celsius temperature in the user's unit: a whole
     // number (halves away from zero, never "-0") then "°C" or "°F".
@@ -48,12 +63,18 @@ public:
 Q_SIGNALS:
     void aboutToChange();
     void dataChanged(const SettingsData& data);
+    // The first write that failed after a good one (or since the start).
+    void saveFailed(const QString& message);
 
 private:
     void load();
     bool persist();
+    void reportSave(bool stored, const QString& error);
 
     DefaultsStore& m_defaults;
     SettingsData m_data;
     std::optional<QByteArray> m_unreadableBytes;
+    QTimer* m_saveTimer;
+    bool m_unsaved = false;
+    bool m_failureReported = false;
 };

@@ -52,14 +52,28 @@ public:
 
     ~FetchJob() override
     {
-        if (m_reply) {
-            m_reply->disconnect(this);
-            m_reply->abort();
-            m_reply->deleteLater();
-        }
+        if (m_reply)
+            release(m_reply);
     }
 
 private:
+    // Stops a transfer still running and lets the reply go. A reply that
+    // already reported an error (Qt reports 4xx and 5xx answers as errors,
+    // before they finish) is neither aborted nor deleted before it finishes:
+    // either would report a second error.
+    void release(QNetworkReply* reply)
+    {
+        reply->disconnect(this);
+        if (reply->isFinished()) {
+            reply->deleteLater();
+        } else if (reply->error() == QNetworkReply::NoError) {
+            reply->abort();
+            reply->deleteLater();
+        } else {
+            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        }
+    }
+
     bool accept(const QUrl& url) const { return m_options.acceptAddress && m_options.acceptAddress(url); }
 
     void onRedirect(const QUrl& target)
@@ -171,9 +185,7 @@ private:
         m_ended = true;
         m_total.stop();
         if (m_reply) {
-            m_reply->disconnect(this);
-            m_reply->abort();
-            m_reply->deleteLater();
+            release(m_reply);
             m_reply = nullptr;
         }
         // The callback may start another fetch or destroy the fetcher.

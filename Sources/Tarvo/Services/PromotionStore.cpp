@@ -4,6 +4,7 @@
 #include "Tarvo/Services/GuardedFetch.h"
 #include "Tarvo/Services/PromotionButton.h"
 #include "core/Clock.h"
+#include "platform/defaults/AtomicFile.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -256,11 +256,8 @@ void PromotionStore::writeCache(const Cached& cached)
     QJsonObject object;
     object.insert(QStringLiteral("manifest"), cached.manifest.toJson(PromotionManifest::DateForm::secondsSince2001));
     object.insert(QStringLiteral("image"), QString::fromLatin1(cached.image.toBase64()));
-    QSaveFile file(m_config.cacheFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    file.commit();
+    // A failed write keeps the previous cache; the promotion is fetched again.
+    AtomicFile::write(m_config.cacheFile, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 PromotionButton* PromotionStore::button(const Banner& banner, const QSizeF& fitting, QWidget* parent)

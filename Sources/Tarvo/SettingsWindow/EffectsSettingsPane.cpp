@@ -58,6 +58,9 @@ EffectsSettingsPane::EffectsSettingsPane(AppModel& model, QWidget* parent)
     , m_autoCheck(new SymbolView(QStringLiteral("checkmark.circle.fill"), Palette::amber(), 14))
     , m_percentLabel(makeLabel(QString(), 10, Palette::secondary()))
 {
+    // Owned by the pane until the first show places them in their rows.
+    m_autoCheck->setParent(this);
+    m_percentLabel->setParent(this);
 }
 
 void EffectsSettingsPane::buildContent()

@@ -194,5 +194,5 @@ QLabel* SettingsPaneViewController::cardTitle(const QString& text)
 
 void SettingsPaneViewController::change(const std::function<void(SettingsData&)>& edit)
 {
-    m_settings.update(edit);
+    m_settings.updateSoon(edit);
 }

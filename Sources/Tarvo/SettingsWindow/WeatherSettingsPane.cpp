@@ -56,6 +56,10 @@ WeatherSettingsPane::WeatherSettingsPane(AppModel& model, std::unique_ptr<CityFi
     QColor faint = Palette::secondary();
     faint.setAlphaF(0.8);
     m_updatedLabel = plainLabel(QString(), 9, QFont::Normal, faint);
+    // Owned by the pane until the first show places them in their rows.
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_cityLabel, m_conditionLabel, m_updatedLabel, m_searchField,
+                                                           m_resultsStack, m_spinner, m_errorLabel, m_forecastStack})
+        widget->setParent(this);
     m_resultsLayout->setContentsMargins(0, 0, 0, 0);
     m_resultsLayout->setSpacing(2);
     m_forecastLayout->setContentsMargins(0, 0, 0, 0);

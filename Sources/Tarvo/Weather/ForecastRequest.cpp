@@ -2,18 +2,36 @@
 
 #include "Tarvo/Weather/MetNorwayClient.h"
 
+#include "core/LogCategories.h"
+
+#include <QFutureWatcher>
 #include <QNetworkReply>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 ForecastRequest::ForecastRequest(QNetworkReply* reply, Place place, const Clock& clock, QObject* context,
-                                 Callback done)
+                                 Callback done, Limits limits)
     : m_reply(reply)
     , m_place(std::move(place))
     , m_clock(clock)
     , m_context(context)
     , m_done(std::move(done))
+    , m_limits(limits)
+    , m_total(new QTimer(this))
 {
     m_reply->setParent(this);
     connect(m_reply, &QNetworkReply::finished, this, &ForecastRequest::onFinished);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            checkSize(length.toLongLong());
+    });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { checkSize(received); });
+    m_total->setSingleShot(true);
+    connect(m_total, &QTimer::timeout, this, [this] {
+        stop(ForecastResult::failure(WeatherError::offline));
+    });
+    m_total->start(m_limits.totalTimeoutMs);
     if (context) {
         // Nobody left to answer: stop the transfer and go.
         connect(context, &QObject::destroyed, this, [this] {
@@ -31,6 +49,7 @@ void ForecastRequest::cancel()
 {
     if (m_answered)
         return;
+    m_total->stop();
     m_reply->disconnect(this);
     m_reply->abort();
     QMetaObject::invokeMethod(
@@ -57,7 +76,36 @@ void ForecastRequest::onFinished()
         answer(ForecastResult::failure(WeatherError::offline));
         return;
     }
-    answer(MetNorwayClient::snapshot(m_reply->readAll(), m_place, m_clock));
+    const QByteArray body = m_reply->readAll();
+    if (body.size() > m_limits.maximumBytes) {
+        checkSize(body.size());
+        return;
+    }
+    // Decoded off the main thread; the snapshot (which reads the clock) is
+    // made back here. A request gone meanwhile takes its watcher along.
+    using Decoded = std::shared_ptr<const MetNorwayClient::DecodedAnswer>;
+    auto* watcher = new QFutureWatcher<Decoded>(this);
+    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher] {
+        answer(MetNorwayClient::snapshot(*watcher->result(), m_place, m_clock));
+    });
+    watcher->setFuture(QtConcurrent::run([body] { return MetNorwayClient::decode(body); }));
+}
+
+void ForecastRequest::checkSize(qint64 announcedOrReceived)
+{
+    if (announcedOrReceived <= m_limits.maximumBytes)
+        return;
+    stop(ForecastResult::undecodable(QStringLiteral("the answer is larger than %1 bytes").arg(m_limits.maximumBytes)));
+}
+
+void ForecastRequest::stop(const ForecastResult& result)
+{
+    if (m_answered)
+        return;
+    m_reply->disconnect(this);
+    if (!m_reply->isFinished())
+        m_reply->abort();
+    answer(result);
 }
 
 void ForecastRequest::answer(const ForecastResult& result)
@@ -65,6 +113,11 @@ void ForecastRequest::answer(const ForecastResult& result)
     if (m_answered)
         return;
     m_answered = true;
+    m_total->stop();
+    if (result.decodingFailure)
+        qCWarning(lcWeather).noquote() << "Forecast answer not read:" << *result.decodingFailure;
+    else if (result.error)
+        qCWarning(lcWeather).noquote() << "Forecast request failed:" << result.errorDescription();
     Callback done = std::move(m_done);
     const QPointer<QObject> context = m_context;
     deleteLater();

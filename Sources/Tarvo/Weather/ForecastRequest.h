@@ -9,6 +9,7 @@
 
 class Clock;
 class QNetworkReply;
+class QTimer;
 
 // One forecast request in flight. It deletes itself once it has answered;
 // hold it in a QPointer to cancel it.
@@ -26,9 +27,19 @@ public:
         QString cityName;
     };
 
+    struct Limits
+    {
+        // Largest body read; one byte more (or announced) ends the transfer.
+        qint64 maximumBytes;
+        // The whole transfer, however steadily bytes arrive.
+        int totalTimeoutMs;
+    };
+
     // Takes the reply; done is called once, on the main thread, and not at
-    // all if context goes away first (the transfer is then aborted).
-    ForecastRequest(QNetworkReply* reply, Place place, const Clock& clock, QObject* context, Callback done);
+    // all if context goes away first (the transfer is then aborted). The
+    // body is decoded on a worker thread.
+    ForecastRequest(QNetworkReply* reply, Place place, const Clock& clock, QObject* context, Callback done,
+                    Limits limits);
     ~ForecastRequest() override;
 
     // Aborts the transfer. The callback then gets a cancelled result, from
@@ -37,6 +48,8 @@ public:
 
 private:
     void onFinished();
+    void checkSize(qint64 announcedOrReceived);
+    void stop(const ForecastResult& result);
     void answer(const ForecastResult& result);
 
     QNetworkReply* m_reply;
@@ -44,5 +57,7 @@ private:
     const Clock& m_clock;
     QPointer<QObject> m_context;
     Callback m_done;
+    Limits m_limits;
+    QTimer* m_total;
     bool m_answered = false;
 };

@@ -192,6 +192,12 @@ double oneHourPrecipitation(const Step& step)
 
 } // namespace
 
+struct MetNorwayClient::DecodedAnswer
+{
+    std::optional<QList<Step>> steps;
+    QString failure;
+};
+
 QUrl MetNorwayClient::defaultServiceBase()
 {
     QUrl url;
@@ -237,7 +243,8 @@ ForecastRequest* MetNorwayClient::forecast(double latitude, double longitude, co
                                            QObject* context, ForecastRequest::Callback done) const
 {
     QNetworkReply* reply = m_session.get(request(latitude, longitude));
-    return new ForecastRequest(reply, {latitude, longitude, cityName}, m_clock, context, std::move(done));
+    return new ForecastRequest(reply, {latitude, longitude, cityName}, m_clock, context, std::move(done),
+                               {maximumAnswerBytes, m_totalTimeoutMs});
 }
 
 std::optional<QDateTime> MetNorwayClient::parseTime(const QString& text)
@@ -266,10 +273,24 @@ std::optional<QDateTime> MetNorwayClient::parseTime(const QString& text)
 ForecastResult MetNorwayClient::snapshot(const QByteArray& body, const ForecastRequest::Place& place,
                                          const Clock& clock)
 {
+    return snapshot(*decode(body), place, clock);
+}
+
+std::shared_ptr<const MetNorwayClient::DecodedAnswer> MetNorwayClient::decode(const QByteArray& body)
+{
     Decoder decoder;
-    const std::optional<QList<Step>> steps = decoder.decode(body);
+    auto answer = std::make_shared<DecodedAnswer>();
+    answer->steps = decoder.decode(body);
+    answer->failure = decoder.failure();
+    return answer;
+}
+
+ForecastResult MetNorwayClient::snapshot(const DecodedAnswer& answer, const ForecastRequest::Place& place,
+                                         const Clock& clock)
+{
+    const std::optional<QList<Step>>& steps = answer.steps;
     if (!steps)
-        return ForecastResult::undecodable(decoder.failure());
+        return ForecastResult::undecodable(answer.failure);
     if (steps->isEmpty())
         return ForecastResult::failure(WeatherError::noData);
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 class QNetworkAccessManager;
 class QObject;
 
@@ -20,6 +22,11 @@ class MetNorwayClient
 {
 public:
     static constexpr int transferTimeoutMs = 20000;
+    // The whole request, however steadily bytes arrive.
+    static constexpr int totalTimeoutMs = 60000;
+    // Largest answer read (a real one is some tens of kilobytes); one byte
+    // more ends the transfer as undecodable.
+    static constexpr qint64 maximumAnswerBytes = 4 * 1024 * 1024;
     static constexpr int maximumHours = 24;
 
     // The service's address: https and the host of the build option
@@ -33,6 +40,7 @@ public:
                              QUrl serviceBase = defaultServiceBase());
 
     void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
+    void setTotalTimeout(int milliseconds) { m_totalTimeoutMs = milliseconds; }
 
     // ".../weatherapi/locationforecast/2.0/compact?lat=59.9100&lon=10.7500",
     // the numbers with a full stop whatever the locale.
@@ -46,6 +54,12 @@ public:
     // The body of a 2xx answer turned into a snapshot (or the reason it is
     // none); "now" is read from the clock once, after the body has decoded.
     static ForecastResult snapshot(const QByteArray& body, const ForecastRequest::Place& place, const Clock& clock);
+    // The same in two steps: decoding, the costly part, which needs nothing
+    // but the body and may run on any thread; then the snapshot.
+    struct DecodedAnswer;
+    static std::shared_ptr<const DecodedAnswer> decode(const QByteArray& body);
+    static ForecastResult snapshot(const DecodedAnswer& answer, const ForecastRequest::Place& place,
+                                   const Clock& clock);
 
     // A strict internet date-time ("2026-12-16T12:00:00Z", or with an offset
     // like +01:00; no fractions, no zone-less times).
@@ -60,4 +74,5 @@ private:
     const Clock& m_clock;
     QUrl m_serviceBase;
     int m_transferTimeoutMs = transferTimeoutMs;
+    int m_totalTimeoutMs = totalTimeoutMs;
 };

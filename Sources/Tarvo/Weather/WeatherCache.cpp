@@ -1,9 +1,10 @@
 #include "Tarvo/Weather/WeatherCache.h"
 
 #include "Tarvo/Model/AppConfig.h"
+#include "core/LogCategories.h"
+#include "platform/defaults/AtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 QString WeatherCache::filePath()
 {
@@ -18,16 +19,16 @@ bool WeatherCache::save(const WeatherSnapshot& snapshot)
 bool WeatherCache::save(const WeatherSnapshot& snapshot, const QString& path)
 {
     const std::optional<QByteArray> bytes = snapshot.encoded();
-    if (!bytes)
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(*bytes) != bytes->size()) {
-        file.cancelWriting();
+    if (!bytes) {
+        qCWarning(lcWeather) << "Forecast not cached: it cannot be encoded";
         return false;
     }
-    return file.commit();
+    QString error;
+    if (!AtomicFile::write(path, *bytes, &error)) {
+        qCWarning(lcWeather).noquote() << "Forecast not cached:" << error;
+        return false;
+    }
+    return true;
 }
 
 std::optional<WeatherSnapshot> WeatherCache::load()

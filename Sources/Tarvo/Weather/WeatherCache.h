@@ -17,7 +17,7 @@ public:
 
     // Writes atomically: a reader never sees half a file, and a snapshot that
     // cannot be encoded or written leaves the previous file as it was.
-    // Nothing is reported; the result is for tests.
+    // A failure is logged (tarvo.weather); the result is for tests.
     static bool save(const WeatherSnapshot& snapshot);
     static bool save(const WeatherSnapshot& snapshot, const QString& path);
 

@@ -1,11 +1,12 @@
 #include "platform/defaults/DefaultsStore.h"
 
+#include "platform/defaults/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -28,6 +29,7 @@ DefaultsStore& DefaultsStore::standard()
 
 void DefaultsStore::load()
 {
+    AtomicFile::removeLeftovers(m_filePath);
     QFile file(m_filePath);
     if (!file.exists())
         return;
@@ -44,6 +46,7 @@ void DefaultsStore::load()
         return;
     }
     m_values = document.object();
+    m_written = true;
 }
 
 std::optional<QJsonValue> DefaultsStore::value(const QString& key) const
@@ -64,6 +67,10 @@ std::optional<QByteArray> DefaultsStore::data(const QString& key) const
 
 bool DefaultsStore::setValue(const QString& key, const QJsonValue& value, QString* errorMessage)
 {
+    // The file (still there) already holds exactly this.
+    if (!m_unreadableOnDisk && m_written && m_values.contains(key) && m_values.value(key) == value
+        && QFileInfo::exists(m_filePath))
+        return true;
     QJsonObject values = m_values;
     values.insert(key, value);
     if (!write(values, errorMessage))
@@ -123,20 +130,6 @@ bool DefaultsStore::write(const QJsonObject& values, QString* errorMessage)
     if (m_unreadableOnDisk && QFileInfo::exists(m_filePath) && !setAsideUnreadable(errorMessage))
         return false;
 
-    // Unbuffered, so that a short write (a full disk) is seen here: a buffered
-    // QSaveFile commits a truncated file without reporting it.
-    QSaveFile file(m_filePath);
-    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qsizetype done = 0; written && done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        written = n > 0;
-        done += written ? n : 0;
-    }
-    // Without a commit, QSaveFile drops its temporary file and the old file stays.
-    if (written && file.commit())
-        return true;
-    if (errorMessage)
-        *errorMessage = QStringLiteral("Could not write %1: %2").arg(m_filePath, file.errorString());
-    return false;
+    m_written = AtomicFile::write(m_filePath, QJsonDocument(values).toJson(QJsonDocument::Indented), errorMessage);
+    return m_written;
 }

@@ -8,7 +8,7 @@
 #include <optional>
 
 // The application's user defaults: one JSON object in one file, one key per
-// value, rewritten atomically (QSaveFile) on every change.
+// value, rewritten atomically (AtomicFile) on every change that alters it.
 //
 // A file that cannot be read as a JSON object counts as empty; before it is
 // first replaced, its bytes are moved aside to "<file>.unreadable" (or a
@@ -49,4 +49,6 @@ private:
     QString m_filePath;
     QJsonObject m_values;
     bool m_unreadableOnDisk = false;
+    // The file holds m_values: read from it, or the last write succeeded.
+    bool m_written = false;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// Replaces a whole file at once: a reader sees the old bytes or the new ones,
+// never a part, and a write that fails (a full disk, a read-only folder)
+// leaves the old file as it was and says so.
+class AtomicFile
+{
+public:
+    AtomicFile() = delete;
+
+    // False, with errorMessage filled, when the file was not replaced.
+    static bool write(const QString& path, const QByteArray& bytes, QString* errorMessage = nullptr);
+
+    // Removes the temporaries ("<file>.XXXXXX") a writer killed mid-write
+    // left beside path, those last touched before `before` (a writer still
+    // busy keeps its own). Returns how many went.
+    static int removeLeftovers(const QString& path, const QDateTime& before);
+    // The same for those older than a minute.
+    static int removeLeftovers(const QString& path);
+};
