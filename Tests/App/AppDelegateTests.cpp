@@ -133,6 +133,39 @@ TEST_F(Delegate, HideAndShowAllPauseAndResume)
     EXPECT_FALSE(delegate->model()->visualsPaused());
 }
 
+// Hidden, then the tray's "Settings…" (or any other path) shows one of our
+// windows: the hiding ends, the desktop resumes and can be hidden again.
+TEST_F(Delegate, ShowingAWindowWhileHiddenUnhides)
+{
+    SettingsData d;
+    d.hasOnboarded = true;
+    d.launchAtLogin = true;
+    delegate = std::make_unique<AppDelegate>([this, d](SystemEvents* system) {
+        AppModelParts parts = h.parts(d);
+        parts.system = system;
+        return parts;
+    });
+    delegate->applicationDidFinishLaunching();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.show();
+    delegate->visibility().hide();
+    ASSERT_TRUE(delegate->visibility().isHidden());
+    ASSERT_TRUE(delegate->model()->visualsPaused());
+
+    QWidget settings;
+    settings.setWindowTitle(QStringLiteral("Tarvo Settings"));
+    settings.show();
+    EXPECT_FALSE(delegate->visibility().isHidden());
+    EXPECT_TRUE(other.isVisible()) << "the rest comes back as with Show All";
+    EXPECT_FALSE(delegate->model()->visualsPaused());
+
+    delegate->visibility().hide();
+    EXPECT_TRUE(delegate->visibility().isHidden());
+    EXPECT_FALSE(settings.isVisible());
+    EXPECT_TRUE(delegate->model()->visualsPaused());
+}
+
 TEST_F(Delegate, MissingIconStillLaunches)
 {
     QTemporaryDir empty;
