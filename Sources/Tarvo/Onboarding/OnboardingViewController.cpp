@@ -11,7 +11,7 @@
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/Onboarding/FrostedCardView.h"
-#include "Tarvo/Onboarding/ScenePopUp.h"
+#include "Tarvo/Kit/PopUpButton.h"
 #include "Tarvo/Weather/GeocodingClient.h"
 
 #include "core/SceneCategory.h"
@@ -244,7 +244,7 @@ FrostedCardView* OnboardingViewController::makeSetupCard()
     content->addWidget(makeLabel(QStringLiteral("Choose a world"), 10, Palette::secondary(), QFont::DemiBold), 0,
                        Qt::AlignLeft);
 
-    m_scenePopUp = new ScenePopUp;
+    m_scenePopUp = new PopUpButton;
     m_scenePopUp->setFont(KitFont::system(12));
     for (const SceneID scene : SceneID::allCases())
         m_scenePopUp->addItem(sceneTitle(scene));
@@ -325,6 +325,7 @@ void OnboardingViewController::showResults(const QList<City>& cities)
     for (const City& city : cities.mid(0, maximumResults)) {
         auto* button = new ClosureButton(resultTitle(city), std::nullopt, [this, city] { pickCity(city); });
         styleBorderless(button, Palette::text(), KitFont::system(11), QStringLiteral("3px 6px"));
+        button->setElidesTitle(true);
         m_resultsLayout->addWidget(button);
     }
     m_resultsStack->setVisible(m_resultsLayout->count() > 0);

@@ -1,5 +1,6 @@
 #include "Tarvo/SettingsWindow/SceneCardView.h"
 
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Kit/SceneImageView.h"
@@ -7,6 +8,7 @@
 #include "Tarvo/Overlay/SceneLibrary.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -140,4 +142,26 @@ void SceneCardView::paintEvent(QPaintEvent*)
     p.setPen(QPen(chosen ? Palette::amber() : Palette::hairline(), borderWidth));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), cornerRadius - half, cornerRadius - half);
+    if (hasFocus())
+        FocusRing::paint(p, rect(), cornerRadius);
+}
+
+void SceneCardView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        click();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        focusNextPrevChild(false);
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        focusNextPrevChild(true);
+        return;
+    default:
+        QAbstractButton::keyPressEvent(event);
+    }
 }
