@@ -16,6 +16,10 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 QStringList labelTexts(const QWidget* root)
@@ -471,5 +475,75 @@ TEST(OnboardingLook, GrabsEachStep)
     QWidget* list = v.scenePopUp()->view()->window();
     EXPECT_TRUE(list->grab().save(QDir(folder).filePath(QStringLiteral("5-popup.png"))));
     v.scenePopUp()->hidePopup();
+    ResourceLocator::setRootForTesting(QString());
+}
+
+namespace {
+
+double channel(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(double r, double g, double b)
+{
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+
+} // namespace
+
+// Every welcome text keeps a contrast of 4.5:1 over every scene: for each
+// label, its colour laid over the picture under it (the scene with its
+// shades, the text taken away), against that picture, for all but the
+// brightest 2 % of the pixels under the label (a star or a lit window).
+TEST(OnboardingWindow, WelcomeTextReadsOnEveryScene)
+{
+    ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
+    Onboarding o;
+    OnboardingViewController& view = o.view();
+    QWidget* column = view.leftColumn();
+    ASSERT_NE(column, nullptr);
+    QList<QLabel*> labels;
+    for (QLabel* label : column->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            labels.append(label);
+    }
+    ASSERT_GE(labels.size(), 5);
+    double worst = 100;
+    QString worstAt;
+    for (int i = 0; i < SceneID::allCases().size(); ++i) {
+        view.selectScene(i);
+        QCoreApplication::processEvents();
+        column->hide();
+        const QImage backdrop = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        column->show();
+        ASSERT_FALSE(backdrop.isNull());
+        for (QLabel* label : std::as_const(labels)) {
+            const QRect box(label->mapTo(&view, QPoint(0, 0)) * backdrop.devicePixelRatio(),
+                            label->size() * backdrop.devicePixelRatio());
+            const QColor text = label->palette().color(QPalette::WindowText);
+            QList<double> ratios;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor under = QColor::fromRgb(backdrop.pixel(x, y));
+                    const double a = text.alphaF();
+                    const double bg = luminance(under.redF(), under.greenF(), under.blueF());
+                    const double fg = luminance(a * text.redF() + (1 - a) * under.redF(),
+                                                a * text.greenF() + (1 - a) * under.greenF(),
+                                                a * text.blueF() + (1 - a) * under.blueF());
+                    ratios.append((std::max(fg, bg) + 0.05) / (std::min(fg, bg) + 0.05));
+                }
+            }
+            std::sort(ratios.begin(), ratios.end());
+            const double ratio = ratios[qsizetype(ratios.size() * 0.02)];
+            if (ratio < worst) {
+                worst = ratio;
+                worstAt = SceneID::allCases()[i].rawValue() + QStringLiteral(": ") + label->text();
+            }
+            EXPECT_GE(ratio, 4.5) << SceneID::allCases()[i].rawValue().toStdString() << ": "
+                                  << label->text().toStdString();
+        }
+    }
+    std::printf("lowest contrast %.2f (%s)\n", worst, qPrintable(worstAt));
     ResourceLocator::setRootForTesting(QString());
 }
