@@ -2,6 +2,7 @@
 // and scene pop-up behave, and exactly what its two final buttons hand to
 // the application model.
 #include "Onboarding/OnboardingHarness.h"
+#include "support/TextContrast.h"
 
 #include "Tarvo/Kit/ActionSwitch.h"
 #include "Tarvo/Kit/Palette.h"
@@ -16,8 +17,6 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -478,20 +477,6 @@ TEST(OnboardingLook, GrabsEachStep)
     ResourceLocator::setRootForTesting(QString());
 }
 
-namespace {
-
-double channel(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(double r, double g, double b)
-{
-    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
-}
-
-} // namespace
-
 // Every welcome text keeps a contrast of 4.5:1 over every scene: for each
 // label, its colour laid over the picture under it (the scene with its
 // shades, the text taken away), against that picture, for all but the
@@ -521,21 +506,7 @@ TEST(OnboardingWindow, WelcomeTextReadsOnEveryScene)
         for (QLabel* label : std::as_const(labels)) {
             const QRect box(label->mapTo(&view, QPoint(0, 0)) * backdrop.devicePixelRatio(),
                             label->size() * backdrop.devicePixelRatio());
-            const QColor text = label->palette().color(QPalette::WindowText);
-            QList<double> ratios;
-            for (int y = box.top(); y <= box.bottom(); ++y) {
-                for (int x = box.left(); x <= box.right(); ++x) {
-                    const QColor under = QColor::fromRgb(backdrop.pixel(x, y));
-                    const double a = text.alphaF();
-                    const double bg = luminance(under.redF(), under.greenF(), under.blueF());
-                    const double fg = luminance(a * text.redF() + (1 - a) * under.redF(),
-                                                a * text.greenF() + (1 - a) * under.greenF(),
-                                                a * text.blueF() + (1 - a) * under.blueF());
-                    ratios.append((std::max(fg, bg) + 0.05) / (std::min(fg, bg) + 0.05));
-                }
-            }
-            std::sort(ratios.begin(), ratios.end());
-            const double ratio = ratios[qsizetype(ratios.size() * 0.02)];
+            const double ratio = textContrast(backdrop, box, label->palette().color(QPalette::WindowText));
             if (ratio < worst) {
                 worst = ratio;
                 worstAt = SceneID::allCases()[i].rawValue() + QStringLiteral(": ") + label->text();
