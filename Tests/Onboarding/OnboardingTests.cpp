@@ -384,10 +384,11 @@ TEST(OnboardingScene, ChoosingASceneReplacesThePictureAtOnce)
     EXPECT_EQ(v.background()->scene(), SceneID::koiGarden);
     EXPECT_EQ(v.background()->image().pixel(0, 0), sceneColour(SceneID::koiGarden).rgb());
 
-    // On screen, under the shade: the new colour at 62 %, in the corner and
-    // (blurred, darker) behind the card.
+    // On screen, under the shade: the new colour at 62 %, in the corner right
+    // of the card (the welcome column has a shade of its own) and (blurred,
+    // darker) behind the card.
     const QImage after = o.window->grab().toImage();
-    const QColor corner = after.pixelColor(4, 4);
+    const QColor corner = after.pixelColor(875, 4);
     const QColor expected = sceneColour(SceneID::koiGarden);
     EXPECT_NEAR(corner.red(), expected.red() * 0.62, 2);
     EXPECT_NEAR(corner.green(), expected.green() * 0.62, 2);
@@ -410,7 +411,7 @@ TEST(OnboardingScene, AMissingPictureShowsTheWindowColourUnderTheShade)
     const QImage shot = o.window->grab().toImage();
     SceneImageView::setImageSource({});
 
-    const QColor seen = shot.pixelColor(4, 4);
+    const QColor seen = shot.pixelColor(875, 4);
     const QColor background = Palette::background();
     EXPECT_NEAR(seen.red(), background.red() * 0.62, 2);
     EXPECT_NEAR(seen.green(), background.green() * 0.62, 2);
