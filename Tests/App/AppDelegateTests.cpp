@@ -29,6 +29,20 @@ struct Delegate : ::testing::Test
         h.scheduler.advance(1000);
         h.journal.take();
     }
+
+    // The real system events, so that our own hide reaches the model.
+    void launchWithSystemEvents()
+    {
+        SettingsData d;
+        d.hasOnboarded = true;
+        d.launchAtLogin = true;
+        delegate = std::make_unique<AppDelegate>([this, d](SystemEvents* system) {
+            AppModelParts parts = h.parts(d);
+            parts.system = system;
+            return parts;
+        });
+        delegate->applicationDidFinishLaunching();
+    }
 };
 
 TEST_F(Delegate, ReopenBringsOnboardingUntilItIsFinished)
@@ -113,16 +127,7 @@ TEST_F(Delegate, MainMenuMatchesTheTable)
 
 TEST_F(Delegate, HideAndShowAllPauseAndResume)
 {
-    SettingsData d;
-    d.hasOnboarded = true;
-    d.launchAtLogin = true;
-    // The real system events, so that our own hide reaches the model.
-    delegate = std::make_unique<AppDelegate>([this, d](SystemEvents* system) {
-        AppModelParts parts = h.parts(d);
-        parts.system = system;
-        return parts;
-    });
-    delegate->applicationDidFinishLaunching();
+    launchWithSystemEvents();
     QWidget window;
     window.show();
     delegate->visibility().hide();
@@ -137,15 +142,7 @@ TEST_F(Delegate, HideAndShowAllPauseAndResume)
 // windows: the hiding ends, the desktop resumes and can be hidden again.
 TEST_F(Delegate, ShowingAWindowWhileHiddenUnhides)
 {
-    SettingsData d;
-    d.hasOnboarded = true;
-    d.launchAtLogin = true;
-    delegate = std::make_unique<AppDelegate>([this, d](SystemEvents* system) {
-        AppModelParts parts = h.parts(d);
-        parts.system = system;
-        return parts;
-    });
-    delegate->applicationDidFinishLaunching();
+    launchWithSystemEvents();
     QWidget other;
     other.setWindowTitle(QStringLiteral("Other"));
     other.show();

@@ -1,5 +1,6 @@
 #include "Tarvo/SettingsWindow/SceneCardView.h"
 
+#include "Tarvo/Kit/ChoiceKeys.h"
 #include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/Palette.h"
@@ -148,20 +149,7 @@ void SceneCardView::paintEvent(QPaintEvent*)
 
 void SceneCardView::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        click();
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        focusNextPrevChild(false);
-        return;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        focusNextPrevChild(true);
-        return;
-    default:
+    // Space presses like any button; Enter picks the card at once.
+    if (event->key() == Qt::Key_Space || !ChoiceKeys::handle(this, event, [this] { click(); }))
         QAbstractButton::keyPressEvent(event);
-    }
 }

@@ -1,5 +1,6 @@
 #include "Tarvo/SettingsWindow/TileFrame.h"
 
+#include "Tarvo/Kit/ChoiceKeys.h"
 #include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/Palette.h"
 
@@ -54,27 +55,8 @@ void TileFrame::setAction(std::function<void()> action)
 
 void TileFrame::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_action) {
+    if (!m_action || !ChoiceKeys::handle(this, event, m_action))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_action();
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        focusNextPrevChild(false);
-        return;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        focusNextPrevChild(true);
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }
 
 void TileFrame::focusInEvent(QFocusEvent* event)
