@@ -1,17 +1,17 @@
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/App/AppModelParts.h"
+#include "Tarvo/App/CommandLine.h"
 #include "Tarvo/AppWindows.h"
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/App/RunTarvo.h"
 #include "Tarvo/Menu/AppMenuModel.h"
-#include "Tarvo/Model/AppConfig.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
-#include <cstring>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -19,14 +19,18 @@
 
 int main(int argc, char** argv)
 {
-    // Answered before any display connection, so it works anywhere.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            const QByteArray line = QStringLiteral("Tarvo %1 (%2)\n").arg(AppConfig::version(), AppConfig::build()).toUtf8();
-            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-            return 0;
-        }
-    }
+    // Checked before any display connection, so --help and --version work
+    // anywhere and a mistyped switch starts nothing.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine::Outcome outcome = CommandLine::check(arguments);
+    const QByteArray output = outcome.output.toLocal8Bit();
+    const QByteArray error = outcome.error.toLocal8Bit();
+    std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
+    std::fwrite(error.constData(), 1, size_t(error.size()), stderr);
+    if (outcome.exitCode)
+        return *outcome.exitCode;
 
 #ifdef __GLIBC__
     // Backing stores, frames and scene pictures are buffers of megabytes,

@@ -29,6 +29,20 @@ struct Delegate : ::testing::Test
         h.scheduler.advance(1000);
         h.journal.take();
     }
+
+    // The real system events, so that our own hide reaches the model.
+    void launchWithSystemEvents()
+    {
+        SettingsData d;
+        d.hasOnboarded = true;
+        d.launchAtLogin = true;
+        delegate = std::make_unique<AppDelegate>([this, d](SystemEvents* system) {
+            AppModelParts parts = h.parts(d);
+            parts.system = system;
+            return parts;
+        });
+        delegate->applicationDidFinishLaunching();
+    }
 };
 
 TEST_F(Delegate, ReopenBringsOnboardingUntilItIsFinished)
@@ -113,16 +127,7 @@ TEST_F(Delegate, MainMenuMatchesTheTable)
 
 TEST_F(Delegate, HideAndShowAllPauseAndResume)
 {
-    SettingsData d;
-    d.hasOnboarded = true;
-    d.launchAtLogin = true;
-    // The real system events, so that our own hide reaches the model.
-    delegate = std::make_unique<AppDelegate>([this, d](SystemEvents* system) {
-        AppModelParts parts = h.parts(d);
-        parts.system = system;
-        return parts;
-    });
-    delegate->applicationDidFinishLaunching();
+    launchWithSystemEvents();
     QWidget window;
     window.show();
     delegate->visibility().hide();
@@ -131,6 +136,31 @@ TEST_F(Delegate, HideAndShowAllPauseAndResume)
     delegate->applicationShouldHandleReopen(); // a reopen shows us again
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(delegate->model()->visualsPaused());
+}
+
+// Hidden, then the tray's "Settings…" (or any other path) shows one of our
+// windows: the hiding ends, the desktop resumes and can be hidden again.
+TEST_F(Delegate, ShowingAWindowWhileHiddenUnhides)
+{
+    launchWithSystemEvents();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.show();
+    delegate->visibility().hide();
+    ASSERT_TRUE(delegate->visibility().isHidden());
+    ASSERT_TRUE(delegate->model()->visualsPaused());
+
+    QWidget settings;
+    settings.setWindowTitle(QStringLiteral("Tarvo Settings"));
+    settings.show();
+    EXPECT_FALSE(delegate->visibility().isHidden());
+    EXPECT_TRUE(other.isVisible()) << "the rest comes back as with Show All";
+    EXPECT_FALSE(delegate->model()->visualsPaused());
+
+    delegate->visibility().hide();
+    EXPECT_TRUE(delegate->visibility().isHidden());
+    EXPECT_FALSE(settings.isVisible());
+    EXPECT_TRUE(delegate->model()->visualsPaused());
 }
 
 TEST_F(Delegate, MissingIconStillLaunches)

@@ -2,6 +2,7 @@
 #include "Menu/FakeMenuModel.h"
 
 #include "Tarvo/Kit/ActionSlider.h"
+#include "Tarvo/Kit/SymbolIcon.h"
 #include "Tarvo/Menu/MenuController.h"
 #include "Tarvo/Menu/MenuHeaderView.h"
 #include "Tarvo/Menu/MenuText.h"
@@ -156,6 +157,13 @@ TEST_F(MenuControllerTest, ThePopupHoldsEveryItemInOrder)
         ASSERT_NE(action, nullptr) << title.toStdString();
         EXPECT_EQ(action->property("symbol").toString(), symbol) << title.toStdString();
         EXPECT_FALSE(action->icon().isNull()) << title.toStdString();
+        // The kit's own drawing at the one menu size, whatever icon theme
+        // the desktop runs: never a theme glyph of unknown colour and size.
+        EXPECT_TRUE(action->icon().name().isEmpty()) << title.toStdString();
+        const QList<QSize> sizes = action->icon().availableSizes();
+        ASSERT_EQ(sizes.size(), 1) << title.toStdString();
+        const QImage picture = action->icon().pixmap(sizes[0]).toImage();
+        EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(SymbolIcon::menuSide, SymbolIcon::menuSide));
     }
     EXPECT_EQ(item(menu, "Refresh weather")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_EQ(item(menu, "Settings…")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));

@@ -5,11 +5,15 @@
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Menu/MenuHeaderView.h"
 #include "Tarvo/Menu/MenuShadeView.h"
+#include "Tarvo/Utilities/ResourceLocator.h"
+#include "support/TextContrast.h"
 
 #include <QLabel>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -147,4 +151,35 @@ TEST_F(MenuHeaderTest, TheShadeIsDarkestAtTheTopAndLightestAboveTheBand)
     EXPECT_LT(inBand, aboveBand);
     // 17 % black a third of the way up from the bottom edge.
     EXPECT_NEAR(aboveBand, 255 * (1 - 0.17), 8);
+}
+
+// The header's lines keep 4.5:1 over the thumbnail of every scene; the
+// title, large text (17 pt semibold), 3:1 as large text needs.
+TEST(MenuHeaderContrast, LinesReadOnEveryScene)
+{
+    ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
+    FakeMenuModel model;
+    MenuHeaderView header;
+    header.resize(280, 96);
+    double worst = 100;
+    for (SceneID scene : SceneID::allCases()) {
+        model.store.update([scene](SettingsData& d) { d.scene = scene; });
+        header.update(model);
+        const QList<QLabel*> labels = {header.titleLabel(), header.weatherLabel(), header.placeLabel()};
+        for (QLabel* label : labels)
+            label->hide();
+        const QImage backdrop = renderHeader(header).convertToFormat(QImage::Format_RGB32);
+        for (QLabel* label : labels) {
+            label->show();
+            if (label->text().isEmpty())
+                continue;
+            const double ratio =
+                textContrast(backdrop, label->geometry(), label->palette().color(QPalette::WindowText));
+            const double needed = label == header.titleLabel() ? 3.0 : 4.5;
+            worst = std::min(worst, ratio / needed * 4.5);
+            EXPECT_GE(ratio, needed) << scene.rawValue().toStdString() << ": " << label->text().toStdString();
+        }
+    }
+    std::printf("lowest contrast %.2f (in 4.5:1 terms)\n", worst);
+    ResourceLocator::setRootForTesting(QString());
 }

@@ -2,6 +2,7 @@
 // and scene pop-up behave, and exactly what its two final buttons hand to
 // the application model.
 #include "Onboarding/OnboardingHarness.h"
+#include "support/TextContrast.h"
 
 #include "Tarvo/Kit/ActionSwitch.h"
 #include "Tarvo/Kit/Palette.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyleFactory>
+
+#include <cstdio>
 
 namespace {
 
@@ -381,10 +384,11 @@ TEST(OnboardingScene, ChoosingASceneReplacesThePictureAtOnce)
     EXPECT_EQ(v.background()->scene(), SceneID::koiGarden);
     EXPECT_EQ(v.background()->image().pixel(0, 0), sceneColour(SceneID::koiGarden).rgb());
 
-    // On screen, under the shade: the new colour at 62 %, in the corner and
-    // (blurred, darker) behind the card.
+    // On screen, under the shade: the new colour at 62 %, in the corner right
+    // of the card (the welcome column has a shade of its own) and (blurred,
+    // darker) behind the card.
     const QImage after = o.window->grab().toImage();
-    const QColor corner = after.pixelColor(4, 4);
+    const QColor corner = after.pixelColor(875, 4);
     const QColor expected = sceneColour(SceneID::koiGarden);
     EXPECT_NEAR(corner.red(), expected.red() * 0.62, 2);
     EXPECT_NEAR(corner.green(), expected.green() * 0.62, 2);
@@ -407,7 +411,7 @@ TEST(OnboardingScene, AMissingPictureShowsTheWindowColourUnderTheShade)
     const QImage shot = o.window->grab().toImage();
     SceneImageView::setImageSource({});
 
-    const QColor seen = shot.pixelColor(4, 4);
+    const QColor seen = shot.pixelColor(875, 4);
     const QColor background = Palette::background();
     EXPECT_NEAR(seen.red(), background.red() * 0.62, 2);
     EXPECT_NEAR(seen.green(), background.green() * 0.62, 2);
@@ -471,5 +475,47 @@ TEST(OnboardingLook, GrabsEachStep)
     QWidget* list = v.scenePopUp()->view()->window();
     EXPECT_TRUE(list->grab().save(QDir(folder).filePath(QStringLiteral("5-popup.png"))));
     v.scenePopUp()->hidePopup();
+    ResourceLocator::setRootForTesting(QString());
+}
+
+// Every welcome text keeps a contrast of 4.5:1 over every scene: for each
+// label, its colour laid over the picture under it (the scene with its
+// shades, the text taken away), against that picture, for all but the
+// brightest 2 % of the pixels under the label (a star or a lit window).
+TEST(OnboardingWindow, WelcomeTextReadsOnEveryScene)
+{
+    ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
+    Onboarding o;
+    OnboardingViewController& view = o.view();
+    QWidget* column = view.leftColumn();
+    ASSERT_NE(column, nullptr);
+    QList<QLabel*> labels;
+    for (QLabel* label : column->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            labels.append(label);
+    }
+    ASSERT_GE(labels.size(), 5);
+    double worst = 100;
+    QString worstAt;
+    for (int i = 0; i < SceneID::allCases().size(); ++i) {
+        view.selectScene(i);
+        QCoreApplication::processEvents();
+        column->hide();
+        const QImage backdrop = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        column->show();
+        ASSERT_FALSE(backdrop.isNull());
+        for (QLabel* label : std::as_const(labels)) {
+            const QRect box(label->mapTo(&view, QPoint(0, 0)) * backdrop.devicePixelRatio(),
+                            label->size() * backdrop.devicePixelRatio());
+            const double ratio = textContrast(backdrop, box, label->palette().color(QPalette::WindowText));
+            if (ratio < worst) {
+                worst = ratio;
+                worstAt = SceneID::allCases()[i].rawValue() + QStringLiteral(": ") + label->text();
+            }
+            EXPECT_GE(ratio, 4.5) << SceneID::allCases()[i].rawValue().toStdString() << ": "
+                                  << label->text().toStdString();
+        }
+    }
+    std::printf("lowest contrast %.2f (%s)\n", worst, qPrintable(worstAt));
     ResourceLocator::setRootForTesting(QString());
 }

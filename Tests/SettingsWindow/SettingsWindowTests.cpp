@@ -1,5 +1,6 @@
 #include "SettingsWindow/PaneHarness.h"
 
+#include "Tarvo/App/AppDelegate.h"
 #include "Tarvo/Kit/ClosureButton.h"
 #include "Tarvo/SettingsWindow/EffectsSettingsPane.h"
 #include "Tarvo/SettingsWindow/SettingsPaneViewController.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +25,28 @@
 namespace {
 
 const QString exe = QStringLiteral("/usr/bin/tarvo");
+
+// The application's main menu is the settings window's menu bar.
+TEST(SettingsWindow, ShowsTheMainMenuAsItsMenuBar)
+{
+    ModelHarness h;
+    SettingsData d;
+    d.hasOnboarded = true;
+    d.launchAtLogin = true;
+    AppDelegate delegate([&](SystemEvents*) { return h.parts(d); });
+    delegate.applicationDidFinishLaunching();
+    ASSERT_EQ(AppDelegate::running(), &delegate);
+    SettingsWindowController controller(*delegate.model(), {exe});
+    auto* bar = controller.window()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QStringList titles;
+    for (QAction* menu : bar->actions())
+        titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Tarvo"), QStringLiteral("Edit"), QStringLiteral("Window")}));
+    const QList<QAction*> items = bar->actions().constFirst()->menu()->actions();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == u"About Tarvo"; }));
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == u"Show All"; }));
+}
 
 TEST(SettingsStartTab, ReadsOnlyAValidIndexAfterTheFirstSwitch)
 {
@@ -224,6 +249,9 @@ TEST(SettingsPane, ScrollsVerticallyAndStretchesFullWidthBlocks)
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
     const int viewport = scroll->viewport()->width();
     EXPECT_EQ(pane.block->width(), viewport - 56);
+    // The bar floats over the margin: the column keeps the pane's width
+    // less both margins whether or not there is anything to scroll.
+    EXPECT_EQ(viewport, pane.width());
 
     pane.resize(1100, 500);
     QCoreApplication::processEvents();

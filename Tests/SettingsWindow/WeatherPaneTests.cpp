@@ -241,6 +241,12 @@ TEST(WeatherPane, CitySearchFlow)
 TEST(WeatherPane, PickingAResultSelectsThatCityAndClearsTheSearch)
 {
     WeatherPane p;
+    ActionSwitch* location = switchTitled(p.pane.get(), QStringLiteral("Use my approximate location"));
+    ASSERT_NE(location, nullptr);
+    location->click();
+    PaneHarness::pass();
+    ASSERT_TRUE(p.data().useLocation);
+    ASSERT_TRUE(location->isChecked());
     const City bergen = city(QStringLiteral("Bergen"), QStringLiteral("Vestland, Norway"));
     p.search(QStringLiteral("berg"));
     p.answer(QList<City>{city(QStringLiteral("Bergamo")), bergen});
@@ -256,6 +262,7 @@ TEST(WeatherPane, PickingAResultSelectsThatCityAndClearsTheSearch)
     EXPECT_TRUE(p.pane->resultsStack()->isHidden());
     EXPECT_EQ(p.pane->cityLabel()->text(), QStringLiteral("Bergen"));
     PaneHarness::pass(); // the pressed row is deleted only now
+    EXPECT_FALSE(location->isChecked()) << "the switch shows the stored value";
 }
 
 TEST(WeatherPane, LocationSwitchAndUnitsStoreTheirFieldOnly)

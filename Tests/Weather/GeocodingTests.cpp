@@ -121,6 +121,40 @@ TEST(Geocoding, KnownCitiesAreFound)
     EXPECT_TRUE(GeocodingClient::searchNow(QStringLiteral("Xqzvbnwk")).isEmpty());
 }
 
+// Names as people type them: local names with or without their accents, a
+// trailing country or state, other scripts (from the system's translations).
+TEST(Geocoding, CitiesAreFoundByTheNamesPeopleType)
+{
+    const struct
+    {
+        const char* query;
+        const char* name;
+        const char* subtitle;
+    } rows[] = {
+        {"Zürich", "Zurich", "Canton of Zurich, Switzerland"},
+        {"zurich", "Zurich", "Canton of Zurich, Switzerland"},
+        {"München", "Munich", "Bavaria, Germany"},
+        {"Köln", "Cologne", "North Rhine-Westphalia, Germany"},
+        {"Kraków", "Krakow", "Lesser Poland Voivodeship, Poland"},
+        {"Malmö", "Malmo", "Skåne County, Sweden"},
+        {"Reykjavík", "Reykjavik", "Capital Region, Iceland"},
+        {"Helsinki, Finland", "Helsinki", "Uusimaa, Finland"},
+        {"Paris, Texas", "Paris", "Texas, United States of America"},
+        {"paris , france", "Paris", "Île-de-France Region, France"},
+        {"Москва", "Moscow", "Russia"},
+        {"東京", "Tokyo", "Japan"},
+        {"Αθήνα", "Athens", "Attica, Greece"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.query);
+        const QList<City> cities = GeocodingClient::searchNow(QString::fromUtf8(row.query));
+        ASSERT_FALSE(cities.isEmpty());
+        EXPECT_EQ(cities[0].name, QString::fromUtf8(row.name));
+        EXPECT_EQ(cities[0].subtitle, QString::fromUtf8(row.subtitle));
+    }
+    EXPECT_TRUE(GeocodingClient::searchNow(QStringLiteral("Helsinki, Texas")).isEmpty());
+}
+
 TEST(Geocoding, NearestTownNamesAFix)
 {
     struct Case

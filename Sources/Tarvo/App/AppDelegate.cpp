@@ -22,6 +22,7 @@
 namespace {
 
 std::function<QObject*(AppModel&, AppDelegate&)> s_menuControllerFactory;
+AppDelegate* s_running = nullptr;
 
 QColor rgb(double r, double g, double b, double a = 1.0)
 {
@@ -39,8 +40,15 @@ AppDelegate::AppDelegate(PartsFactory makeParts, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
+    if (s_running == this)
+        s_running = nullptr;
     delete m_menuController;
     qDeleteAll(m_menus);
+}
+
+AppDelegate* AppDelegate::running()
+{
+    return s_running;
 }
 
 void AppDelegate::setMenuControllerFactory(std::function<QObject*(AppModel&, AppDelegate&)> factory)
@@ -57,6 +65,7 @@ void AppDelegate::applicationDidFinishLaunching()
     applyDarkAppearance();
     applyIcon();
     buildMainMenu();
+    s_running = this;
 
     m_system = new LinuxSystemEvents(m_visibility, Scheduler::system(), this);
     m_model = std::make_unique<AppModel>(m_makeParts ? m_makeParts(m_system) : AppModelParts::production(m_system));
@@ -157,8 +166,8 @@ void AppDelegate::applyIcon()
 
 // Main menu ----------------------------------------------------------------
 //
-// X11 has no global menu bar: the items live in three menus that a window
-// may show in its own menu bar. Their keys work in whichever of our windows
+// X11 has no global menu bar: the items live in three menus that the
+// settings window shows in its own menu bar. Their keys work in whichever of our windows
 // is active: each window that becomes active carries the items as its own
 // application-wide shortcuts (keys reach only the focused window on X11, so
 // that is everywhere they can be pressed). Command becomes Ctrl, Option Alt.

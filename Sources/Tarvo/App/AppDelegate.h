@@ -47,6 +47,9 @@ public:
     AppModel* model() { return m_model.get(); }
     // The "Tarvo", "Edit" and "Window" menus, for a window's menu bar.
     const QList<QMenu*>& mainMenus() const { return m_menus; }
+    // The delegate that has launched and not yet ended, if any; its main
+    // menus go into the settings window's menu bar.
+    static AppDelegate* running();
 
     // Makes the status-bar menu controller for the model once the model
     // exists (left empty until the status menu is built).

@@ -1,11 +1,22 @@
 #include "Tarvo/App/AppVisibility.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 AppVisibility::AppVisibility(QObject* parent)
     : QObject(parent)
 {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool AppVisibility::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_hidden && event->type() == QEvent::Show && watched->isWidgetType()
+        && isUserWindow(static_cast<QWidget*>(watched)))
+        unhide();
+    return QObject::eventFilter(watched, event);
 }
 
 bool AppVisibility::isUserWindow(const QWidget* widget)

@@ -1,6 +1,10 @@
 #include "Tarvo/Kit/ActionSlider.h"
 
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/Palette.h"
+
+#include <QPainter>
+#include <QStyleOptionSlider>
 
 #include <QProxyStyle>
 #include <QSignalBlocker>
@@ -46,6 +50,8 @@ ActionSlider::ActionSlider(double value, std::function<void(double)> change, QWi
     setPageStep(steps / 10);
     setTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Room for the knob and its focus ring.
+    setMinimumHeight(22);
     setDoubleValue(value);
 
     // The track's filled part is the accent colour.
@@ -73,4 +79,42 @@ void ActionSlider::fire(int position)
 {
     if (onChange)
         onChange(double(position) / steps);
+}
+
+void ActionSlider::paintEvent(QPaintEvent*)
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    // The knob sits where the style puts its handle, so a press and a drag
+    // find it where it is drawn.
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const qreal knob = std::min(16, height() - 2);
+    const QPointF centre = QRectF(handle).center();
+
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal trackHeight = 4;
+    const QRectF track(knob / 2, height() / 2.0 - trackHeight / 2, width() - knob, trackHeight);
+    QColor empty = Palette::text();
+    empty.setAlphaF(isEnabled() ? 0.18f : 0.10f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(empty);
+    p.drawRoundedRect(track, trackHeight / 2, trackHeight / 2);
+    QColor filled = Palette::amber();
+    if (!isEnabled())
+        filled.setAlphaF(0.4f);
+    p.setBrush(filled);
+    p.drawRoundedRect(QRectF(track.left(), track.top(), std::max(0.0, centre.x() - track.left()), trackHeight),
+                      trackHeight / 2, trackHeight / 2);
+
+    const QRectF knobBox(centre.x() - knob / 2, centre.y() - knob / 2, knob, knob);
+    p.setBrush(QColor(0, 0, 0, 60));
+    p.drawEllipse(knobBox.translated(0, 0.75));
+    p.setBrush(isEnabled() ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.6f));
+    p.drawEllipse(knobBox);
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(FocusRing::color(), FocusRing::width));
+        p.drawEllipse(knobBox.adjusted(-1.5, -1.5, 1.5, 1.5));
+    }
 }

@@ -24,6 +24,11 @@ public:
 
     std::function<void(double)> onChange;
 
+protected:
+    // Drawn in the kit's look: a thin rounded track, filled with the accent
+    // up to a round white knob, and the focus ring around the knob.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void fire(int position);
 };

@@ -1,5 +1,6 @@
 #include "Tarvo/Kit/ActionSwitch.h"
 
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/Palette.h"
 
 #include <QPainter>
@@ -46,9 +47,7 @@ void ActionSwitch::paintEvent(QPaintEvent*)
 
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);
-        QColor ring = Palette::amber();
-        ring.setAlphaF(0.6f);
-        p.setPen(QPen(ring, 1.5));
+        p.setPen(QPen(FocusRing::color(), 1.5));
         p.drawRoundedRect(track.adjusted(-0.75, -0.75, 0.75, 0.75), radius, radius);
     }
 }

@@ -2,6 +2,9 @@
 
 #include "Tarvo/Kit/SymbolIcon.h"
 
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
 ClosureButton::ClosureButton(QWidget* parent)
     : QPushButton(parent)
 {
@@ -25,4 +28,36 @@ void ClosureButton::fire()
 {
     if (onPress)
         onPress();
+}
+
+void ClosureButton::setElidesTitle(bool elides)
+{
+    m_elides = elides;
+    if (elides)
+        setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+    updateGeometry();
+    update();
+}
+
+QSize ClosureButton::minimumSizeHint() const
+{
+    const QSize hint = QPushButton::minimumSizeHint();
+    return m_elides ? QSize(hint.height(), hint.height()) : hint;
+}
+
+void ClosureButton::paintEvent(QPaintEvent* event)
+{
+    if (!m_elides) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    int room = contents.width();
+    if (!option.icon.isNull())
+        room -= option.iconSize.width() + 4;
+    option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, std::max(room, 0));
+    p.drawControl(QStyle::CE_PushButton, option);
 }

@@ -20,6 +20,18 @@ public:
 
     std::function<void()> onPress;
 
+    // A title too long for the button's width ends in "…" rather than being
+    // cut; the button may then be narrower than its title. text() stays whole.
+    void setElidesTitle(bool elides);
+    bool elidesTitle() const { return m_elides; }
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void fire();
+
+    bool m_elides = false;
 };

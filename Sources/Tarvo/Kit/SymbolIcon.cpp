@@ -1,5 +1,6 @@
 #include "Tarvo/Kit/SymbolIcon.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -388,6 +389,21 @@ QIcon SymbolIcon::drawnIcon(const QString& symbolName, const QColor& color)
     for (int side : {16, 24, 32, 48, 64})
         icon.addPixmap(QPixmap::fromImage(drawn(symbolName, side, color)));
     cache.insert(key, icon);
+    return icon;
+}
+
+QIcon SymbolIcon::menuIcon(const QString& symbolName, const QColor& color)
+{
+    if (!isKnown(symbolName))
+        return {};
+    // One picture only: a menu that is exported to the tray and drawn by the
+    // panel takes whichever size it finds, so there must be just the one.
+    // Sharp on a dense screen: the picture carries the screen's pixel ratio.
+    const qreal dpr = qApp ? std::max<qreal>(1, qApp->devicePixelRatio()) : 1;
+    QImage image = drawn(symbolName, qRound(menuSide * dpr), color);
+    image.setDevicePixelRatio(dpr);
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 

@@ -19,6 +19,11 @@ public:
     // Only the kit's own drawing, never the theme (for images that must
     // match the application's look, such as the status item).
     static QIcon drawnIcon(const QString& symbolName, const QColor& color);
+    // A menu item's icon: the kit's drawing in the colour given (chosen for
+    // the menu's background, so a theme's dark glyph never lands on a dark
+    // menu) at the one size every menu row shows, menuSide pixels.
+    static QIcon menuIcon(const QString& symbolName, const QColor& color);
+    static constexpr int menuSide = 16;
     // The drawing at `side` x `side` pixels; a null image for an unknown name.
     static QImage drawn(const QString& symbolName, int side, const QColor& color);
 

@@ -326,7 +326,7 @@ QAction* MenuController::addItem(QMenu* menu, const QString& title, const QStrin
     auto* item = new QAction(MenuText::item(title), menu);
     item->setProperty("symbol", symbol);
     if (!symbol.isEmpty())
-        item->setIcon(SymbolIcon::icon(symbol, symbolColor()));
+        item->setIcon(SymbolIcon::menuIcon(symbol, symbolColor()));
     item->setIconVisibleInMenu(true);
     if (action)
         connect(item, &QAction::triggered, this, std::move(action));
@@ -345,7 +345,7 @@ QMenu* MenuController::addSubmenu(QMenu* menu, const QString& title, const QStri
     QAction* parentItem = submenu->menuAction();
     parentItem->setProperty("symbol", symbol);
     if (!symbol.isEmpty())
-        submenu->setIcon(SymbolIcon::icon(symbol, symbolColor()));
+        submenu->setIcon(SymbolIcon::menuIcon(symbol, symbolColor()));
     menu->addMenu(submenu);
     return submenu;
 }

@@ -11,7 +11,7 @@
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/Onboarding/FrostedCardView.h"
-#include "Tarvo/Onboarding/ScenePopUp.h"
+#include "Tarvo/Kit/PopUpButton.h"
 #include "Tarvo/Weather/GeocodingClient.h"
 
 #include "core/SceneCategory.h"
@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,6 +30,31 @@
 #include <algorithm>
 
 namespace {
+
+// The shade under the welcome column: dark at the window's leading edge,
+// even across the text, fading out before the card.
+class ColumnShade : public QWidget
+{
+public:
+    static constexpr double strength = 0.7;
+
+    explicit ColumnShade(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient fade(0, 0, width(), 0);
+        fade.setColorAt(0, QColor::fromRgbF(0, 0, 0, float(strength)));
+        fade.setColorAt(0.78, QColor::fromRgbF(0, 0, 0, float(strength)));
+        fade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
+        p.fillRect(rect(), fade);
+    }
+};
 
 QColor white(qreal alpha)
 {
@@ -98,6 +125,11 @@ OnboardingViewController::OnboardingViewController(AppModel& model, std::unique_
     QPalette shade = m_shade->palette();
     shade.setColor(QPalette::Window, QColor::fromRgbF(0, 0, 0, 0.38f));
     m_shade->setPalette(shade);
+
+    // The welcome text is light over a picture that may be snow and sky: a
+    // second, softer shade lies under the column only, fading out towards
+    // the card, so the text reads on every scene.
+    m_columnShade = new ColumnShade(this);
 
     m_leftColumn = makeLeftColumn();
     m_leftColumn->setParent(this);
@@ -244,7 +276,7 @@ FrostedCardView* OnboardingViewController::makeSetupCard()
     content->addWidget(makeLabel(QStringLiteral("Choose a world"), 10, Palette::secondary(), QFont::DemiBold), 0,
                        Qt::AlignLeft);
 
-    m_scenePopUp = new ScenePopUp;
+    m_scenePopUp = new PopUpButton;
     m_scenePopUp->setFont(KitFont::system(12));
     for (const SceneID scene : SceneID::allCases())
         m_scenePopUp->addItem(sceneTitle(scene));
@@ -325,6 +357,7 @@ void OnboardingViewController::showResults(const QList<City>& cities)
     for (const City& city : cities.mid(0, maximumResults)) {
         auto* button = new ClosureButton(resultTitle(city), std::nullopt, [this, city] { pickCity(city); });
         styleBorderless(button, Palette::text(), KitFont::system(11), QStringLiteral("3px 6px"));
+        button->setElidesTitle(true);
         m_resultsLayout->addWidget(button);
     }
     m_resultsStack->setVisible(m_resultsLayout->count() > 0);
@@ -387,6 +420,7 @@ void OnboardingViewController::placeColumns()
 {
     m_background->setGeometry(rect());
     m_shade->setGeometry(rect());
+    m_columnShade->setGeometry(0, 0, 560, height());
 
     const int columnWidth = 370;
     const int columnHeight = heightAt(m_leftColumn, columnWidth);

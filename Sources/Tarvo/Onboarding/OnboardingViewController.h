@@ -49,6 +49,8 @@ public:
     bool useLocation() const { return m_useLocation; }
 
     SceneImageView* background() const { return m_background; }
+    // The welcome texts left of the card.
+    QWidget* leftColumn() const { return m_leftColumn; }
     QLineEdit* cityField() const { return m_cityField; }
     QPushButton* searchButton() const;
     QLabel* locationLabel() const { return m_locationLabel; }
@@ -99,6 +101,7 @@ private:
 
     SceneImageView* m_background = nullptr;
     QWidget* m_shade = nullptr;
+    QWidget* m_columnShade = nullptr;
     QWidget* m_leftColumn = nullptr;
     FrostedCardView* m_card = nullptr;
     QLineEdit* m_cityField = nullptr;

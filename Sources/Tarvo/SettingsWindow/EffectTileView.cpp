@@ -17,6 +17,10 @@ EffectTileView::EffectTileView(EffectID effect, QWidget* parent)
     setFixedSize(tileWidth, tileHeight);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(effect.title());
+    setAction([this] {
+        if (onSelect)
+            onSelect(m_effect);
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 8, 0);
     row->setSpacing(7);

@@ -30,6 +30,7 @@ public:
         , m_onClick(std::move(onClick))
     {
         setCursor(Qt::PointingHandCursor);
+        setAction(m_onClick);
     }
 
 protected:

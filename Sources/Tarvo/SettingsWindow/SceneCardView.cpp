@@ -1,5 +1,7 @@
 #include "Tarvo/SettingsWindow/SceneCardView.h"
 
+#include "Tarvo/Kit/ChoiceKeys.h"
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Kit/SceneImageView.h"
@@ -7,6 +9,7 @@
 #include "Tarvo/Overlay/SceneLibrary.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -140,4 +143,13 @@ void SceneCardView::paintEvent(QPaintEvent*)
     p.setPen(QPen(chosen ? Palette::amber() : Palette::hairline(), borderWidth));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), cornerRadius - half, cornerRadius - half);
+    if (hasFocus())
+        FocusRing::paint(p, rect(), cornerRadius);
+}
+
+void SceneCardView::keyPressEvent(QKeyEvent* event)
+{
+    // Space presses like any button; Enter picks the card at once.
+    if (event->key() == Qt::Key_Space || !ChoiceKeys::handle(this, event, [this] { click(); }))
+        QAbstractButton::keyPressEvent(event);
 }

@@ -39,6 +39,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Space (as on any button) or Enter picks the card; arrows move on.
+    void keyPressEvent(QKeyEvent* event) override;
     // The selection belongs to the pane: a click does not toggle it.
     void nextCheckState() override {}
 

@@ -4,13 +4,13 @@
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/KitLayout.h"
 #include "Tarvo/Kit/Palette.h"
+#include "Tarvo/Kit/PopUpButton.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/SettingsWindow/SceneCardView.h"
 #include "Tarvo/SettingsWindow/SceneSearch.h"
 #include "Tarvo/SettingsWindow/SettingsFollow.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +20,7 @@
 
 ScenesSettingsPane::ScenesSettingsPane(AppModel& model, QWidget* parent)
     : SettingsPaneViewController(model, parent)
-    , m_categoryPicker(new QComboBox)
+    , m_categoryPicker(new PopUpButton)
     , m_search(new QLineEdit)
     , m_resultLabel(makeLabel(QString(), 11, Palette::secondary()))
     , m_results(new QWidget)

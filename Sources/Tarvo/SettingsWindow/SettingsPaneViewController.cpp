@@ -2,6 +2,7 @@
 
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/Kit/ClosureButton.h"
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/KitLayout.h"
 #include "Tarvo/Kit/Palette.h"
@@ -10,6 +11,7 @@
 
 #include <QBoxLayout>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -26,12 +28,13 @@ void styleButton(QPushButton* button, const QColor& bezel, const QColor& text, q
     // The sheet names only the button itself, so it cannot cascade.
     QColor pressed = bezel;
     pressed.setAlphaF(std::min(1.0, bezel.alphaF() * 0.75));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
-                                         " padding: 4px 12px; min-height: 16px; }"
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px;"
+                                         " padding: 2px 10px; min-height: 16px; }"
                                          " QPushButton:pressed { background: %3; }"
                                          " QPushButton:disabled { color: %4; }")
                               .arg(PaneLayout::cssColor(bezel), PaneLayout::cssColor(text),
-                                   PaneLayout::cssColor(pressed), PaneLayout::cssColor(Palette::secondary())));
+                                   PaneLayout::cssColor(pressed), PaneLayout::cssColor(Palette::secondary()))
+                          + FocusRing::css(QStringLiteral("QPushButton")));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -42,6 +45,7 @@ SettingsPaneViewController::SettingsPaneViewController(AppModel& model, QWidget*
     , m_model(model)
     , m_settings(model.settings())
     , m_scroll(new QScrollArea(this))
+    , m_overlayBar(new QScrollBar(Qt::Vertical, m_scroll))
     , m_document(new QWidget)
     , m_stack(new QVBoxLayout(m_document))
 {
@@ -51,19 +55,36 @@ SettingsPaneViewController::SettingsPaneViewController(AppModel& model, QWidget*
     setPalette(p);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; a focused control is scrolled into
+    // view, so the area itself need not be a stop with no mark.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The column never moves: the area's own bar stays hidden (it still
+    // holds the range and position), and a thin bar of our own floats over
+    // the trailing margin while there is something to scroll.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
-    // A thin bar in place of the platform's full scroller; it still takes
-    // its width from the column, so nothing is drawn under it.
     QColor handle = Palette::text();
     handle.setAlphaF(0.22);
-    m_scroll->verticalScrollBar()->setStyleSheet(
+    m_overlayBar->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }"
                        " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
                        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
                        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(PaneLayout::cssColor(handle)));
+    m_overlayBar->setFocusPolicy(Qt::NoFocus);
+    m_overlayBar->hide();
+    QScrollBar* inner = m_scroll->verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, m_overlayBar, [this, inner](int minimum, int maximum) {
+        m_overlayBar->setRange(minimum, maximum);
+        m_overlayBar->setVisible(maximum > minimum);
+        // The area sets the page step just after the range.
+        QMetaObject::invokeMethod(
+            m_overlayBar, [this, inner] { m_overlayBar->setPageStep(inner->pageStep()); }, Qt::QueuedConnection);
+    });
+    connect(inner, &QScrollBar::valueChanged, m_overlayBar, &QScrollBar::setValue);
+    connect(m_overlayBar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    m_scroll->installEventFilter(this);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_document->setAutoFillBackground(false);
 
@@ -90,6 +111,16 @@ void SettingsPaneViewController::loadViewIfNeeded()
         return;
     m_loaded = true;
     buildContent();
+}
+
+bool SettingsPaneViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize) {
+        const int width = m_overlayBar->sizeHint().width();
+        m_overlayBar->setGeometry(m_scroll->width() - width, 0, width, m_scroll->height());
+        m_overlayBar->raise();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsPaneViewController::showEvent(QShowEvent* event)
@@ -153,9 +184,10 @@ QPushButton* SettingsPaneViewController::linkButton(const QString& title, const 
     button->setFont(KitFont::system(10));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                         " padding: 0px; text-align: left; }")
-                              .arg(PaneLayout::cssColor(Palette::amber())));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border-radius: 3px;"
+                                         " padding: 0px 1px; text-align: left; }")
+                              .arg(PaneLayout::cssColor(Palette::amber()))
+                          + FocusRing::css(QStringLiteral("QPushButton")));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 class SettingsStore;
 
@@ -59,6 +60,7 @@ protected:
     virtual void buildContent() {}
 
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Appends the view, stretched to the column's width.
     void addFullWidth(QWidget* view);
@@ -81,6 +83,7 @@ private:
     AppModel& m_model;
     SettingsStore& m_settings;
     QScrollArea* m_scroll;
+    QScrollBar* m_overlayBar; // drawn over the trailing margin
     QWidget* m_document; // Qt coordinates already start at the top
     QVBoxLayout* m_stack;
     bool m_loaded = false;

@@ -1,5 +1,6 @@
 #include "Tarvo/SettingsWindow/SettingsTabView.h"
 
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Kit/SymbolIcon.h"
@@ -115,12 +116,13 @@ void SettingsTabView::addTab(SettingsPaneViewController* pane, const QString& la
     button->setMinimumWidth(64);
     QColor chosen = Palette::amber();
     chosen.setAlphaF(0.12);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none;"
-                                         " border-radius: 7px; padding: 4px 8px; }"
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent;"
+                                         " border-radius: 7px; padding: 2px 6px; }"
                                          " QToolButton:hover { background: %3; }"
                                          " QToolButton:checked { color: %2; background: %4; }")
                               .arg(PaneLayout::cssColor(Palette::secondary()), PaneLayout::cssColor(Palette::amber()),
-                                   PaneLayout::cssColor(Palette::card()), PaneLayout::cssColor(chosen)));
+                                   PaneLayout::cssColor(Palette::card()), PaneLayout::cssColor(chosen))
+                          + FocusRing::css(QStringLiteral("QToolButton")));
     m_group->addButton(button, index);
     m_bar->insertWidget(m_bar->count() - 1, button);
     m_buttons.append(button);

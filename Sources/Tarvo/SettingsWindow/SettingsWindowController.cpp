@@ -1,5 +1,6 @@
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
+#include "Tarvo/App/AppDelegate.h"
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/SettingsWindow/AboutSettingsPane.h"
 #include "Tarvo/SettingsWindow/EffectsSettingsPane.h"
@@ -12,7 +13,10 @@
 
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -60,11 +64,26 @@ SettingsWindowController::SettingsWindowController(AppModel& model, const QStrin
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
+    // The application's main menu, which X11 has no global bar for.
+    int menuBarHeight = 0;
+    if (AppDelegate* delegate = AppDelegate::running()) {
+        auto* bar = new QMenuBar(window);
+        for (QMenu* menu : delegate->mainMenus())
+            bar->addMenu(menu);
+        layout->setMenuBar(bar);
+        menuBarHeight = bar->sizeHint().height();
+    }
     // Clicking an empty spot takes the focus away from a field; the window
     // itself holds it when shown, so no field starts focused.
     window->setFocusPolicy(Qt::ClickFocus);
-    window->resize(contentWidth, contentHeight);
-    window->setMinimumSize(minimumWidth, minimumHeight);
+    // Escape and Ctrl+W close the window, as in any settings window.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    }
+    window->resize(contentWidth, contentHeight + menuBarHeight);
+    window->setMinimumSize(minimumWidth, minimumHeight + menuBarHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

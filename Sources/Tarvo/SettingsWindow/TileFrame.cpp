@@ -1,7 +1,10 @@
 #include "Tarvo/SettingsWindow/TileFrame.h"
 
+#include "Tarvo/Kit/ChoiceKeys.h"
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/Palette.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,4 +43,30 @@ void TileFrame::paintEvent(QPaintEvent*)
     p.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : Qt::NoPen);
     p.setBrush(m_fill);
     p.drawRoundedRect(box, m_radius - inset, m_radius - inset);
+    if (hasFocus())
+        FocusRing::paint(p, rect(), m_radius);
+}
+
+void TileFrame::setAction(std::function<void()> action)
+{
+    m_action = std::move(action);
+    setFocusPolicy(m_action ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TileFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_action || !ChoiceKeys::handle(this, event, m_action))
+        QWidget::keyPressEvent(event);
+}
+
+void TileFrame::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TileFrame::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

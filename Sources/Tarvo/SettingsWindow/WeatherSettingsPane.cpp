@@ -2,6 +2,7 @@
 
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/Kit/ActionSegmented.h"
+#include "Tarvo/Kit/ActionSwitch.h"
 #include "Tarvo/Kit/ClosureButton.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/KitLayout.h"
@@ -11,6 +12,7 @@
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/SettingsWindow/ForecastTile.h"
 #include "Tarvo/SettingsWindow/PaneLayout.h"
+#include "Tarvo/SettingsWindow/SettingsFollow.h"
 #include "Tarvo/Weather/GeocodingClient.h"
 
 #include <QBoxLayout>
@@ -111,6 +113,13 @@ void WeatherSettingsPane::buildContent()
                                              self->change([on](SettingsData& d) { d.useLocation = on; });
                                              self->model().refreshWeather();
                                          });
+    // The switch shows the stored value, also after a city pick turns the
+    // location off.
+    if (auto* locationSwitch = locationRow->findChild<ActionSwitch*>()) {
+        followSettings(
+            settings(), locationSwitch, [](const SettingsData& d) { return d.useLocation; },
+            [locationSwitch](bool on) { locationSwitch->setChecked(on); });
+    }
 
     m_searchField->setPlaceholderText(QStringLiteral("Search a city"));
     m_searchField->setAccessibleName(QStringLiteral("Search a city"));
@@ -298,6 +307,7 @@ void WeatherSettingsPane::showResults(const QList<City>& cities)
                 self->pick(city);
         });
         row->setFlat(true);
+        row->setElidesTitle(true);
         row->setFont(KitFont::system(11));
         row->setCursor(Qt::PointingHandCursor);
         row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"

@@ -1,12 +1,18 @@
 #include "Tarvo/Weather/GeocodingClient.h"
 
+#include "Tarvo/Weather/CityNameIndex.h"
+#include "Tarvo/Weather/MessageCatalog.h"
+
 #include <QCoreApplication>
+#include <QHash>
+#include <QLocale>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
 
@@ -70,6 +76,112 @@ const std::vector<Coordinates>& townPositions()
         return all;
     }();
     return positions;
+}
+
+// The catalogue of a language's names for the towns, where the system has one.
+QString catalogPath(const QString& language)
+{
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("locale/%1/LC_MESSAGES/geonames.mo").arg(language));
+}
+
+// The catalogue names for a locale, most specific first ("de_AT", "de").
+QStringList catalogNames(const QLocale& locale)
+{
+    QStringList names{locale.name()};
+    const QString language = QLocale::languageToCode(locale.language());
+    if (!names.contains(language))
+        names.append(language);
+    return names;
+}
+
+// Every town with the names it answers to: the database's (in the language
+// the process runs in, and as stored), the system's translations into the
+// languages spoken in its country, and those into the user's own languages.
+// Built on the first search, a fraction of a second. Caller holds the lock.
+const CityNameIndex& nameIndex()
+{
+    static const CityNameIndex index = [] {
+        const int count = std::max(geonames_get_n_cities(), 0);
+        QList<CityNameIndex::Town> towns(count);
+        QList<QByteArray> ids(count);
+        QList<QString> countries(count);
+        QSet<QByteArray> allIds;
+        for (int i = 0; i < count; ++i) {
+            GeonamesCity* city = geonames_get_city(i);
+            if (!city)
+                continue;
+            CityNameIndex::Town& town = towns[i];
+            town.names.append(text(geonames_city_get_name(city)));
+            town.regions = {text(geonames_city_get_state(city)), text(geonames_city_get_country(city)),
+                            text(geonames_city_get_country_code(city))};
+            town.population = geonames_city_get_population(city);
+            countries[i] = text(geonames_city_get_country_code(city));
+            // The record holds the town's id, its stored name and its state's
+            // and country's stored names (id, name, state code, state, country
+            // code, country, ...).
+            if (g_variant_is_of_type(city, G_VARIANT_TYPE("(sssssssudd)"))) {
+                const gchar* field = nullptr;
+                g_variant_get_child(city, 0, "&s", &field);
+                ids[i] = QByteArray(field);
+                allIds.insert(ids[i]);
+                g_variant_get_child(city, 1, "&s", &field);
+                town.names.append(text(field));
+                g_variant_get_child(city, 3, "&s", &field);
+                town.regions.append(text(field));
+                g_variant_get_child(city, 5, "&s", &field);
+                town.regions.append(text(field));
+            }
+            geonames_city_free(city);
+        }
+
+        QHash<QString, QHash<QByteArray, QString>> catalogs;
+        auto translations = [&](const QString& language) -> const QHash<QByteArray, QString>& {
+            auto found = catalogs.find(language);
+            if (found == catalogs.end()) {
+                const QString path = catalogPath(language);
+                found = catalogs.insert(language, path.isEmpty() ? QHash<QByteArray, QString>()
+                                                                 : MessageCatalog::read(path, allIds));
+            }
+            return *found;
+        };
+        QStringList userLanguages;
+        for (const QString& language : QLocale::system().uiLanguages()) {
+            for (const QString& name : catalogNames(QLocale(language))) {
+                if (!userLanguages.contains(name))
+                    userLanguages.append(name);
+            }
+        }
+        QHash<QString, QStringList> countryLanguages;
+        for (int i = 0; i < count; ++i) {
+            if (ids[i].isEmpty())
+                continue;
+            auto languages = countryLanguages.find(countries[i]);
+            if (languages == countryLanguages.end()) {
+                QStringList names;
+                const QLocale::Territory territory = QLocale::codeToTerritory(countries[i]);
+                if (territory != QLocale::AnyTerritory) {
+                    for (const QLocale& locale :
+                         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, territory)) {
+                        for (const QString& name : catalogNames(locale)) {
+                            if (!names.contains(name))
+                                names.append(name);
+                        }
+                    }
+                }
+                languages = countryLanguages.insert(countries[i], names);
+            }
+            for (const QStringList* list : {&*languages, &userLanguages}) {
+                for (const QString& language : *list) {
+                    const QString name = translations(language).value(ids[i]);
+                    if (!name.isEmpty() && !towns[i].names.contains(name))
+                        towns[i].names.append(name);
+                }
+            }
+        }
+        return CityNameIndex(towns);
+    }();
+    return index;
 }
 
 double radians(double degrees)
@@ -145,23 +257,17 @@ QList<City> GeocodingClient::cities(const QList<Place>& places, const QString& t
 QList<GeocodingClient::Place> GeocodingClient::findPlaces(const QString& trimmedQuery, QString* error)
 {
     QMutexLocker locker(&databaseLock());
-    const QByteArray query = trimmedQuery.toUtf8();
-    guint length = 0;
-    GError* failure = nullptr;
-    gint* indices = geonames_query_cities_sync(query.constData(), GEONAMES_QUERY_DEFAULT, &length, nullptr, &failure);
-    QList<Place> places;
-    if (failure) {
+    const CityNameIndex& index = nameIndex();
+    if (index.isEmpty()) {
         if (error)
-            *error = QString::fromUtf8(failure->message);
-        g_error_free(failure);
-        g_free(indices);
-        return places;
+            *error = QStringLiteral("The city database is empty.");
+        return {};
     }
     // A search for a common prefix matches hundreds of towns; the callers
     // keep eight after de-duplication, so a few dozen are plenty.
-    const guint wanted = std::min<guint>(length, 64);
-    for (guint i = 0; i < wanted; ++i) {
-        GeonamesCity* city = geonames_get_city(indices[i]);
+    QList<Place> places;
+    for (const int found : index.search(trimmedQuery, 64)) {
+        GeonamesCity* city = geonames_get_city(found);
         if (!city)
             continue;
         Place place;
@@ -175,7 +281,6 @@ QList<GeocodingClient::Place> GeocodingClient::findPlaces(const QString& trimmed
         if (isValidCoordinate(place.latitude, place.longitude))
             places.append(place);
     }
-    g_free(indices);
     return places;
 }
 

@@ -1,0 +1,103 @@
+#include "Tarvo/App/CommandLine.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString exe = QStringLiteral("/usr/bin/tarvo");
+
+} // namespace
+
+// Which command lines start the application and which end at once, and how.
+TEST(CommandLine, ChecksEveryKindOfArgument)
+{
+    struct Row
+    {
+        QStringList arguments;
+        std::optional<int> exit;
+        const char* printed; // expected in stdout (exit 0) or stderr (exit 2)
+    };
+    const Row rows[] = {
+        {{}, std::nullopt, ""},
+        {{"--skip-onboarding", "--open-settings", "--settings-tab", "2"}, std::nullopt, ""},
+        {{"--effect", "rain", "--snow", "--show-menu"}, std::nullopt, ""},
+        {{"--preview-santa", "--preview-stars", "--force-onboarding"}, std::nullopt, ""},
+        // Qt's own display options reach Qt untouched.
+        {{"-display", ":5", "-platform", "offscreen", "--sync"}, std::nullopt, ""},
+        {{"--help"}, 0, "--open-settings"},
+        {{"-h"}, 2, "-h"},
+        {{"--snow", "--help"}, 0, "Usage: tarvo"},
+        {{"--version"}, 0, "Tarvo "},
+        {{"--snwo"}, 2, "snwo"},
+        {{"--settings-tab"}, 2, "settings-tab"},
+        {{"stray"}, 2, "stray"},
+    };
+    for (const Row& row : rows) {
+        const CommandLine::Outcome outcome = CommandLine::check(QStringList{exe} + row.arguments);
+        SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(outcome.exitCode, row.exit);
+        const QString& printed = row.exit == 2 ? outcome.error : outcome.output;
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(row.printed))) << printed.toStdString();
+        if (!row.exit) {
+            EXPECT_TRUE(outcome.output.isEmpty() && outcome.error.isEmpty());
+        }
+    }
+}
+
+TEST(CommandLine, UsageListsEverySwitchWithinEightyColumns)
+{
+    const QString usage = CommandLine::usage();
+    for (const CommandLine::Switch& s : CommandLine::switches())
+        EXPECT_TRUE(usage.contains(QStringLiteral("--") + s.name)) << s.name.toStdString();
+    for (const QString& line : usage.split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    EXPECT_TRUE(usage.contains(QStringLiteral("snow, ")));
+}
+
+// The real executable, with no display at all: help and a mistyped switch
+// both end at once without starting anything (starting would need one).
+TEST(TarvoProcess, HelpAndUnknownSwitchExitBeforeStarting)
+{
+    const QString tarvo = QStringLiteral(TARVO_TEST_BINARY_DIR "/Sources/Tarvo/tarvo");
+    if (!QFileInfo::exists(tarvo))
+        GTEST_SKIP() << "tarvo is not built in this tree";
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+
+    struct Row
+    {
+        QString argument;
+        int exit;
+        QString out;
+        QString err;
+    };
+    const Row rows[] = {
+        {QStringLiteral("--help"), 0, QStringLiteral("--settings-tab N"), QString()},
+        {QStringLiteral("--no-such-switch"), 2, QString(), QStringLiteral("no-such-switch")},
+    };
+    for (const Row& row : rows) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(tarvo, {row.argument});
+        ASSERT_TRUE(process.waitForFinished(30'000)) << row.argument.toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), row.exit) << row.argument.toStdString();
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(out.contains(row.out)) << out.toStdString();
+        EXPECT_TRUE(err.contains(row.err)) << err.toStdString();
+        EXPECT_TRUE((row.exit == 0 ? err : out).isEmpty()) << out.toStdString() << err.toStdString();
+        // Nothing started: no settings, no instance socket.
+        EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/tarvo-instance")));
+        EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/config/Tarvo")));
+    }
+}

@@ -1,0 +1,128 @@
+#include "Tarvo/Weather/CityNameIndex.h"
+#include "Tarvo/Weather/MessageCatalog.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+TEST(CityNameIndex, FoldsAccentsCaseAndPunctuation)
+{
+    const struct
+    {
+        const char* text;
+        const char* folded;
+    } rows[] = {
+        {"Zürich", "zurich"},
+        {"ZURICH", "zurich"},
+        {"München", "munchen"},
+        {"Kraków", "krakow"},
+        {"Łódź", "lodz"},
+        {"Malmö", "malmo"},
+        {"Reykjavík", "reykjavik"},
+        {"Tromsø", "tromso"},
+        {"Straße", "strasse"},
+        {"İstanbul", "istanbul"},
+        {"São Paulo", "sao paulo"},
+        {"  Saint-Denis ", "saint denis"},
+        {"St. Louis", "st louis"},
+        {"L'Aquila", "laquila"},
+        {"Москва", "москва"},
+        {"Αθήνα", "αθηνα"},
+        {"東京", "東京"},
+        {"", ""},
+        {" - ", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CityNameIndex::fold(QString::fromUtf8(row.text)), QString::fromUtf8(row.folded)) << row.text;
+}
+
+TEST(CityNameIndex, FindsEveryNameAndNarrowsByRegion)
+{
+    const QList<CityNameIndex::Town> towns = {
+        {{"Paris"}, {"Île-de-France", "France", "FR"}, 2'100'000},
+        {{"Paris"}, {"Texas", "United States of America", "US"}, 25'000},
+        {{"Cormeilles-en-Parisis"}, {"Île-de-France", "France", "FR"}, 22'000},
+        {{"Zurich", "Zürich"}, {"Canton of Zurich", "Switzerland", "CH"}, 340'000},
+        {{"Moscow", "Москва"}, {"Moscow", "Russia", "RU"}, 10'000'000},
+        {{"Tokyo", "東京都"}, {"Tokyo", "Japan", "JP"}, 8'000'000},
+        {{"Helsinki"}, {"Uusimaa", "Finland", "FI"}, 560'000},
+        {{"Parisot"}, {"Occitanie", "France", "FR"}, 15'000},
+    };
+    const CityNameIndex index(towns);
+    const struct
+    {
+        const char* query;
+        QList<int> found;
+    } rows[] = {
+        {"paris", {0, 1, 7, 2}},  // equal names first, by population
+        {"PARÍS", {0, 1, 7, 2}},
+        {"Paris, Texas", {1}},
+        {"paris,tex", {1}},
+        {"Paris, France", {0, 7, 2}},
+        {"Paris, US", {1}},
+        {"Paris, Germany", {}},
+        {"zürich", {3}},
+        {"Zurich", {3}},
+        {"Москва", {4}},
+        {"москва", {4}},
+        {"東京", {5}},
+        {"Helsinki, Finland", {6}},
+        {"Helsinki, Finland, Uusimaa", {6}},
+        {"parisis", {2}},  // a word inside the name
+        {", France", {}},
+        {"", {}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(index.search(QString::fromUtf8(row.query), 64), row.found) << row.query;
+    EXPECT_EQ(index.search(QStringLiteral("paris"), 2), (QList<int>{0, 1}));
+}
+
+namespace {
+
+// A catalogue in the file format gettext writes, little-endian.
+QByteArray catalog(const QList<std::pair<QByteArray, QByteArray>>& entries)
+{
+    QByteArray data(28, '\0');
+    auto put = [&](int at, quint32 value) { qToLittleEndian(value, data.data() + at); };
+    put(0, 0x950412de);
+    put(8, quint32(entries.size()));
+    const quint32 originals = 28;
+    const quint32 translations = originals + quint32(entries.size()) * 8;
+    put(12, originals);
+    put(16, translations);
+    data.resize(qsizetype(translations + entries.size() * 8));
+    QByteArray strings;
+    const quint32 base = quint32(data.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        for (int side = 0; side < 2; ++side) {
+            const QByteArray& text = side == 0 ? entries[i].first : entries[i].second;
+            const quint32 table = side == 0 ? originals : translations;
+            put(int(table + i * 8), quint32(text.size()));
+            put(int(table + i * 8 + 4), base + quint32(strings.size()));
+            strings += text + '\0';
+        }
+    }
+    return data + strings;
+}
+
+} // namespace
+
+TEST(MessageCatalog, ReadsWantedIdsAndRefusesBrokenFiles)
+{
+    const QByteArray good = catalog({{"", "Content-Type: text/plain"},
+                                     {"2867714", "München"},
+                                     {"524901", "Москва"},
+                                     {"999", "Elsewhere"}});
+    const QHash<QByteArray, QString> read = MessageCatalog::parse(good, {"2867714", "524901", "404"});
+    EXPECT_EQ(read.size(), 2);
+    EXPECT_EQ(read.value("2867714"), QStringLiteral("München"));
+    EXPECT_EQ(read.value("524901"), QStringLiteral("Москва"));
+
+    EXPECT_TRUE(MessageCatalog::parse(QByteArray(), {"1"}).isEmpty());
+    EXPECT_TRUE(MessageCatalog::parse(QByteArray(40, 'x'), {"1"}).isEmpty());
+    // Cut short: the tables point past the end; nothing is read out of bounds.
+    const QByteArray cut = good.left(good.size() - 20);
+    const QHash<QByteArray, QString> partial = MessageCatalog::parse(cut, {"2867714", "524901", "999"});
+    EXPECT_LE(partial.size(), 2);
+    EXPECT_TRUE(MessageCatalog::read(QStringLiteral("/nonexistent/geonames.mo"), {"1"}).isEmpty());
+}
