@@ -43,9 +43,10 @@ EndSection
 CONF
 }
 
-desktop_start() {
-  local with_compositor="${1:-yes}"
-  local server="${2:-xvfb}"
+# desktop_start_server [xvfb|xorg]: the display server alone, on the first
+# free display number; exports DISPLAY.
+desktop_start_server() {
+  local server="${1:-xvfb}"
   if [ "$server" = xorg ]; then
     desktop_scratch="$(mktemp -d /tmp/tarvo-xorg-XXXXXX)"
     desktop_write_xorg_conf "$desktop_scratch/xorg.conf"
@@ -91,6 +92,11 @@ desktop_start() {
     echo "The test display did not start." >&2
     return 1
   fi
+}
+
+desktop_start() {
+  local with_compositor="${1:-yes}"
+  desktop_start_server "${2:-xvfb}" || return 1
   openbox >/dev/null 2>&1 &
   desktop_pids+=($!)
   if [ "$with_compositor" = yes ]; then

@@ -7,15 +7,27 @@
 //
 // X11 has no numeric levels, so each level falls in one of three bands that
 // the window layer (X11Stacking) realises differently:
-// - Desktop: the scene surface itself, a desktop-type window managed by the
-//   window manager, below every ordinary window;
-// - BehindWindows: surfaces stacked directly above the desktop-type windows
-//   and below every ordinary window, in level order;
+// - Desktop: the scene surface itself, below every ordinary window;
+// - BehindWindows: surfaces above the scene and below every ordinary window,
+//   in level order;
 // - InFront: surfaces kept above every ordinary window, in level order.
+//
+// How a band is held in place depends on the window manager (see Kind).
 class WindowLevel
 {
 public:
     enum class Band { Desktop, BehindWindows, InFront };
+
+    // The kind of X window that realises a band.
+    // - DesktopType: a desktop-type window the window manager manages. Every
+    //   manager that knows the type keeps such windows below all others, and
+    //   compositors that paint unmanaged windows above managed ones (KWin)
+    //   still paint these at the bottom.
+    // - UnmanagedAtBottom: an override-redirect window kept at the bottom of
+    //   the root's stacking, for managers without the desktop type (i3),
+    //   which would float a desktop-type window above everything.
+    // - UnmanagedOnTop: an override-redirect window above every managed one.
+    enum class Kind { DesktopType, UnmanagedAtBottom, UnmanagedOnTop };
 
     static constexpr int desktop() { return -1000; }
     static constexpr int desktopIcon() { return desktop() + 20; }
@@ -33,6 +45,15 @@ public:
         if (level <= normal())
             return Band::BehindWindows;
         return Band::InFront;
+    }
+
+    // desktopTypeSupported: the window manager lists the desktop type in
+    // _NET_SUPPORTED.
+    static constexpr Kind kind(Band band, bool desktopTypeSupported)
+    {
+        if (band == Band::InFront)
+            return Kind::UnmanagedOnTop;
+        return desktopTypeSupported ? Kind::DesktopType : Kind::UnmanagedAtBottom;
     }
 
     static const char* bandName(Band band);

@@ -58,6 +58,12 @@ X11Stacking::X11Stacking()
     m_restackTimer.setInterval(0);
     connect(&m_restackTimer, &QTimer::timeout, this, &X11Stacking::restackNow);
     connect(X11Display::instance(), &X11Display::stackingChanged, this, &X11Stacking::scheduleRestack);
+    connect(X11Display::instance(), &X11Display::rootPropertyChanged, this, [this](quint32 atom) {
+        const X11Atoms& atoms = X11Display::instance()->atoms();
+        if (atom == atoms.netSupported || atom == atoms.netSupportingWmCheck)
+            readSupported();
+    });
+    readSupported();
     if (X11OcclusionWatch* watch = X11OcclusionWatch::instance())
         connect(watch, &X11OcclusionWatch::changed, this, &X11Stacking::scheduleRestack);
 }
@@ -98,6 +104,7 @@ void X11Stacking::manage(QWindow* window, int level)
     entry.window = window;
     entry.level = level;
     entry.band = WindowLevel::band(level);
+    entry.kind = WindowLevel::kind(entry.band, m_desktopType);
     entry.order = m_nextOrder++;
     applyBand(entry);
     m_entries.push_back(entry);
@@ -114,19 +121,46 @@ void X11Stacking::setLevel(QWindow* window, int level)
     Entry* entry = find(window);
     if (!entry || entry->level == level)
         return;
-    const WindowLevel::Band band = WindowLevel::band(level);
     entry->level = level;
-    if (band != entry->band) {
-        // The band decides whether the window manager may manage the window,
+    rebuild(*entry, WindowLevel::band(level));
+    scheduleRestack();
+}
+
+void X11Stacking::rebuild(Entry& entry, WindowLevel::Band band)
+{
+    const WindowLevel::Kind kind = WindowLevel::kind(band, m_desktopType);
+    if (band == entry.band && kind == entry.kind)
+        return;
+    entry.band = band;
+    if (kind != entry.kind) {
+        // The kind decides whether the window manager may manage the window,
         // which can only change while the window is unmapped.
-        const bool wasVisible = window->isVisible();
+        QWindow* window = entry.window;
+        const bool wasVisible = window && window->isVisible();
         if (wasVisible)
             window->hide();
-        entry->band = band;
-        applyBand(*entry);
+        entry.kind = kind;
+        if (window)
+            applyBand(entry);
         if (wasVisible)
             window->show();
     }
+}
+
+void X11Stacking::readSupported()
+{
+    X11Display* display = X11Display::instance();
+    xcb_connection_t* connection = display->connection();
+    const X11Atoms& atoms = display->atoms();
+    X11PropertyBatch batch(connection);
+    const int index = batch.add(display->root(), atoms.netSupported, XCB_ATOM_ATOM);
+    batch.run();
+    const bool desktopType = batch.at(index).contains32(atoms.netWmWindowTypeDesktop);
+    if (desktopType == m_desktopType)
+        return;
+    m_desktopType = desktopType;
+    for (Entry& entry : m_entries)
+        rebuild(entry, entry.band);
     scheduleRestack();
 }
 
@@ -184,7 +218,7 @@ void X11Stacking::applyBand(Entry& entry)
     QWindow* window = entry.window;
     Qt::WindowFlags flags = (window->flags() & Qt::WindowTransparentForInput) | Qt::Window
         | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
-    if (entry.band != WindowLevel::Band::Desktop)
+    if (entry.kind != WindowLevel::Kind::DesktopType)
         flags |= Qt::BypassWindowManagerHint;
     if (window->flags() != flags)
         window->setFlags(flags);
@@ -203,7 +237,7 @@ void X11Stacking::writeProperties(const Entry& entry)
     xcb_connection_t* connection = display->connection();
     const X11Atoms& atoms = display->atoms();
 
-    if (entry.band == WindowLevel::Band::Desktop) {
+    if (entry.kind == WindowLevel::Kind::DesktopType) {
         // Qt writes the type from the window flags whenever they change, so
         // this must come after every flag change and before the map.
         const xcb_atom_t type = atoms.netWmWindowTypeDesktop;
@@ -291,6 +325,30 @@ xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
     return window;
 }
 
+// The server's stacking as one restack pass reads it.
+struct X11Stacking::Stacking
+{
+    // The root's children, bottom to top, and where each stands.
+    std::vector<xcb_window_t> children;
+    QHash<xcb_window_t, int> position;
+    std::vector<bool> viewable;
+    std::vector<bool> overrideRedirect;
+    // Every managed client with the root child that holds it (none when it
+    // is not on screen) and whether it is a desktop-type window.
+    std::vector<xcb_window_t> clients;
+    std::vector<xcb_window_t> holder;
+    std::vector<bool> desktopType;
+    QSet<xcb_window_t> ours;
+
+    int at(xcb_window_t window) const { return position.value(window, -1); }
+    // Where the root child holding a client stands, or -1.
+    int clientAt(xcb_window_t client) const
+    {
+        const auto it = std::find(clients.begin(), clients.end(), client);
+        return it == clients.end() ? -1 : at(holder[size_t(it - clients.begin())]);
+    }
+};
+
 void X11Stacking::restackNow()
 {
     X11Display* display = X11Display::instance();
@@ -299,38 +357,40 @@ void X11Stacking::restackNow()
     xcb_connection_t* connection = display->connection();
     const X11Atoms& atoms = display->atoms();
 
-    std::vector<const Entry*> desktopBand, behind, front;
-    QSet<xcb_window_t> ours;
+    std::vector<const Entry*> desktopTyped, atBottom, front;
+    Stacking stacking;
     for (const Entry& entry : m_entries) {
         if (!entry.window || entry.id == XCB_WINDOW_NONE)
             continue;
-        ours.insert(entry.id);
+        stacking.ours.insert(entry.id);
         if (!entry.window->isVisible())
             continue;
-        switch (entry.band) {
-        case WindowLevel::Band::Desktop:
-            desktopBand.push_back(&entry);
+        switch (entry.kind) {
+        case WindowLevel::Kind::DesktopType:
+            desktopTyped.push_back(&entry);
             break;
-        case WindowLevel::Band::BehindWindows:
-            behind.push_back(&entry);
+        case WindowLevel::Kind::UnmanagedAtBottom:
+            atBottom.push_back(&entry);
             break;
-        case WindowLevel::Band::InFront:
+        case WindowLevel::Kind::UnmanagedOnTop:
             front.push_back(&entry);
             break;
         }
     }
-    if (desktopBand.empty() && behind.empty() && front.empty())
+    if (desktopTyped.empty() && atBottom.empty() && front.empty())
         return;
     const bool occlusionMoved = applyOcclusion();
     const auto byLevel = [](const Entry* a, const Entry* b) {
         return a->level != b->level ? a->level < b->level : a->order < b->order;
     };
-    std::sort(behind.begin(), behind.end(), byLevel);
+    std::sort(desktopTyped.begin(), desktopTyped.end(), byLevel);
+    std::sort(atBottom.begin(), atBottom.end(), byLevel);
     std::sort(front.begin(), front.end(), byLevel);
 
     // One round trip for the root's children, their attributes and the window
     // manager's client list; one more for the clients' types and parents.
-    const std::vector<xcb_window_t> children = rootStacking();
+    stacking.children = rootStacking();
+    const std::vector<xcb_window_t>& children = stacking.children;
     std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
     attributeCookies.reserve(children.size());
     for (xcb_window_t child : children)
@@ -338,27 +398,26 @@ void X11Stacking::restackNow()
     X11PropertyBatch listBatch(connection);
     const int listIndex = listBatch.add(display->root(), atoms.netClientListStacking, XCB_ATOM_WINDOW);
 
-    QHash<xcb_window_t, int> position;
-    std::vector<bool> viewable(children.size(), false);
-    std::vector<bool> overrideRedirect(children.size(), false);
+    stacking.viewable.assign(children.size(), false);
+    stacking.overrideRedirect.assign(children.size(), false);
     for (size_t i = 0; i < children.size(); ++i) {
-        position.insert(children[i], int(i));
+        stacking.position.insert(children[i], int(i));
         xcb_get_window_attributes_reply_t* reply =
             xcb_get_window_attributes_reply(connection, attributeCookies[i], nullptr);
         if (reply) {
-            viewable[i] = reply->map_state == XCB_MAP_STATE_VIEWABLE;
-            overrideRedirect[i] = reply->override_redirect;
+            stacking.viewable[i] = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+            stacking.overrideRedirect[i] = reply->override_redirect;
             std::free(reply);
         }
     }
     listBatch.run();
 
-    // Clients and our desktop-band windows, each resolved to the root child
+    // Clients and our desktop-type windows, each resolved to the root child
     // that holds it (the window manager's frame).
-    std::vector<xcb_window_t> clients;
+    std::vector<xcb_window_t>& clients = stacking.clients;
     for (uint32_t client : listBatch.at(listIndex).values32())
         clients.push_back(client);
-    for (const Entry* entry : desktopBand) {
+    for (const Entry* entry : desktopTyped) {
         if (std::find(clients.begin(), clients.end(), entry->id) == clients.end())
             clients.push_back(entry->id);
     }
@@ -366,12 +425,13 @@ void X11Stacking::restackNow()
     std::vector<int> typeIndex;
     for (xcb_window_t client : clients)
         typeIndex.push_back(typeBatch.add(client, atoms.netWmWindowType, XCB_ATOM_ATOM, 16));
-    std::vector<xcb_window_t> holder(clients);
+    std::vector<xcb_window_t>& holder = stacking.holder;
+    holder = clients;
     std::vector<bool> resolved(clients.size(), false);
     for (int round = 0; round < 6; ++round) {
         std::vector<std::pair<size_t, xcb_query_tree_cookie_t>> pending;
         for (size_t i = 0; i < clients.size(); ++i) {
-            if (!resolved[i] && holder[i] != XCB_WINDOW_NONE && !position.contains(holder[i]))
+            if (!resolved[i] && holder[i] != XCB_WINDOW_NONE && !stacking.position.contains(holder[i]))
                 pending.emplace_back(i, xcb_query_tree(connection, holder[i]));
             else
                 resolved[i] = true;
@@ -387,114 +447,145 @@ void X11Stacking::restackNow()
         }
     }
     typeBatch.run();
+    for (size_t i = 0; i < clients.size(); ++i)
+        stacking.desktopType.push_back(typeBatch.at(typeIndex[i]).contains32(atoms.netWmWindowTypeDesktop));
 
-    QSet<xcb_window_t> ourDesktopFrames;
-    for (const Entry* entry : desktopBand) {
-        const auto it = std::find(clients.begin(), clients.end(), entry->id);
-        if (it != clients.end() && holder[size_t(it - clients.begin())] != XCB_WINDOW_NONE)
-            ourDesktopFrames.insert(holder[size_t(it - clients.begin())]);
-    }
-    int topDesktop = -1;
-    int topForeignDesktop = -1;
-    xcb_window_t topForeignDesktopClient = XCB_WINDOW_NONE;
-    int lowestOurDesktop = int(children.size());
-    for (size_t i = 0; i < clients.size(); ++i) {
-        const xcb_window_t frame = holder[i];
-        if (frame == XCB_WINDOW_NONE || !position.contains(frame))
-            continue;
-        const int at = position.value(frame);
-        const bool isOurs = ourDesktopFrames.contains(frame);
-        const bool isDesktop = isOurs || typeBatch.at(typeIndex[i]).contains32(atoms.netWmWindowTypeDesktop);
-        if (!isDesktop || !viewable[size_t(at)])
-            continue;
-        topDesktop = std::max(topDesktop, at);
-        if (isOurs) {
-            lowestOurDesktop = std::min(lowestOurDesktop, at);
-        } else if (at > topForeignDesktop) {
-            topForeignDesktop = at;
-            topForeignDesktopClient = clients[i];
-        }
-    }
-
-    bool changed = false;
-
-    // The scene covers a desktop program's own window (and its icons): ask
-    // the window manager to put ours above it. Rate-limited, so a window
-    // manager that refuses cannot keep us asking.
-    if (topForeignDesktop > lowestOurDesktop) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_lastDesktopRequest > 2000) {
-            m_lastDesktopRequest = now;
-            for (const Entry* entry : desktopBand) {
-                xcb_client_message_event_t message = {};
-                message.response_type = XCB_CLIENT_MESSAGE;
-                message.format = 32;
-                message.window = entry->id;
-                message.type = atoms.netRestackWindow;
-                message.data.data32[0] = 2; // from a pager or tool: honoured as asked
-                message.data.data32[1] = topForeignDesktopClient;
-                message.data.data32[2] = XCB_STACK_MODE_ABOVE;
-                xcb_send_event(connection, 0, display->root(),
-                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                    reinterpret_cast<const char*>(&message));
-            }
-        }
-    }
-
-    // Behind the user's windows: a run directly above the topmost desktop
-    // window, in level order.
-    bool behindInPlace = true;
-    for (size_t i = 0; i < behind.size(); ++i) {
-        const int wanted = topDesktop + 1 + int(i);
-        if (wanted >= int(children.size()) || children[size_t(wanted)] != behind[i]->id) {
-            behindInPlace = false;
-            break;
-        }
-    }
-    if (!behindInPlace) {
-        for (size_t i = 0; i < behind.size(); ++i) {
-            if (i > 0)
-                stackAbove(connection, behind[i]->id, behind[i - 1]->id);
-            else if (topDesktop >= 0)
-                stackAbove(connection, behind[i]->id, children[size_t(topDesktop)]);
-            else
-                stackAtBottom(connection, behind[i]->id);
-        }
-        changed = true;
-    }
-
-    // In front: above every window that is not override-redirect, in level
-    // order. Other programs' menus and tooltips may stay above us.
-    int topManaged = -1;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (viewable[i] && !overrideRedirect[i] && !ours.contains(children[i]))
-            topManaged = int(i);
-    }
-    bool frontInPlace = true;
-    int previous = topManaged;
-    for (const Entry* entry : front) {
-        const int at = position.value(entry->id, -1);
-        if (at <= previous) {
-            frontInPlace = false;
-            break;
-        }
-        previous = at;
-    }
-    if (!frontInPlace) {
-        for (size_t i = 0; i < front.size(); ++i) {
-            if (i > 0)
-                stackAbove(connection, front[i]->id, front[i - 1]->id);
-            else
-                stackAbove(connection, front[i]->id, topManaged >= 0 ? children[size_t(topManaged)] : xcb_window_t(XCB_WINDOW_NONE));
-        }
-        changed = true;
-    }
+    bool changed = keepDesktopTypesInOrder(desktopTyped, stacking);
+    changed = keepAtBottom(atBottom, stacking) || changed;
+    changed = keepInFront(front, stacking) || changed;
 
     display->flush();
     if (changed)
         Q_EMIT restacked();
     if (occlusionMoved)
         Q_EMIT occlusionChanged();
+}
+
+bool X11Stacking::keepDesktopTypesInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking)
+{
+    if (ours.empty())
+        return false;
+    X11Display* display = X11Display::instance();
+    const X11Atoms& atoms = display->atoms();
+
+    // A desktop program's own window (and its icons) goes below the scene.
+    int topForeign = -1;
+    xcb_window_t topForeignClient = XCB_WINDOW_NONE;
+    for (size_t i = 0; i < stacking.clients.size(); ++i) {
+        const int at = stacking.at(stacking.holder[i]);
+        if (at < 0 || !stacking.desktopType[i] || stacking.ours.contains(stacking.clients[i])
+            || !stacking.viewable[size_t(at)])
+            continue;
+        if (at > topForeign) {
+            topForeign = at;
+            topForeignClient = stacking.clients[i];
+        }
+    }
+    bool inOrder = true;
+    int previous = topForeign;
+    for (const Entry* entry : ours) {
+        const int at = stacking.clientAt(entry->id);
+        if (at < 0)
+            return false; // not managed yet: the next restack will see it
+        if (at <= previous)
+            inOrder = false;
+        previous = at;
+    }
+    if (inOrder)
+        return false;
+
+    // The window manager does the stacking: ask it to put each window just
+    // above the one before. The same request is not repeated within two
+    // seconds, so a manager that refuses cannot keep us asking.
+    std::vector<xcb_window_t> wanted{topForeignClient};
+    for (const Entry* entry : ours)
+        wanted.push_back(entry->id);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < 2000)
+        return false;
+    m_lastDesktopRequestOrder = wanted;
+    m_lastDesktopRequest = now;
+    xcb_connection_t* connection = display->connection();
+    for (size_t i = 1; i < wanted.size(); ++i) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = wanted[i];
+        message.type = atoms.netRestackWindow;
+        message.data.data32[0] = 2; // from a pager or tool: honoured as asked
+        message.data.data32[1] = wanted[i - 1];
+        message.data.data32[2] = XCB_STACK_MODE_ABOVE;
+        xcb_send_event(connection, 0, display->root(),
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+    }
+    return true;
+}
+
+bool X11Stacking::keepAtBottom(const std::vector<const Entry*>& ours, const Stacking& stacking)
+{
+    if (ours.empty())
+        return false;
+    // In level order, and below every other window on screen.
+    int lowestOther = int(stacking.children.size());
+    for (size_t i = 0; i < stacking.children.size(); ++i) {
+        if (stacking.viewable[i] && !stacking.ours.contains(stacking.children[i])) {
+            lowestOther = int(i);
+            break;
+        }
+    }
+    bool inOrder = true;
+    int previous = -1;
+    for (const Entry* entry : ours) {
+        const int at = stacking.at(entry->id);
+        if (at <= previous || at > lowestOther) {
+            inOrder = false;
+            break;
+        }
+        previous = at;
+    }
+    if (inOrder)
+        return false;
+    xcb_connection_t* connection = X11Display::instance()->connection();
+    stackAtBottom(connection, ours.front()->id);
+    for (size_t i = 1; i < ours.size(); ++i)
+        stackAbove(connection, ours[i]->id, ours[i - 1]->id);
+    return true;
+}
+
+bool X11Stacking::keepInFront(const std::vector<const Entry*>& ours, const Stacking& stacking)
+{
+    if (ours.empty())
+        return false;
+    // Above every window that is not override-redirect, in level order.
+    // Other programs' menus and tooltips may stay above us.
+    const std::vector<xcb_window_t>& children = stacking.children;
+    int topManaged = -1;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (stacking.viewable[i] && !stacking.overrideRedirect[i] && !stacking.ours.contains(children[i]))
+            topManaged = int(i);
+    }
+    bool inOrder = true;
+    int previous = topManaged;
+    for (const Entry* entry : ours) {
+        const int at = stacking.at(entry->id);
+        if (at <= previous) {
+            inOrder = false;
+            break;
+        }
+        previous = at;
+    }
+    if (inOrder)
+        return false;
+    xcb_connection_t* connection = X11Display::instance()->connection();
+    for (size_t i = 0; i < ours.size(); ++i) {
+        if (i > 0)
+            stackAbove(connection, ours[i]->id, ours[i - 1]->id);
+        else
+            stackAbove(connection, ours[i]->id,
+                topManaged >= 0 ? children[size_t(topManaged)] : xcb_window_t(XCB_WINDOW_NONE));
+    }
+    return true;
 }
 
 bool X11Stacking::applyOcclusion()
@@ -527,10 +618,14 @@ bool X11Stacking::applyOcclusion()
         // Unmapped, the window is no longer exposed and its frame clock
         // stops; mapped again, it is exposed and paints the present moment.
         // Mapping leaves its place in the stacking order as it was.
-        if (occluded)
+        // A managed window unmapped is withdrawn, and the manager may drop
+        // its states; they are written again before it maps it anew.
+        if (occluded) {
             xcb_unmap_window(connection, entry.id);
-        else
+        } else {
+            writeProperties(entry);
             xcb_map_window(connection, entry.id);
+        }
     }
     return changed;
 }
