@@ -92,6 +92,7 @@ case "$desktop" in
   xfwm4) start xfwm4 --compositor=on ;;
   i3 | i3-picom)
     cat >"$scratch/i3.conf" <<'CONF'
+# i3 config file (v4)
 font pango:monospace 9
 bar {
   status_command while :; do echo Tarvo matrix; sleep 60; done
@@ -151,6 +152,16 @@ fi
 
 # A toy not covered by anything follows a drag.
 toy_before="$(geometry_of '^Tarvo Toy ')"
+ball="$(stack | awk '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ /^Tarvo Toy Snowball/ { print n; exit }')"
+if [ -n "$ball" ]; then
+  ball_at="$(geometry_of "^$ball\$")"
+  IFS='x+' read -r bw bh bx by <<<"$ball_at"
+  bcx=$(( bx + bw / 2 )); bcy=$(( by + bh / 2 ))
+  xdotool mousemove "$bcx" "$bcy" mousedown 1 mousemove $(( bcx + 30 )) $(( bcy - 10 )) \
+    mousemove $(( bcx + 120 )) $(( bcy - 30 )) mouseup 1
+  ball_moved() { [ "$(geometry_of "^$ball\$")" != "$ball_at" ]; }
+  if wait_for 30 ball_moved; then pass "a toy follows a drag"; else fail "a drag on $ball did not move it"; fi
+fi
 
 # An ordinary window over the lower part of the screen, where the ground and
 # the toys lie.
@@ -178,7 +189,9 @@ fi
 # Nothing behind the window is painted over it: the lower band of its inside
 # (where the ground and toys lie) is still its own magenta, but for a few
 # falling flakes.
-eval "$(xdotool getwindowgeometry --shell "$window_id" 2>/dev/null)"
+read -r X Y WIDTH HEIGHT < <(xwininfo -id "$window_id" 2>/dev/null | awk '
+  /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+  /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
 shot="$scratch/shot.png"
 import -window root "$shot" 2>/dev/null
 if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
