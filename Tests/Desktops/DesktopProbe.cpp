@@ -13,6 +13,8 @@
 //     Maps an ordinary window filled with magenta (#ff00ff) and prints
 //     "mapped <id>" once it is viewable, then "press X Y" and "release X Y"
 //     (window coordinates) for every button it receives, until killed.
+#include "support/XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -23,30 +25,12 @@
 
 namespace {
 
-template <typename T>
-struct Reply
-{
-    T* p = nullptr;
-    explicit Reply(T* reply) : p(reply) {}
-    ~Reply() { std::free(p); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    Reply r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 std::string windowName(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netName, xcb_atom_t utf8)
 {
-    Reply net(xcb_get_property_reply(c, xcb_get_property(c, 0, w, netName, utf8, 0, 64), nullptr));
+    XcbReply net(xcb_get_property_reply(c, xcb_get_property(c, 0, w, netName, utf8, 0, 64), nullptr));
     if (net && xcb_get_property_value_length(net.p) > 0)
         return {static_cast<const char*>(xcb_get_property_value(net.p)), size_t(xcb_get_property_value_length(net.p))};
-    Reply plain(xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr));
+    XcbReply plain(xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr));
     if (plain && xcb_get_property_value_length(plain.p) > 0)
         return {static_cast<const char*>(xcb_get_property_value(plain.p)),
             size_t(xcb_get_property_value_length(plain.p))};
@@ -61,14 +45,14 @@ std::string nameWithin(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netName, 
     for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
         std::vector<xcb_window_t> next;
         for (xcb_window_t window : level) {
-            Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            XcbReply tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
             if (!tree)
                 continue;
             const xcb_window_t* children = xcb_query_tree_children(tree.p);
             next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.p));
         }
         for (xcb_window_t window : next) {
-            Reply state(xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 1), nullptr));
+            XcbReply state(xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 1), nullptr));
             if (state && state->type == wmState)
                 return windowName(c, window, netName, utf8);
         }
@@ -79,19 +63,19 @@ std::string nameWithin(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netName, 
 
 int printStacking(xcb_connection_t* c, xcb_window_t root)
 {
-    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
-    const xcb_atom_t wmState = atom(c, "WM_STATE");
-    Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    const xcb_atom_t netName = xcbAtom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = xcbAtom(c, "UTF8_STRING");
+    const xcb_atom_t wmState = xcbAtom(c, "WM_STATE");
+    XcbReply tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
     if (!tree)
         return 2;
     const xcb_window_t* children = xcb_query_tree_children(tree.p);
     const int count = xcb_query_tree_children_length(tree.p);
     for (int i = 0; i < count; ++i) {
-        Reply attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+        XcbReply attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
+        XcbReply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
         if (!geometry)
             continue;
         std::string name = nameWithin(c, children[i], netName, utf8, wmState);
@@ -121,8 +105,8 @@ int runWindow(xcb_connection_t* c, xcb_screen_t* screen, int argc, char** argv)
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y), uint16_t(width),
         uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
         XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
+    const xcb_atom_t netName = xcbAtom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = xcbAtom(c, "UTF8_STRING");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netName, utf8, 8, uint32_t(name.size()), name.data());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
         uint32_t(name.size()), name.data());
@@ -140,8 +124,8 @@ int runWindow(xcb_connection_t* c, xcb_screen_t* screen, int argc, char** argv)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
         hints);
     if (fullscreen) {
-        const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-        const xcb_atom_t full = atom(c, "_NET_WM_STATE_FULLSCREEN");
+        const xcb_atom_t state = xcbAtom(c, "_NET_WM_STATE");
+        const xcb_atom_t full = xcbAtom(c, "_NET_WM_STATE_FULLSCREEN");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1, &full);
     }
     xcb_map_window(c, window);
@@ -189,7 +173,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "stack") == 0)
         status = printStacking(c, screen->root);
     else if (argc >= 2 && std::strcmp(argv[1], "compositor") == 0) {
-        Reply owner(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, "_NET_WM_CM_S0")), nullptr));
+        XcbReply owner(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, xcbAtom(c, "_NET_WM_CM_S0")), nullptr));
         std::printf("%s\n", owner && owner->owner != XCB_WINDOW_NONE ? "yes" : "no");
         status = 0;
     } else if (argc >= 2 && std::strcmp(argv[1], "window") == 0)

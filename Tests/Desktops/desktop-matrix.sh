@@ -58,11 +58,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset PULSE_SERVER
+desktop_fresh_home "$scratch"
 
 desktop_start_server xvfb || exit 1
 # Services the session bus starts (KDE's, Xfce's) need the display too.
@@ -150,17 +146,18 @@ if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
   if wait_for 30 behind_below_panel; then pass "scene below the panel"; else fail "scene not below the panel"; stack; fi
 fi
 
-# A toy not covered by anything follows a drag.
+# A toy not covered by anything follows a drag. A tree, taken high on its
+# trunk: a panel along the bottom (i3bar) may cover the foot of the toys.
 toy_before="$(geometry_of '^Tarvo Toy ')"
-ball="$(stack | awk '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ /^Tarvo Toy Snowball/ { print n; exit }')"
-if [ -n "$ball" ]; then
-  ball_at="$(geometry_of "^$ball\$")"
-  IFS='x+' read -r bw bh bx by <<<"$ball_at"
-  bcx=$(( bx + bw / 2 )); bcy=$(( by + bh / 2 ))
+tree="$(stack | awk '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ /^Tarvo Toy Tree/ { print n; exit }')"
+if [ -n "$tree" ]; then
+  tree_at="$(geometry_of "^$tree\$")"
+  IFS='x+' read -r bw bh bx by <<<"$tree_at"
+  bcx=$(( bx + bw / 2 )); bcy=$(( by + bh * 2 / 5 ))
   xdotool mousemove "$bcx" "$bcy" mousedown 1 mousemove $(( bcx + 30 )) $(( bcy - 10 )) \
     mousemove $(( bcx + 120 )) $(( bcy - 30 )) mouseup 1
-  ball_moved() { [ "$(geometry_of "^$ball\$")" != "$ball_at" ]; }
-  if wait_for 30 ball_moved; then pass "a toy follows a drag"; else fail "a drag on $ball did not move it"; fi
+  tree_moved() { [ "$(geometry_of "^$tree\$")" != "$tree_at" ]; }
+  if wait_for 30 tree_moved; then pass "a toy follows a drag"; else fail "a drag on $tree did not move it"; fi
 fi
 
 # An ordinary window over the lower part of the screen, where the ground and
@@ -218,6 +215,14 @@ if [ -n "${WIDTH:-}" ]; then
 fi
 
 # A drag on the window where a toy lies behind it leaves the toy where it is.
+# Toys settle after a drag before this one is tried.
+toy_still() {
+  local first
+  first="$(geometry_of '^Tarvo Toy ')"
+  sleep 0.5
+  [ "$(geometry_of '^Tarvo Toy ')" = "$first" ]
+}
+wait_for 30 toy_still
 toy="$(geometry_of '^Tarvo Toy ')"
 if [ -n "$toy" ] && [ -n "${WIDTH:-}" ]; then
   IFS='x+' read -r tw th tx ty <<<"$toy"

@@ -114,6 +114,16 @@ desktop_start() {
   fi
 }
 
+# desktop_fresh_home DIR: a home under DIR as a new user's, with nothing in
+# it, and no sound server (Tarvo must start without one).
+desktop_fresh_home() {
+  export HOME="$1/home" XDG_RUNTIME_DIR="$1/runtime"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset PULSE_SERVER
+}
+
 audio_start() {
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/tarvo-runtime-XXXXXX)}"
   chmod 700 "$XDG_RUNTIME_DIR"

@@ -40,6 +40,34 @@ void stackAtBottom(xcb_connection_t* connection, xcb_window_t window)
     configureChecked(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, values);
 }
 
+// Whether the places are strictly ascending, all above floor and below ceiling.
+bool ascendingBetween(const std::vector<int>& places, int floor, int ceiling)
+{
+    int previous = floor;
+    for (int at : places) {
+        if (at <= previous || at >= ceiling)
+            return false;
+        previous = at;
+    }
+    return true;
+}
+
+// Stacks the windows as a run in their order: the first above the sibling
+// (with none, at the bottom or the top as `mode` says), each next one above
+// the one before.
+void stackRun(xcb_connection_t* connection, const std::vector<xcb_window_t>& run, xcb_window_t sibling,
+    xcb_stack_mode_t mode)
+{
+    for (size_t i = 0; i < run.size(); ++i) {
+        if (i > 0)
+            stackAbove(connection, run[i], run[i - 1]);
+        else if (sibling != XCB_WINDOW_NONE || mode == XCB_STACK_MODE_ABOVE)
+            stackAbove(connection, run[i], sibling);
+        else
+            stackAtBottom(connection, run[i]);
+    }
+}
+
 } // namespace
 
 X11Stacking* X11Stacking::instance()
@@ -341,6 +369,13 @@ struct X11Stacking::Stacking
     QSet<xcb_window_t> ours;
 
     int at(xcb_window_t window) const { return position.value(window, -1); }
+    std::vector<int> places(const std::vector<const Entry*>& entries) const
+    {
+        std::vector<int> result;
+        for (const Entry* entry : entries)
+            result.push_back(at(entry->id));
+        return result;
+    }
     // Where the root child holding a client stands, or -1.
     int clientAt(xcb_window_t client) const
     {
@@ -348,6 +383,14 @@ struct X11Stacking::Stacking
         return it == clients.end() ? -1 : at(holder[size_t(it - clients.begin())]);
     }
 };
+
+std::vector<xcb_window_t> X11Stacking::ids(const std::vector<const Entry*>& entries)
+{
+    std::vector<xcb_window_t> result;
+    for (const Entry* entry : entries)
+        result.push_back(entry->id);
+    return result;
+}
 
 void X11Stacking::restackNow()
 {
@@ -481,17 +524,13 @@ bool X11Stacking::keepDesktopTypesInOrder(const std::vector<const Entry*>& ours,
             topForeignClient = stacking.clients[i];
         }
     }
-    bool inOrder = true;
-    int previous = topForeign;
+    std::vector<int> places;
     for (const Entry* entry : ours) {
-        const int at = stacking.clientAt(entry->id);
-        if (at < 0)
+        places.push_back(stacking.clientAt(entry->id));
+        if (places.back() < 0)
             return false; // not managed yet: the next restack will see it
-        if (at <= previous)
-            inOrder = false;
-        previous = at;
     }
-    if (inOrder)
+    if (ascendingBetween(places, topForeign, int(stacking.children.size())))
         return false;
 
     // The window manager does the stacking: ask it to put each window just
@@ -534,22 +573,9 @@ bool X11Stacking::keepAtBottom(const std::vector<const Entry*>& ours, const Stac
             break;
         }
     }
-    bool inOrder = true;
-    int previous = -1;
-    for (const Entry* entry : ours) {
-        const int at = stacking.at(entry->id);
-        if (at <= previous || at > lowestOther) {
-            inOrder = false;
-            break;
-        }
-        previous = at;
-    }
-    if (inOrder)
+    if (ascendingBetween(stacking.places(ours), -1, lowestOther))
         return false;
-    xcb_connection_t* connection = X11Display::instance()->connection();
-    stackAtBottom(connection, ours.front()->id);
-    for (size_t i = 1; i < ours.size(); ++i)
-        stackAbove(connection, ours[i]->id, ours[i - 1]->id);
+    stackRun(X11Display::instance()->connection(), ids(ours), XCB_WINDOW_NONE, XCB_STACK_MODE_BELOW);
     return true;
 }
 
@@ -565,26 +591,10 @@ bool X11Stacking::keepInFront(const std::vector<const Entry*>& ours, const Stack
         if (stacking.viewable[i] && !stacking.overrideRedirect[i] && !stacking.ours.contains(children[i]))
             topManaged = int(i);
     }
-    bool inOrder = true;
-    int previous = topManaged;
-    for (const Entry* entry : ours) {
-        const int at = stacking.at(entry->id);
-        if (at <= previous) {
-            inOrder = false;
-            break;
-        }
-        previous = at;
-    }
-    if (inOrder)
+    if (ascendingBetween(stacking.places(ours), topManaged, int(children.size())))
         return false;
-    xcb_connection_t* connection = X11Display::instance()->connection();
-    for (size_t i = 0; i < ours.size(); ++i) {
-        if (i > 0)
-            stackAbove(connection, ours[i]->id, ours[i - 1]->id);
-        else
-            stackAbove(connection, ours[i]->id,
-                topManaged >= 0 ? children[size_t(topManaged)] : xcb_window_t(XCB_WINDOW_NONE));
-    }
+    stackRun(X11Display::instance()->connection(), ids(ours),
+        topManaged >= 0 ? children[size_t(topManaged)] : xcb_window_t(XCB_WINDOW_NONE), XCB_STACK_MODE_ABOVE);
     return true;
 }
 

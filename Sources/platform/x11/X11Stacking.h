@@ -119,6 +119,7 @@ private:
     // of that kind in level order and the server's stacking as read by
     // restackNow(), and returns whether it changed anything.
     struct Stacking;
+    static std::vector<xcb_window_t> ids(const std::vector<const Entry*>& entries);
     bool keepDesktopTypesInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking);
     bool keepAtBottom(const std::vector<const Entry*>& ours, const Stacking& stacking);
     bool keepInFront(const std::vector<const Entry*>& ours, const Stacking& stacking);
