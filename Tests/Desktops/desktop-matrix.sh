@@ -203,6 +203,17 @@ if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
 else
   fail "could not read the window back"
 fi
+# The scene shows where no window covers it: the top right corner of the
+# screen is not left black.
+if [ -f "$shot" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
+  black="$(convert "$shot" -crop 300x300+1600+60 +repage -fuzz 3% -fill white -opaque black \
+    -fill black +opaque white -format '%[fx:mean]' info:)"
+  if awk -v b="$black" 'BEGIN { exit !(b < 0.5) }'; then
+    pass "the scene shows beside the window (black $black)"
+  else
+    fail "the scene is not painted beside the window (black $black)"
+  fi
+fi
 if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
   mkdir -p "$TARVO_DESKTOP_SHOTS"
   cp "$shot" "$TARVO_DESKTOP_SHOTS/$desktop.png" 2>/dev/null
