@@ -23,11 +23,16 @@ public:
     //   manager that knows the type keeps such windows below all others, and
     //   compositors that paint unmanaged windows above managed ones (KWin)
     //   still paint these at the bottom.
+    // - UnmanagedAboveDesktop: an override-redirect window stacked directly
+    //   above the topmost desktop-type window, for surfaces behind windows
+    //   that take clicks on a shape only: a managed window's frame would take
+    //   the clicks beside it. Only where the manager leaves unmanaged windows
+    //   where they are put and paints them in the X stacking order.
     // - UnmanagedAtBottom: an override-redirect window kept at the bottom of
     //   the root's stacking, for managers without the desktop type (i3),
     //   which would float a desktop-type window above everything.
     // - UnmanagedOnTop: an override-redirect window above every managed one.
-    enum class Kind { DesktopType, UnmanagedAtBottom, UnmanagedOnTop };
+    enum class Kind { DesktopType, UnmanagedAboveDesktop, UnmanagedAtBottom, UnmanagedOnTop };
 
     static constexpr int desktop() { return -1000; }
     static constexpr int desktopIcon() { return desktop() + 20; }
@@ -48,12 +53,17 @@ public:
     }
 
     // desktopTypeSupported: the window manager lists the desktop type in
-    // _NET_SUPPORTED.
-    static constexpr Kind kind(Band band, bool desktopTypeSupported)
+    // _NET_SUPPORTED; unmanagedInPlace: it leaves unmanaged windows where
+    // they are stacked, and its compositor paints them there.
+    static constexpr Kind kind(Band band, bool desktopTypeSupported, bool unmanagedInPlace)
     {
         if (band == Band::InFront)
             return Kind::UnmanagedOnTop;
-        return desktopTypeSupported ? Kind::DesktopType : Kind::UnmanagedAtBottom;
+        if (!desktopTypeSupported)
+            return Kind::UnmanagedAtBottom;
+        if (band == Band::BehindWindows && unmanagedInPlace)
+            return Kind::UnmanagedAboveDesktop;
+        return Kind::DesktopType;
     }
 
     static const char* bandName(Band band);

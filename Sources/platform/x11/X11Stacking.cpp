@@ -132,7 +132,7 @@ void X11Stacking::manage(QWindow* window, int level)
     entry.window = window;
     entry.level = level;
     entry.band = WindowLevel::band(level);
-    entry.kind = WindowLevel::kind(entry.band, m_desktopType);
+    entry.kind = WindowLevel::kind(entry.band, m_desktopType, m_unmanagedInPlace);
     entry.order = m_nextOrder++;
     applyBand(entry);
     m_entries.push_back(entry);
@@ -156,7 +156,7 @@ void X11Stacking::setLevel(QWindow* window, int level)
 
 void X11Stacking::rebuild(Entry& entry, WindowLevel::Band band)
 {
-    const WindowLevel::Kind kind = WindowLevel::kind(band, m_desktopType);
+    const WindowLevel::Kind kind = WindowLevel::kind(band, m_desktopType, m_unmanagedInPlace);
     if (band == entry.band && kind == entry.kind)
         return;
     entry.band = band;
@@ -182,11 +182,26 @@ void X11Stacking::readSupported()
     const X11Atoms& atoms = display->atoms();
     X11PropertyBatch batch(connection);
     const int index = batch.add(display->root(), atoms.netSupported, XCB_ATOM_ATOM);
+    const int checkIndex = batch.add(display->root(), atoms.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
     batch.run();
     const bool desktopType = batch.at(index).contains32(atoms.netWmWindowTypeDesktop);
-    if (desktopType == m_desktopType)
+    // KWin paints override-redirect windows above every managed one; mutter
+    // stacks its windows just above the desktop window, under whatever we
+    // put there. Other managers leave them where we stack them.
+    bool unmanagedInPlace = true;
+    const std::vector<uint32_t> check = batch.at(checkIndex).values32();
+    if (!check.empty()) {
+        X11PropertyBatch nameBatch(connection);
+        const int nameIndex = nameBatch.add(check.front(), atoms.netWmName, atoms.utf8String, 16);
+        nameBatch.run();
+        const QString name = nameBatch.at(nameIndex).text();
+        unmanagedInPlace = name != QLatin1String("KWin") && !name.contains(QLatin1String("Mutter"))
+            && name != QLatin1String("GNOME Shell");
+    }
+    if (desktopType == m_desktopType && unmanagedInPlace == m_unmanagedInPlace)
         return;
     m_desktopType = desktopType;
+    m_unmanagedInPlace = unmanagedInPlace;
     for (Entry& entry : m_entries)
         rebuild(entry, entry.band);
     scheduleRestack();
@@ -400,7 +415,7 @@ void X11Stacking::restackNow()
     xcb_connection_t* connection = display->connection();
     const X11Atoms& atoms = display->atoms();
 
-    std::vector<const Entry*> desktopTyped, atBottom, front;
+    std::vector<const Entry*> desktopTyped, aboveDesktop, atBottom, front;
     Stacking stacking;
     for (const Entry& entry : m_entries) {
         if (!entry.window || entry.id == XCB_WINDOW_NONE)
@@ -412,6 +427,9 @@ void X11Stacking::restackNow()
         case WindowLevel::Kind::DesktopType:
             desktopTyped.push_back(&entry);
             break;
+        case WindowLevel::Kind::UnmanagedAboveDesktop:
+            aboveDesktop.push_back(&entry);
+            break;
         case WindowLevel::Kind::UnmanagedAtBottom:
             atBottom.push_back(&entry);
             break;
@@ -420,13 +438,14 @@ void X11Stacking::restackNow()
             break;
         }
     }
-    if (desktopTyped.empty() && atBottom.empty() && front.empty())
+    if (desktopTyped.empty() && aboveDesktop.empty() && atBottom.empty() && front.empty())
         return;
     const bool occlusionMoved = applyOcclusion();
     const auto byLevel = [](const Entry* a, const Entry* b) {
         return a->level != b->level ? a->level < b->level : a->order < b->order;
     };
     std::sort(desktopTyped.begin(), desktopTyped.end(), byLevel);
+    std::sort(aboveDesktop.begin(), aboveDesktop.end(), byLevel);
     std::sort(atBottom.begin(), atBottom.end(), byLevel);
     std::sort(front.begin(), front.end(), byLevel);
 
@@ -494,6 +513,7 @@ void X11Stacking::restackNow()
         stacking.desktopType.push_back(typeBatch.at(typeIndex[i]).contains32(atoms.netWmWindowTypeDesktop));
 
     bool changed = keepDesktopTypesInOrder(desktopTyped, stacking);
+    changed = keepAboveDesktop(aboveDesktop, stacking) || changed;
     changed = keepAtBottom(atBottom, stacking) || changed;
     changed = keepInFront(front, stacking) || changed;
 
@@ -558,6 +578,28 @@ bool X11Stacking::keepDesktopTypesInOrder(const std::vector<const Entry*>& ours,
             XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char*>(&message));
     }
+    return true;
+}
+
+bool X11Stacking::keepAboveDesktop(const std::vector<const Entry*>& ours, const Stacking& stacking)
+{
+    if (ours.empty())
+        return false;
+    // A run directly above the topmost desktop-type window, in level order.
+    int topDesktop = -1;
+    for (size_t i = 0; i < stacking.clients.size(); ++i) {
+        const int at = stacking.at(stacking.holder[i]);
+        if (at >= 0 && stacking.desktopType[i] && stacking.viewable[size_t(at)])
+            topDesktop = std::max(topDesktop, at);
+    }
+    const std::vector<int> places = stacking.places(ours);
+    bool inPlace = true;
+    for (size_t i = 0; i < places.size(); ++i)
+        inPlace = inPlace && places[i] == topDesktop + 1 + int(i);
+    if (inPlace)
+        return false;
+    stackRun(X11Display::instance()->connection(), ids(ours),
+        topDesktop >= 0 ? stacking.children[size_t(topDesktop)] : xcb_window_t(XCB_WINDOW_NONE), XCB_STACK_MODE_BELOW);
     return true;
 }
 

@@ -17,8 +17,12 @@ class QWindow;
 //
 // Which kind of window holds each band depends on the window manager (see
 // WindowLevel::Kind), read from its _NET_SUPPORTED:
-// - with the desktop type, the scene and every surface behind the user's
-//   windows are desktop-type windows the manager keeps at the bottom; we ask
+// - with the desktop type, the scene is a desktop-type window. Under KWin and
+//   mutter, which paint or stack unmanaged windows on their own terms, every
+//   surface behind the user's windows is one too, and the manager keeps them
+//   at the bottom; elsewhere those surfaces are override-redirect windows
+//   stacked directly above the topmost desktop-type window (a managed
+//   window's frame would take the clicks beside a toy or the sleigh). We ask
 //   it (_NET_RESTACK_WINDOW) to keep them in level order above any desktop
 //   program's own window. The type only takes when it is set after the native
 //   window exists and before the first map, so manage() must run before the
@@ -121,6 +125,7 @@ private:
     struct Stacking;
     static std::vector<xcb_window_t> ids(const std::vector<const Entry*>& entries);
     bool keepDesktopTypesInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking);
+    bool keepAboveDesktop(const std::vector<const Entry*>& ours, const Stacking& stacking);
     bool keepAtBottom(const std::vector<const Entry*>& ours, const Stacking& stacking);
     bool keepInFront(const std::vector<const Entry*>& ours, const Stacking& stacking);
 
@@ -128,6 +133,7 @@ private:
     quint64 m_nextOrder = 0;
     QTimer m_restackTimer;
     bool m_desktopType = false;
+    bool m_unmanagedInPlace = true;
     qint64 m_lastDesktopRequest = 0;
     std::vector<xcb_window_t> m_lastDesktopRequestOrder;
 };
