@@ -9,6 +9,8 @@
 // however many windows there are, not a few per window as the command-line
 // tools do.
 #include <xcb/randr.h>
+#include "support/XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -16,28 +18,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
-
-template <typename T>
-struct Reply
-{
-    T* p = nullptr;
-    explicit Reply(T* reply) : p(reply) {}
-    ~Reply() { std::free(p); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    Reply r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-} // namespace
 
 int main()
 {
@@ -47,8 +27,8 @@ int main()
         return 2;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
+    const xcb_atom_t netName = xcbAtom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = xcbAtom(c, "UTF8_STRING");
 
     auto monitorsCookie = xcb_randr_get_monitors(c, root, 1);
 
@@ -62,7 +42,7 @@ int main()
             cookies.push_back(xcb_query_tree(c, w));
         std::vector<xcb_window_t> next;
         for (auto cookie : cookies) {
-            Reply tree(xcb_query_tree_reply(c, cookie, nullptr));
+            XcbReply tree(xcb_query_tree_reply(c, cookie, nullptr));
             if (!tree)
                 continue;
             const xcb_window_t* children = xcb_query_tree_children(tree.p);
@@ -83,15 +63,15 @@ int main()
         places.push_back(xcb_translate_coordinates(c, w, root, 0, 0));
     }
 
-    if (Reply monitors{xcb_randr_get_monitors_reply(c, monitorsCookie, nullptr)}) {
+    if (XcbReply monitors{xcb_randr_get_monitors_reply(c, monitorsCookie, nullptr)}) {
         for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.p); it.rem; xcb_randr_monitor_info_next(&it))
             std::printf("Monitor %ux%u+%d+%d\n", it.data->width, it.data->height, it.data->x, it.data->y);
     }
     for (size_t i = 0; i < windows.size(); ++i) {
-        Reply name(xcb_get_property_reply(c, names[i], nullptr));
-        Reply attrs(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
-        Reply geometry(xcb_get_geometry_reply(c, geometries[i], nullptr));
-        Reply place(xcb_translate_coordinates_reply(c, places[i], nullptr));
+        XcbReply name(xcb_get_property_reply(c, names[i], nullptr));
+        XcbReply attrs(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
+        XcbReply geometry(xcb_get_geometry_reply(c, geometries[i], nullptr));
+        XcbReply place(xcb_translate_coordinates_reply(c, places[i], nullptr));
         if (!name || !attrs || !geometry || !place)
             continue;
         const std::string title(static_cast<const char*>(xcb_get_property_value(name.p)),

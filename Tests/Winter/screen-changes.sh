@@ -26,11 +26,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset PULSE_SERVER
+desktop_fresh_home "$scratch"
 
 if ! desktop_start yes xorg 2>/dev/null || ! xrandr --listmonitors >/dev/null 2>&1; then
   echo "SKIPPED: Xorg with the dummy video driver did not start"

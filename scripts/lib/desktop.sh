@@ -43,9 +43,10 @@ EndSection
 CONF
 }
 
-desktop_start() {
-  local with_compositor="${1:-yes}"
-  local server="${2:-xvfb}"
+# desktop_start_server [xvfb|xorg]: the display server alone, on the first
+# free display number; exports DISPLAY.
+desktop_start_server() {
+  local server="${1:-xvfb}"
   if [ "$server" = xorg ]; then
     desktop_scratch="$(mktemp -d /tmp/tarvo-xorg-XXXXXX)"
     desktop_write_xorg_conf "$desktop_scratch/xorg.conf"
@@ -91,6 +92,11 @@ desktop_start() {
     echo "The test display did not start." >&2
     return 1
   fi
+}
+
+desktop_start() {
+  local with_compositor="${1:-yes}"
+  desktop_start_server "${2:-xvfb}" || return 1
   openbox >/dev/null 2>&1 &
   desktop_pids+=($!)
   if [ "$with_compositor" = yes ]; then
@@ -106,6 +112,16 @@ desktop_start() {
     # picom takes the compositing selection within a moment of starting.
     sleep 0.5
   fi
+}
+
+# desktop_fresh_home DIR: a home under DIR as a new user's, with nothing in
+# it, and no sound server (Tarvo must start without one).
+desktop_fresh_home() {
+  export HOME="$1/home" XDG_RUNTIME_DIR="$1/runtime"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset PULSE_SERVER
 }
 
 audio_start() {

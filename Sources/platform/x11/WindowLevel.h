@@ -7,15 +7,32 @@
 //
 // X11 has no numeric levels, so each level falls in one of three bands that
 // the window layer (X11Stacking) realises differently:
-// - Desktop: the scene surface itself, a desktop-type window managed by the
-//   window manager, below every ordinary window;
-// - BehindWindows: surfaces stacked directly above the desktop-type windows
-//   and below every ordinary window, in level order;
+// - Desktop: the scene surface itself, below every ordinary window;
+// - BehindWindows: surfaces above the scene and below every ordinary window,
+//   in level order;
 // - InFront: surfaces kept above every ordinary window, in level order.
+//
+// How a band is held in place depends on the window manager (see Kind).
 class WindowLevel
 {
 public:
     enum class Band { Desktop, BehindWindows, InFront };
+
+    // The kind of X window that realises a band.
+    // - DesktopType: a desktop-type window the window manager manages. Every
+    //   manager that knows the type keeps such windows below all others, and
+    //   compositors that paint unmanaged windows above managed ones (KWin)
+    //   still paint these at the bottom.
+    // - UnmanagedAboveDesktop: an override-redirect window stacked directly
+    //   above the topmost desktop-type window, for surfaces behind windows
+    //   that take clicks on a shape only: a managed window's frame would take
+    //   the clicks beside it. Only where the manager leaves unmanaged windows
+    //   where they are put and paints them in the X stacking order.
+    // - UnmanagedAtBottom: an override-redirect window kept at the bottom of
+    //   the root's stacking, for managers without the desktop type (i3),
+    //   which would float a desktop-type window above everything.
+    // - UnmanagedOnTop: an override-redirect window above every managed one.
+    enum class Kind { DesktopType, UnmanagedAboveDesktop, UnmanagedAtBottom, UnmanagedOnTop };
 
     static constexpr int desktop() { return -1000; }
     static constexpr int desktopIcon() { return desktop() + 20; }
@@ -33,6 +50,20 @@ public:
         if (level <= normal())
             return Band::BehindWindows;
         return Band::InFront;
+    }
+
+    // desktopTypeSupported: the window manager lists the desktop type in
+    // _NET_SUPPORTED; unmanagedInPlace: it leaves unmanaged windows where
+    // they are stacked, and its compositor paints them there.
+    static constexpr Kind kind(Band band, bool desktopTypeSupported, bool unmanagedInPlace)
+    {
+        if (band == Band::InFront)
+            return Kind::UnmanagedOnTop;
+        if (!desktopTypeSupported)
+            return Kind::UnmanagedAtBottom;
+        if (band == Band::BehindWindows && unmanagedInPlace)
+            return Kind::UnmanagedAboveDesktop;
+        return Kind::DesktopType;
     }
 
     static const char* bandName(Band band);

@@ -41,6 +41,34 @@ void stackAtBottom(xcb_connection_t* connection, xcb_window_t window)
     configureChecked(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, values);
 }
 
+// Whether the places are strictly ascending, all above floor and below ceiling.
+bool ascendingBetween(const std::vector<int>& places, int floor, int ceiling)
+{
+    int previous = floor;
+    for (int at : places) {
+        if (at <= previous || at >= ceiling)
+            return false;
+        previous = at;
+    }
+    return true;
+}
+
+// Stacks the windows as a run in their order: the first above the sibling
+// (with none, at the bottom or the top as `mode` says), each next one above
+// the one before.
+void stackRun(xcb_connection_t* connection, const std::vector<xcb_window_t>& run, xcb_window_t sibling,
+    xcb_stack_mode_t mode)
+{
+    for (size_t i = 0; i < run.size(); ++i) {
+        if (i > 0)
+            stackAbove(connection, run[i], run[i - 1]);
+        else if (sibling != XCB_WINDOW_NONE || mode == XCB_STACK_MODE_ABOVE)
+            stackAbove(connection, run[i], sibling);
+        else
+            stackAtBottom(connection, run[i]);
+    }
+}
+
 } // namespace
 
 X11Stacking* X11Stacking::instance()
@@ -59,6 +87,12 @@ X11Stacking::X11Stacking()
     m_restackTimer.setInterval(0);
     connect(&m_restackTimer, &QTimer::timeout, this, &X11Stacking::restackNow);
     connect(X11Display::instance(), &X11Display::stackingChanged, this, &X11Stacking::scheduleRestack);
+    connect(X11Display::instance(), &X11Display::rootPropertyChanged, this, [this](quint32 atom) {
+        const X11Atoms& atoms = X11Display::instance()->atoms();
+        if (atom == atoms.netSupported || atom == atoms.netSupportingWmCheck)
+            readSupported();
+    });
+    readSupported();
     if (X11OcclusionWatch* watch = X11OcclusionWatch::instance())
         connect(watch, &X11OcclusionWatch::changed, this, &X11Stacking::scheduleRestack);
 }
@@ -99,6 +133,7 @@ void X11Stacking::manage(QWindow* window, int level)
     entry.window = window;
     entry.level = level;
     entry.band = WindowLevel::band(level);
+    entry.kind = WindowLevel::kind(entry.band, m_desktopType, m_unmanagedInPlace);
     entry.order = m_nextOrder++;
     applyBand(entry);
     m_entries.push_back(entry);
@@ -115,19 +150,61 @@ void X11Stacking::setLevel(QWindow* window, int level)
     Entry* entry = find(window);
     if (!entry || entry->level == level)
         return;
-    const WindowLevel::Band band = WindowLevel::band(level);
     entry->level = level;
-    if (band != entry->band) {
-        // The band decides whether the window manager may manage the window,
+    rebuild(*entry, WindowLevel::band(level));
+    scheduleRestack();
+}
+
+void X11Stacking::rebuild(Entry& entry, WindowLevel::Band band)
+{
+    const WindowLevel::Kind kind = WindowLevel::kind(band, m_desktopType, m_unmanagedInPlace);
+    if (band == entry.band && kind == entry.kind)
+        return;
+    entry.band = band;
+    if (kind != entry.kind) {
+        // The kind decides whether the window manager may manage the window,
         // which can only change while the window is unmapped.
-        const bool wasVisible = window->isVisible();
+        QWindow* window = entry.window;
+        const bool wasVisible = window && window->isVisible();
         if (wasVisible)
             window->hide();
-        entry->band = band;
-        applyBand(*entry);
+        entry.kind = kind;
+        if (window)
+            applyBand(entry);
         if (wasVisible)
             window->show();
     }
+}
+
+void X11Stacking::readSupported()
+{
+    X11Display* display = X11Display::instance();
+    xcb_connection_t* connection = display->connection();
+    const X11Atoms& atoms = display->atoms();
+    X11PropertyBatch batch(connection);
+    const int index = batch.add(display->root(), atoms.netSupported, XCB_ATOM_ATOM);
+    const int checkIndex = batch.add(display->root(), atoms.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
+    batch.run();
+    const bool desktopType = batch.at(index).contains32(atoms.netWmWindowTypeDesktop);
+    // KWin paints override-redirect windows above every managed one; mutter
+    // stacks its windows just above the desktop window, under whatever we
+    // put there. Other managers leave them where we stack them.
+    bool unmanagedInPlace = true;
+    const std::vector<uint32_t> check = batch.at(checkIndex).values32();
+    if (!check.empty()) {
+        X11PropertyBatch nameBatch(connection);
+        const int nameIndex = nameBatch.add(check.front(), atoms.netWmName, atoms.utf8String, 16);
+        nameBatch.run();
+        const QString name = nameBatch.at(nameIndex).text();
+        unmanagedInPlace = name != QLatin1String("KWin") && !name.contains(QLatin1String("Mutter"))
+            && name != QLatin1String("GNOME Shell");
+    }
+    if (desktopType == m_desktopType && unmanagedInPlace == m_unmanagedInPlace)
+        return;
+    m_desktopType = desktopType;
+    m_unmanagedInPlace = unmanagedInPlace;
+    for (Entry& entry : m_entries)
+        rebuild(entry, entry.band);
     scheduleRestack();
 }
 
@@ -185,7 +262,7 @@ void X11Stacking::applyBand(Entry& entry)
     QWindow* window = entry.window;
     Qt::WindowFlags flags = (window->flags() & Qt::WindowTransparentForInput) | Qt::Window
         | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
-    if (entry.band != WindowLevel::Band::Desktop)
+    if (entry.kind != WindowLevel::Kind::DesktopType)
         flags |= Qt::BypassWindowManagerHint;
     if (window->flags() != flags)
         window->setFlags(flags);
@@ -204,7 +281,7 @@ void X11Stacking::writeProperties(const Entry& entry)
     xcb_connection_t* connection = display->connection();
     const X11Atoms& atoms = display->atoms();
 
-    if (entry.band == WindowLevel::Band::Desktop) {
+    if (entry.kind == WindowLevel::Kind::DesktopType) {
         // Qt writes the type from the window flags whenever they change, so
         // this must come after every flag change and before the map.
         const xcb_atom_t type = atoms.netWmWindowTypeDesktop;
@@ -256,23 +333,6 @@ void X11Stacking::scheduleRestack()
         m_restackTimer.start();
 }
 
-std::vector<xcb_window_t> X11Stacking::rootStacking() const
-{
-    std::vector<xcb_window_t> children;
-    X11Display* display = X11Display::instance();
-    if (!display)
-        return children;
-    xcb_connection_t* connection = display->connection();
-    xcb_query_tree_reply_t* reply =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, display->root()), nullptr);
-    if (!reply)
-        return children;
-    const xcb_window_t* list = xcb_query_tree_children(reply);
-    children.assign(list, list + xcb_query_tree_children_length(reply));
-    std::free(reply);
-    return children;
-}
-
 xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
 {
     X11Display* display = X11Display::instance();
@@ -292,6 +352,45 @@ xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
     return window;
 }
 
+// The server's stacking as one restack pass reads it.
+struct X11Stacking::Stacking
+{
+    // The root's children, bottom to top, and where each stands.
+    std::vector<xcb_window_t> children;
+    QHash<xcb_window_t, int> position;
+    std::vector<bool> viewable;
+    std::vector<bool> overrideRedirect;
+    // Every managed client with the root child that holds it (none when it
+    // is not on screen) and whether it is a desktop-type window.
+    std::vector<xcb_window_t> clients;
+    std::vector<xcb_window_t> holder;
+    std::vector<bool> desktopType;
+    QSet<xcb_window_t> ours;
+
+    int at(xcb_window_t window) const { return position.value(window, -1); }
+    std::vector<int> places(const std::vector<const Entry*>& entries) const
+    {
+        std::vector<int> result;
+        for (const Entry* entry : entries)
+            result.push_back(at(entry->id));
+        return result;
+    }
+    // Where the root child holding a client stands, or -1.
+    int clientAt(xcb_window_t client) const
+    {
+        const auto it = std::find(clients.begin(), clients.end(), client);
+        return it == clients.end() ? -1 : at(holder[size_t(it - clients.begin())]);
+    }
+};
+
+std::vector<xcb_window_t> X11Stacking::ids(const std::vector<const Entry*>& entries)
+{
+    std::vector<xcb_window_t> result;
+    for (const Entry* entry : entries)
+        result.push_back(entry->id);
+    return result;
+}
+
 void X11Stacking::restackNow()
 {
     X11Display* display = X11Display::instance();
@@ -300,33 +399,38 @@ void X11Stacking::restackNow()
     xcb_connection_t* connection = display->connection();
     const X11Atoms& atoms = display->atoms();
 
-    std::vector<const Entry*> desktopBand, behind, front;
-    QSet<xcb_window_t> ours;
+    std::vector<const Entry*> desktopTyped, aboveDesktop, atBottom, front;
+    Stacking stacking;
     for (const Entry& entry : m_entries) {
         if (!entry.window || entry.id == XCB_WINDOW_NONE)
             continue;
-        ours.insert(entry.id);
+        stacking.ours.insert(entry.id);
         if (!entry.window->isVisible())
             continue;
-        switch (entry.band) {
-        case WindowLevel::Band::Desktop:
-            desktopBand.push_back(&entry);
+        switch (entry.kind) {
+        case WindowLevel::Kind::DesktopType:
+            desktopTyped.push_back(&entry);
             break;
-        case WindowLevel::Band::BehindWindows:
-            behind.push_back(&entry);
+        case WindowLevel::Kind::UnmanagedAboveDesktop:
+            aboveDesktop.push_back(&entry);
             break;
-        case WindowLevel::Band::InFront:
+        case WindowLevel::Kind::UnmanagedAtBottom:
+            atBottom.push_back(&entry);
+            break;
+        case WindowLevel::Kind::UnmanagedOnTop:
             front.push_back(&entry);
             break;
         }
     }
-    if (desktopBand.empty() && behind.empty() && front.empty())
+    if (desktopTyped.empty() && aboveDesktop.empty() && atBottom.empty() && front.empty())
         return;
     const bool occlusionMoved = applyOcclusion();
     const auto byLevel = [](const Entry* a, const Entry* b) {
         return a->level != b->level ? a->level < b->level : a->order < b->order;
     };
-    std::sort(behind.begin(), behind.end(), byLevel);
+    std::sort(desktopTyped.begin(), desktopTyped.end(), byLevel);
+    std::sort(aboveDesktop.begin(), aboveDesktop.end(), byLevel);
+    std::sort(atBottom.begin(), atBottom.end(), byLevel);
     std::sort(front.begin(), front.end(), byLevel);
 
     // The root's children and the window manager's clients, each resolved to
@@ -336,140 +440,152 @@ void X11Stacking::restackNow()
     X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
     snapshot->invalidateStacking();
     const X11WindowSnapshot::State& state = snapshot->current();
-    std::vector<xcb_window_t> children;
-    std::vector<bool> viewable;
-    std::vector<bool> overrideRedirect;
-    QHash<xcb_window_t, int> position;
     for (const X11WindowSnapshot::RootChild& child : state.rootChildren) {
-        position.insert(child.id, int(children.size()));
-        children.push_back(child.id);
-        viewable.push_back(child.viewable);
-        overrideRedirect.push_back(child.overrideRedirect);
+        stacking.position.insert(child.id, int(stacking.children.size()));
+        stacking.children.push_back(child.id);
+        stacking.viewable.push_back(child.viewable);
+        stacking.overrideRedirect.push_back(child.overrideRedirect);
     }
-    std::vector<xcb_window_t> clients;
-    std::vector<xcb_window_t> holder;
-    std::vector<bool> desktopType;
     for (const X11WindowSnapshot::Client& client : state.clients) {
-        clients.push_back(client.id);
-        holder.push_back(client.holder);
-        desktopType.push_back(client.hasType(atoms.netWmWindowTypeDesktop));
+        stacking.clients.push_back(client.id);
+        stacking.holder.push_back(client.holder);
+        stacking.desktopType.push_back(client.hasType(atoms.netWmWindowTypeDesktop));
     }
-    // Our desktop-band windows the window manager does not list yet.
-    for (const Entry* entry : desktopBand) {
-        if (std::find(clients.begin(), clients.end(), entry->id) == clients.end()) {
-            clients.push_back(entry->id);
-            holder.push_back(topLevelAncestor(entry->id));
-            desktopType.push_back(true);
+    // Our desktop-type windows the window manager does not list yet.
+    for (const Entry* entry : desktopTyped) {
+        if (std::find(stacking.clients.begin(), stacking.clients.end(), entry->id) == stacking.clients.end()) {
+            stacking.clients.push_back(entry->id);
+            stacking.holder.push_back(topLevelAncestor(entry->id));
+            stacking.desktopType.push_back(true);
         }
     }
 
-    QSet<xcb_window_t> ourDesktopFrames;
-    for (const Entry* entry : desktopBand) {
-        const auto it = std::find(clients.begin(), clients.end(), entry->id);
-        if (it != clients.end() && holder[size_t(it - clients.begin())] != XCB_WINDOW_NONE)
-            ourDesktopFrames.insert(holder[size_t(it - clients.begin())]);
-    }
-    int topDesktop = -1;
-    int topForeignDesktop = -1;
-    xcb_window_t topForeignDesktopClient = XCB_WINDOW_NONE;
-    int lowestOurDesktop = int(children.size());
-    for (size_t i = 0; i < clients.size(); ++i) {
-        const xcb_window_t frame = holder[i];
-        if (frame == XCB_WINDOW_NONE || !position.contains(frame))
-            continue;
-        const int at = position.value(frame);
-        const bool isOurs = ourDesktopFrames.contains(frame);
-        const bool isDesktop = isOurs || desktopType[i];
-        if (!isDesktop || !viewable[size_t(at)])
-            continue;
-        topDesktop = std::max(topDesktop, at);
-        if (isOurs) {
-            lowestOurDesktop = std::min(lowestOurDesktop, at);
-        } else if (at > topForeignDesktop) {
-            topForeignDesktop = at;
-            topForeignDesktopClient = clients[i];
-        }
-    }
-
-    bool changed = false;
-
-    // The scene covers a desktop program's own window (and its icons): ask
-    // the window manager to put ours above it. Rate-limited, so a window
-    // manager that refuses cannot keep us asking.
-    if (topForeignDesktop > lowestOurDesktop) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_lastDesktopRequest > 2000) {
-            m_lastDesktopRequest = now;
-            for (const Entry* entry : desktopBand) {
-                xcb_client_message_event_t message = {};
-                message.response_type = XCB_CLIENT_MESSAGE;
-                message.format = 32;
-                message.window = entry->id;
-                message.type = atoms.netRestackWindow;
-                message.data.data32[0] = 2; // from a pager or tool: honoured as asked
-                message.data.data32[1] = topForeignDesktopClient;
-                message.data.data32[2] = XCB_STACK_MODE_ABOVE;
-                xcb_send_event(connection, 0, display->root(),
-                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                    reinterpret_cast<const char*>(&message));
-            }
-        }
-    }
-
-    // Behind the user's windows: a run directly above the topmost desktop
-    // window, in level order.
-    bool behindInPlace = true;
-    for (size_t i = 0; i < behind.size(); ++i) {
-        const int wanted = topDesktop + 1 + int(i);
-        if (wanted >= int(children.size()) || children[size_t(wanted)] != behind[i]->id) {
-            behindInPlace = false;
-            break;
-        }
-    }
-    if (!behindInPlace) {
-        for (size_t i = 0; i < behind.size(); ++i) {
-            if (i > 0)
-                stackAbove(connection, behind[i]->id, behind[i - 1]->id);
-            else if (topDesktop >= 0)
-                stackAbove(connection, behind[i]->id, children[size_t(topDesktop)]);
-            else
-                stackAtBottom(connection, behind[i]->id);
-        }
-        changed = true;
-    }
-
-    // In front: above every window that is not override-redirect, in level
-    // order. Other programs' menus and tooltips may stay above us.
-    int topManaged = -1;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (viewable[i] && !overrideRedirect[i] && !ours.contains(children[i]))
-            topManaged = int(i);
-    }
-    bool frontInPlace = true;
-    int previous = topManaged;
-    for (const Entry* entry : front) {
-        const int at = position.value(entry->id, -1);
-        if (at <= previous) {
-            frontInPlace = false;
-            break;
-        }
-        previous = at;
-    }
-    if (!frontInPlace) {
-        for (size_t i = 0; i < front.size(); ++i) {
-            if (i > 0)
-                stackAbove(connection, front[i]->id, front[i - 1]->id);
-            else
-                stackAbove(connection, front[i]->id, topManaged >= 0 ? children[size_t(topManaged)] : xcb_window_t(XCB_WINDOW_NONE));
-        }
-        changed = true;
-    }
+    bool changed = keepDesktopTypesInOrder(desktopTyped, stacking);
+    changed = keepAboveDesktop(aboveDesktop, stacking) || changed;
+    changed = keepAtBottom(atBottom, stacking) || changed;
+    changed = keepInFront(front, stacking) || changed;
 
     display->flush();
     if (changed)
         Q_EMIT restacked();
     if (occlusionMoved)
         Q_EMIT occlusionChanged();
+}
+
+bool X11Stacking::keepDesktopTypesInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking)
+{
+    if (ours.empty())
+        return false;
+    X11Display* display = X11Display::instance();
+    const X11Atoms& atoms = display->atoms();
+
+    // A desktop program's own window (and its icons) goes below the scene.
+    int topForeign = -1;
+    xcb_window_t topForeignClient = XCB_WINDOW_NONE;
+    for (size_t i = 0; i < stacking.clients.size(); ++i) {
+        const int at = stacking.at(stacking.holder[i]);
+        if (at < 0 || !stacking.desktopType[i] || stacking.ours.contains(stacking.clients[i])
+            || !stacking.viewable[size_t(at)])
+            continue;
+        if (at > topForeign) {
+            topForeign = at;
+            topForeignClient = stacking.clients[i];
+        }
+    }
+    std::vector<int> places;
+    for (const Entry* entry : ours) {
+        places.push_back(stacking.clientAt(entry->id));
+        if (places.back() < 0)
+            return false; // not managed yet: the next restack will see it
+    }
+    if (ascendingBetween(places, topForeign, int(stacking.children.size())))
+        return false;
+
+    // The window manager does the stacking: ask it to put each window just
+    // above the one before. The same request is not repeated within two
+    // seconds, so a manager that refuses cannot keep us asking.
+    std::vector<xcb_window_t> wanted{topForeignClient};
+    for (const Entry* entry : ours)
+        wanted.push_back(entry->id);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < 2000)
+        return false;
+    m_lastDesktopRequestOrder = wanted;
+    m_lastDesktopRequest = now;
+    xcb_connection_t* connection = display->connection();
+    for (size_t i = 1; i < wanted.size(); ++i) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = wanted[i];
+        message.type = atoms.netRestackWindow;
+        message.data.data32[0] = 2; // from a pager or tool: honoured as asked
+        message.data.data32[1] = wanted[i - 1];
+        message.data.data32[2] = XCB_STACK_MODE_ABOVE;
+        xcb_send_event(connection, 0, display->root(),
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+    }
+    return true;
+}
+
+bool X11Stacking::keepAboveDesktop(const std::vector<const Entry*>& ours, const Stacking& stacking)
+{
+    if (ours.empty())
+        return false;
+    // A run directly above the topmost desktop-type window, in level order.
+    int topDesktop = -1;
+    for (size_t i = 0; i < stacking.clients.size(); ++i) {
+        const int at = stacking.at(stacking.holder[i]);
+        if (at >= 0 && stacking.desktopType[i] && stacking.viewable[size_t(at)])
+            topDesktop = std::max(topDesktop, at);
+    }
+    const std::vector<int> places = stacking.places(ours);
+    bool inPlace = true;
+    for (size_t i = 0; i < places.size(); ++i)
+        inPlace = inPlace && places[i] == topDesktop + 1 + int(i);
+    if (inPlace)
+        return false;
+    stackRun(X11Display::instance()->connection(), ids(ours),
+        topDesktop >= 0 ? stacking.children[size_t(topDesktop)] : xcb_window_t(XCB_WINDOW_NONE), XCB_STACK_MODE_BELOW);
+    return true;
+}
+
+bool X11Stacking::keepAtBottom(const std::vector<const Entry*>& ours, const Stacking& stacking)
+{
+    if (ours.empty())
+        return false;
+    // In level order, and below every other window on screen.
+    int lowestOther = int(stacking.children.size());
+    for (size_t i = 0; i < stacking.children.size(); ++i) {
+        if (stacking.viewable[i] && !stacking.ours.contains(stacking.children[i])) {
+            lowestOther = int(i);
+            break;
+        }
+    }
+    if (ascendingBetween(stacking.places(ours), -1, lowestOther))
+        return false;
+    stackRun(X11Display::instance()->connection(), ids(ours), XCB_WINDOW_NONE, XCB_STACK_MODE_BELOW);
+    return true;
+}
+
+bool X11Stacking::keepInFront(const std::vector<const Entry*>& ours, const Stacking& stacking)
+{
+    if (ours.empty())
+        return false;
+    // Above every window that is not override-redirect, in level order.
+    // Other programs' menus and tooltips may stay above us.
+    const std::vector<xcb_window_t>& children = stacking.children;
+    int topManaged = -1;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (stacking.viewable[i] && !stacking.overrideRedirect[i] && !stacking.ours.contains(children[i]))
+            topManaged = int(i);
+    }
+    if (ascendingBetween(stacking.places(ours), topManaged, int(children.size())))
+        return false;
+    stackRun(X11Display::instance()->connection(), ids(ours),
+        topManaged >= 0 ? children[size_t(topManaged)] : xcb_window_t(XCB_WINDOW_NONE), XCB_STACK_MODE_ABOVE);
+    return true;
 }
 
 bool X11Stacking::applyOcclusion()
@@ -502,10 +618,14 @@ bool X11Stacking::applyOcclusion()
         // Unmapped, the window is no longer exposed and its frame clock
         // stops; mapped again, it is exposed and paints the present moment.
         // Mapping leaves its place in the stacking order as it was.
-        if (occluded)
+        // A managed window unmapped is withdrawn, and the manager may drop
+        // its states; they are written again before it maps it anew.
+        if (occluded) {
             xcb_unmap_window(connection, entry.id);
-        else
+        } else {
+            writeProperties(entry);
             xcb_map_window(connection, entry.id);
+        }
     }
     return changed;
 }

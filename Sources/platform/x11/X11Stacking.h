@@ -15,18 +15,26 @@ class QWindow;
 
 // Realises window levels on X11 for the application's own surfaces.
 //
-// - Desktop band: a desktop-type window managed by the window manager. The
-//   type only takes when it is set after the native window exists and before
-//   the first map, so manage() must run before the first show().
-// - Behind-windows band: override-redirect windows stacked directly above the
-//   topmost desktop-type window (ours or a desktop program's), in level order.
-//   A managed window would get a frame that swallows every click.
-// - In-front band: override-redirect windows above every window the window
-//   manager manages, in level order.
+// Which kind of window holds each band depends on the window manager (see
+// WindowLevel::Kind), read from its _NET_SUPPORTED:
+// - with the desktop type, the scene is a desktop-type window. Under KWin and
+//   mutter, which paint or stack unmanaged windows on their own terms, every
+//   surface behind the user's windows is one too, and the manager keeps them
+//   at the bottom; elsewhere those surfaces are override-redirect windows
+//   stacked directly above the topmost desktop-type window (a managed
+//   window's frame would take the clicks beside a toy or the sleigh). We ask
+//   it (_NET_RESTACK_WINDOW) to keep them in level order above any desktop
+//   program's own window. The type only takes when it is set after the native
+//   window exists and before the first map, so manage() must run before the
+//   first show();
+// - without it (i3), they are override-redirect windows kept at the bottom of
+//   the root's stacking in level order, lowered again whenever the manager
+//   restacks;
+// - surfaces in front of the windows are override-redirect windows above
+//   every window the manager manages, in level order.
 //
 // Every surface is sticky on all workspaces, out of the taskbar and pager and
-// never takes the focus. The window manager knows nothing of the override-
-// redirect windows, so whenever it restacks (it rewrites
+// never takes the focus. Whenever the manager restacks (it rewrites
 // _NET_CLIENT_LIST_STACKING, or the active window changes) the order is
 // checked against the server's and mended where it went wrong.
 class X11Stacking final : public QObject
@@ -60,6 +68,9 @@ public:
     // The X ids of every surface managed here: the application's own overlays.
     QList<xcb_window_t> ownWindows() const;
 
+    // The window manager lists _NET_WM_WINDOW_TYPE_DESKTOP as supported.
+    bool desktopTypeSupported() const { return m_desktopType; }
+
     // Whether translucent surfaces show what lies below (a compositor runs).
     // Without one an ARGB window is black where it is transparent.
     static bool translucencyAvailable();
@@ -70,7 +81,6 @@ public:
 
     // The root's children, bottom to top, and the root child holding a window
     // (its window manager frame, or the window itself).
-    std::vector<xcb_window_t> rootStacking() const;
     xcb_window_t topLevelAncestor(xcb_window_t window) const;
 
 Q_SIGNALS:
@@ -89,6 +99,7 @@ private:
         xcb_window_t id = XCB_WINDOW_NONE;
         int level = 0;
         WindowLevel::Band band = WindowLevel::Band::InFront;
+        WindowLevel::Kind kind = WindowLevel::Kind::UnmanagedOnTop;
         quint64 order = 0;
         // Unmapped by us while Qt still shows it.
         bool occluded = false;
@@ -98,12 +109,30 @@ private:
     Entry* find(const QWindow* window);
     const Entry* find(const QWindow* window) const;
     void applyBand(Entry& entry);
+    // Reads _NET_SUPPORTED; when the answer changed, gives every window the
+    // kind the new manager needs.
+    void readSupported();
+    // Moves a window to another band or kind: only while unmapped.
+    void rebuild(Entry& entry, WindowLevel::Band band);
     void writeProperties(const Entry& entry);
     void scheduleRestack();
     bool applyOcclusion();
 
+    // The restacking policy, one per kind of window; each takes our windows
+    // of that kind in level order and the server's stacking as read by
+    // restackNow(), and returns whether it changed anything.
+    struct Stacking;
+    static std::vector<xcb_window_t> ids(const std::vector<const Entry*>& entries);
+    bool keepDesktopTypesInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking);
+    bool keepAboveDesktop(const std::vector<const Entry*>& ours, const Stacking& stacking);
+    bool keepAtBottom(const std::vector<const Entry*>& ours, const Stacking& stacking);
+    bool keepInFront(const std::vector<const Entry*>& ours, const Stacking& stacking);
+
     std::vector<Entry> m_entries;
     quint64 m_nextOrder = 0;
     QTimer m_restackTimer;
+    bool m_desktopType = false;
+    bool m_unmanagedInPlace = true;
     qint64 m_lastDesktopRequest = 0;
+    std::vector<xcb_window_t> m_lastDesktopRequestOrder;
 };

@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# Tarvo on one desktop people run: its window manager (and panel) on a private
+# display with a D-Bus session, the whole application with a fresh home, and
+# what the X server says back:
+# - the scene below the panel and every ordinary window;
+# - an ordinary window mapped after Tarvo: the surfaces behind windows below
+#   it (and nothing of them painted over it), the ones in front above it;
+# - a click on it reaches it, and a drag on it over a toy leaves the toy alone;
+# - without a compositor, with a full-screen window over the screen, Tarvo
+#   uses under 0.5 % of a core.
+#
+#   desktop-matrix.sh DESKTOP TARVO_BINARY DESKTOP_PROBE
+#
+# DESKTOP: openbox-picom, openbox, xfwm4, i3, i3-picom, mutter, kwin.
+# Exits 77 (skipped) when the desktop is not installed. With
+# TARVO_DESKTOP_SHOTS set to a folder, leaves a screenshot there.
+set -uo pipefail
+desktop="$1"
+tarvo_bin="$2"
+probe="$3"
+
+if [ -z "${TARVO_MATRIX_SESSION:-}" ]; then
+  command -v dbus-run-session >/dev/null || { echo "SKIPPED: no dbus-run-session"; exit 77; }
+  export TARVO_MATRIX_SESSION=1
+  exec dbus-run-session -- bash "$0" "$@"
+fi
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$root/scripts/lib/desktop.sh"
+
+need() {
+  local program
+  for program in "$@"; do
+    command -v "$program" >/dev/null || { echo "SKIPPED: $program is not installed"; exit 77; }
+  done
+}
+compositing=yes
+case "$desktop" in
+  openbox-picom) need openbox picom ;;
+  openbox) need openbox; compositing=no ;;
+  xfwm4) need xfwm4 xfce4-panel ;;
+  i3) need i3 i3bar; compositing=no ;;
+  i3-picom) need i3 i3bar picom ;;
+  mutter) need mutter ;;
+  kwin) need kwin_x11 ;;
+  *) echo "unknown desktop $desktop"; exit 2 ;;
+esac
+
+scratch="$(mktemp -d /tmp/tarvo-matrix-XXXXXX)"
+tarvo_pid=""
+window_pid=""
+cleanup() {
+  local pid
+  for pid in $tarvo_pid $window_pid; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  desktop_stop
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+desktop_fresh_home "$scratch"
+
+desktop_start_server xvfb || exit 1
+# Services the session bus starts (KDE's, Xfce's) need the display too.
+dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
+  >/dev/null 2>&1
+
+# wait_for SECONDS COMMAND...: until the command succeeds; false when it
+# never did. The limit only keeps a broken desktop from hanging the test.
+wait_for() {
+  local limit="$1" start
+  shift
+  start="$(date +%s)"
+  until "$@"; do
+    [ $(( $(date +%s) - start )) -ge "$limit" ] && return 1
+    sleep 0.2
+  done
+}
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+compositor_running() { [ "$("$probe" compositor)" = yes ]; }
+start() {
+  "$@" >>"$scratch/desktop.log" 2>&1 &
+  desktop_pids+=($!)
+}
+
+case "$desktop" in
+  openbox-picom | openbox) start openbox ;;
+  xfwm4) start xfwm4 --compositor=on ;;
+  i3 | i3-picom)
+    cat >"$scratch/i3.conf" <<'CONF'
+# i3 config file (v4)
+font pango:monospace 9
+bar {
+  status_command while :; do echo Tarvo matrix; sleep 60; done
+}
+CONF
+    start i3 -c "$scratch/i3.conf"
+    ;;
+  mutter) LIBGL_ALWAYS_SOFTWARE=1 start mutter --x11 --replace ;;
+  kwin) LIBGL_ALWAYS_SOFTWARE=1 start kwin_x11 --replace ;;
+esac
+wait_for 60 wm_running || { echo "FAIL: the window manager did not start"; cat "$scratch/desktop.log"; exit 1; }
+case "$desktop" in
+  i3-picom | openbox-picom) start picom --backend xrender --no-fading-openclose ;;
+  xfwm4) start xfce4-panel ;;
+esac
+if [ "$compositing" = yes ]; then
+  wait_for 60 compositor_running || { echo "FAIL: no compositor"; cat "$scratch/desktop.log"; exit 1; }
+fi
+panel_pattern='^(i3bar|xfce4-panel)'
+if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
+  panel_seen() { "$probe" stack | cut -d' ' -f4- | grep -Eq "$panel_pattern"; }
+  wait_for 60 panel_seen || echo "note: no panel window seen"
+fi
+
+"$tarvo_bin" --skip-onboarding --snow >"$scratch/tarvo.log" 2>&1 &
+tarvo_pid=$!
+
+status=0
+pass() { echo "PASS $desktop: $*"; }
+fail() { echo "FAIL $desktop: $*"; status=1; }
+stack() { "$probe" stack; }
+seen() { stack | cut -d' ' -f4- | grep -q "^$1"; }
+# Lowest and highest place of the windows whose names match.
+lowest() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $1; exit }'; }
+highest() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { h = $1 } END { if (h != "") print h }'; }
+geometry_of() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $3; exit }'; }
+
+wait_for 60 seen "Tarvo Scene" || { fail "no scene window"; stack; tail -20 "$scratch/tarvo.log"; exit 1; }
+behind='^Tarvo (Scene|Winter Ground|Toy |Yeti|Santa|Shooting Star)'
+front='^Tarvo (Snow|Weather)$'
+if [ "$compositing" = yes ]; then
+  wait_for 60 seen "Tarvo Weather" || fail "no weather window"
+  wait_for 60 seen "Tarvo Winter Ground" || fail "no ground snow window"
+  wait_for 60 seen "Tarvo Toy " || fail "no toy window"
+fi
+
+# The scene and everything behind windows stays below the panel.
+if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
+  behind_below_panel() {
+    local top panel
+    top="$(highest "$behind")"
+    panel="$(lowest "$panel_pattern")"
+    [ -n "$top" ] && [ -n "$panel" ] && [ "$top" -lt "$panel" ]
+  }
+  if wait_for 30 behind_below_panel; then pass "scene below the panel"; else fail "scene not below the panel"; stack; fi
+fi
+
+# A toy not covered by anything follows a drag. A tree, taken high on its
+# trunk: a panel along the bottom (i3bar) may cover the foot of the toys.
+toy_before="$(geometry_of '^Tarvo Toy ')"
+tree="$(stack | awk '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ /^Tarvo Toy Tree/ { print n; exit }')"
+if [ -n "$tree" ]; then
+  tree_at="$(geometry_of "^$tree\$")"
+  IFS='x+' read -r bw bh bx by <<<"$tree_at"
+  bcx=$(( bx + bw / 2 )); bcy=$(( by + bh * 2 / 5 ))
+  xdotool mousemove "$bcx" "$bcy" mousedown 1 mousemove $(( bcx + 30 )) $(( bcy - 10 )) \
+    mousemove $(( bcx + 120 )) $(( bcy - 30 )) mouseup 1
+  tree_moved() { [ "$(geometry_of "^$tree\$")" != "$tree_at" ]; }
+  if wait_for 30 tree_moved; then pass "a toy follows a drag"; else fail "a drag on $tree did not move it"; fi
+fi
+
+# An ordinary window over the lower part of the screen, where the ground and
+# the toys lie.
+"$probe" window "Matrix Window" 0 380 1500 700 >"$scratch/window.out" &
+window_pid=$!
+wait_for 60 grep -q mapped "$scratch/window.out" || fail "the ordinary window never showed"
+window_id="$(awk '/mapped/ { print $2; exit }' "$scratch/window.out")"
+in_order() {
+  local window top_behind low_front
+  window="$(lowest '^Matrix Window')"
+  top_behind="$(highest "$behind")"
+  [ -n "$window" ] && [ -n "$top_behind" ] && [ "$top_behind" -lt "$window" ] || return 1
+  if [ "$compositing" = yes ]; then
+    low_front="$(lowest "$front")"
+    [ -n "$low_front" ] && [ "$low_front" -gt "$window" ] || return 1
+  fi
+}
+if wait_for 30 in_order; then
+  pass "behind-window surfaces below an ordinary window, in-front ones above it"
+else
+  fail "wrong stacking around an ordinary window"
+  stack
+fi
+
+# Nothing behind the window is painted over it: the lower band of its inside
+# (where the ground and toys lie) is still its own magenta, but for a few
+# falling flakes.
+read -r X Y WIDTH HEIGHT < <(xwininfo -id "$window_id" 2>/dev/null | awk '
+  /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+  /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+shot="$scratch/shot.png"
+import -window root "$shot" 2>/dev/null
+if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
+  band_h=$(( HEIGHT / 4 ))
+  magenta="$(convert "$shot" -crop "${WIDTH}x${band_h}+${X}+$(( Y + HEIGHT - band_h ))" +repage \
+    -fuzz 8% -fill white -opaque '#ff00ff' -fill black +opaque white -format '%[fx:mean]' info:)"
+  if awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'; then
+    pass "nothing behind painted over the window (magenta $magenta)"
+  else
+    fail "surfaces behind painted over the window (magenta $magenta)"
+  fi
+else
+  fail "could not read the window back"
+fi
+# The scene shows where no window covers it: the top right corner of the
+# screen is not left black.
+if [ -f "$shot" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
+  black="$(convert "$shot" -crop 300x300+1600+60 +repage -fuzz 3% -fill white -opaque black \
+    -fill black +opaque white -format '%[fx:mean]' info:)"
+  if awk -v b="$black" 'BEGIN { exit !(b < 0.5) }'; then
+    pass "the scene shows beside the window (black $black)"
+  else
+    fail "the scene is not painted beside the window (black $black)"
+  fi
+fi
+if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
+  mkdir -p "$TARVO_DESKTOP_SHOTS"
+  cp "$shot" "$TARVO_DESKTOP_SHOTS/$desktop.png" 2>/dev/null
+fi
+
+# A click under the in-front effects reaches the window.
+if [ -n "${WIDTH:-}" ]; then
+  xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT / 3 )) click 1
+  if wait_for 30 grep -q '^release' "$scratch/window.out"; then pass "a click reaches the window"; else fail "a click never reached the window"; fi
+fi
+
+# A drag on the window where a toy lies behind it leaves the toy where it is.
+# Toys settle after a drag before this one is tried.
+toy_still() {
+  local first
+  first="$(geometry_of '^Tarvo Toy ')"
+  sleep 0.5
+  [ "$(geometry_of '^Tarvo Toy ')" = "$first" ]
+}
+wait_for 30 toy_still
+toy="$(geometry_of '^Tarvo Toy ')"
+if [ -n "$toy" ] && [ -n "${WIDTH:-}" ]; then
+  IFS='x+' read -r tw th tx ty <<<"$toy"
+  cx=$(( tx + tw / 2 )); cy=$(( ty + th / 2 ))
+  if [ "$cx" -gt "$X" ] && [ "$cx" -lt $(( X + WIDTH )) ] && [ "$cy" -gt "$Y" ] && [ "$cy" -lt $(( Y + HEIGHT )) ]; then
+    presses_before="$(grep -c '^release' "$scratch/window.out")"
+    xdotool mousemove "$cx" "$cy" mousedown 1 mousemove $(( cx + 60 )) "$cy" mousemove $(( cx + 150 )) "$cy" mouseup 1
+    released() { [ "$(grep -c '^release' "$scratch/window.out")" -gt "$presses_before" ]; }
+    if wait_for 30 released && [ "$(geometry_of '^Tarvo Toy ')" = "$toy" ]; then
+      pass "a drag on the window leaves the toy alone"
+    else
+      fail "a drag on the window moved a toy or never reached the window ($toy -> $(geometry_of '^Tarvo Toy '))"
+    fi
+  else
+    echo "note: the toy at $toy is not under the window"
+  fi
+fi
+[ -n "$toy_before" ] || echo "note: no toy on this desktop"
+
+# Without a compositor, a full-screen window leaves Tarvo idle.
+if [ "$compositing" = no ]; then
+  "$probe" window "Matrix Full Screen" 0 0 1920 1080 fullscreen >"$scratch/full.out" &
+  full_pid=$!
+  wait_for 60 grep -q mapped "$scratch/full.out" || fail "the full-screen window never showed"
+  # Let Tarvo see it and settle, then measure.
+  sleep 3
+  ticks() { awk '{ print $14 + $15 }' "/proc/$tarvo_pid/stat"; }
+  hz="$(getconf CLK_TCK)"
+  t0="$(ticks)"; s0="$(date +%s%N)"
+  sleep 10
+  t1="$(ticks)"; s1="$(date +%s%N)"
+  percent="$(awk -v t=$(( t1 - t0 )) -v hz="$hz" -v ns=$(( s1 - s0 )) 'BEGIN { printf "%.2f", 100 * (t / hz) / (ns / 1e9) }')"
+  if awk -v p="$percent" 'BEGIN { exit !(p < 0.5) }'; then
+    pass "under a full-screen window Tarvo uses $percent % of a core"
+  else
+    fail "under a full-screen window Tarvo uses $percent % of a core"
+  fi
+  kill "$full_pid" 2>/dev/null; wait "$full_pid" 2>/dev/null
+fi
+
+kill -0 "$tarvo_pid" 2>/dev/null || { fail "Tarvo ended"; tail -20 "$scratch/tarvo.log"; tarvo_pid=""; }
+exit $status
