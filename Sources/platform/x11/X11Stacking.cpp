@@ -333,6 +333,23 @@ void X11Stacking::scheduleRestack()
         m_restackTimer.start();
 }
 
+std::vector<xcb_window_t> X11Stacking::rootStacking() const
+{
+    std::vector<xcb_window_t> children;
+    X11Display* display = X11Display::instance();
+    if (!display)
+        return children;
+    xcb_connection_t* connection = display->connection();
+    xcb_query_tree_reply_t* reply =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, display->root()), nullptr);
+    if (!reply)
+        return children;
+    const xcb_window_t* list = xcb_query_tree_children(reply);
+    children.assign(list, list + xcb_query_tree_children_length(reply));
+    std::free(reply);
+    return children;
+}
+
 xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
 {
     X11Display* display = X11Display::instance();
@@ -396,7 +413,6 @@ void X11Stacking::restackNow()
     X11Display* display = X11Display::instance();
     if (!display)
         return;
-    xcb_connection_t* connection = display->connection();
     const X11Atoms& atoms = display->atoms();
 
     std::vector<const Entry*> desktopTyped, aboveDesktop, atBottom, front;

@@ -81,6 +81,7 @@ public:
 
     // The root's children, bottom to top, and the root child holding a window
     // (its window manager frame, or the window itself).
+    std::vector<xcb_window_t> rootStacking() const;
     xcb_window_t topLevelAncestor(xcb_window_t window) const;
 
 Q_SIGNALS:
