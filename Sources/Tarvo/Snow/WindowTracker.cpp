@@ -84,7 +84,7 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::snapshot(uint32_t belowW
 {
     if (belowWindow == 0)
         return {};
-    const double now = Clock::system().monotonicSeconds();
+    const double now = (m_clock ? *m_clock : Clock::system()).monotonicSeconds();
     if (!m_dirty && belowWindow == m_lastBelow && now - m_readAt < maximumAge)
         return m_last;
     m_dirty = false;

@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+class Clock;
+
 // The user's windows as the snow world sees them, read from the window
 // manager's stacking list (EWMH) with one pipelined round trip: outer frames
 // with their decorations, in global y-up points, front to back, classified.
@@ -55,6 +57,8 @@ public:
     void invalidate() { m_dirty = true; }
     // Snapshots that read the server (for tests and measurements).
     quint64 reads() const { return m_reads; }
+    // The clock that ages the last list; null goes back to the system's.
+    void setClockForTesting(const Clock* clock) { m_clock = clock; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -62,6 +66,7 @@ private:
     WindowTracker();
     std::vector<RawWindow> readStacking();
 
+    const Clock* m_clock = nullptr;
     bool m_dirty = true;
     double m_readAt = -1.0;
     uint32_t m_lastBelow = 0;
