@@ -15,6 +15,16 @@
 
 namespace {
 
+// A window manager nests a client at most this deep under its frame (frame,
+// decoration, client); a deeper chain is not followed.
+constexpr int maximumFrameDepth = 8;
+// Rounds of parent queries when finding the root child that holds each of
+// the window manager's clients, all clients pipelined per round.
+constexpr int maximumHolderRounds = 6;
+// How often at most the window manager is asked to raise our scene above a
+// desktop program's window, in milliseconds: one that refuses is not pestered.
+constexpr qint64 desktopRequestIntervalMs = 2000;
+
 void configureChecked(xcb_connection_t* connection, xcb_window_t window, uint16_t mask, const uint32_t* values)
 {
     // A sibling may vanish between our reading the tree and this request; the
@@ -278,7 +288,7 @@ xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
     if (!display)
         return window;
     xcb_connection_t* connection = display->connection();
-    for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE; ++depth) {
+    for (int depth = 0; depth < maximumFrameDepth && window != XCB_WINDOW_NONE; ++depth) {
         xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
         if (!reply)
             return XCB_WINDOW_NONE;
@@ -368,7 +378,7 @@ void X11Stacking::restackNow()
         typeIndex.push_back(typeBatch.add(client, atoms.netWmWindowType, XCB_ATOM_ATOM, 16));
     std::vector<xcb_window_t> holder(clients);
     std::vector<bool> resolved(clients.size(), false);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < maximumHolderRounds; ++round) {
         std::vector<std::pair<size_t, xcb_query_tree_cookie_t>> pending;
         for (size_t i = 0; i < clients.size(); ++i) {
             if (!resolved[i] && holder[i] != XCB_WINDOW_NONE && !position.contains(holder[i]))
@@ -423,7 +433,7 @@ void X11Stacking::restackNow()
     // manager that refuses cannot keep us asking.
     if (topForeignDesktop > lowestOurDesktop) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_lastDesktopRequest > 2000) {
+        if (now - m_lastDesktopRequest > desktopRequestIntervalMs) {
             m_lastDesktopRequest = now;
             for (const Entry* entry : desktopBand) {
                 xcb_client_message_event_t message = {};
