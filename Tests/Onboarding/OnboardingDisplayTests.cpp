@@ -6,6 +6,7 @@
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
+#include "support/ServerStacking.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,19 @@
 #include <QScreen>
 
 namespace {
+
+// Counts the presses a widget receives.
+struct PressCounter : QObject
+{
+    explicit PressCounter(QObject* target) { target->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 // Shows the window and waits for the window manager to make it active.
 bool showActive(Onboarding& o)
@@ -80,16 +94,18 @@ TEST(OnboardingOnScreen, DraggingTheBackgroundMovesTheWindow)
     const QPoint before = o.window->pos();
     // A spot of the background below the welcome texts.
     const QPoint grip = o.window->mapToGlobal(QPoint(60, 520));
-    // The window manager takes the move over once it has seen the press:
-    // the pointer keeps going until the window follows it.
+    // The view hands the move to the window manager when it sees the press;
+    // the window manager moves the frame with the pointer and tells the
+    // window where it went when the button comes up.
+    PressCounter presses(&o.view());
     ASSERT_TRUE(DesktopDriver::moveTo(grip));
     ASSERT_TRUE(DesktopDriver::press());
-    bool moved = false;
-    for (int step = 1; step <= 40 && !moved; ++step) {
-        ASSERT_TRUE(DesktopDriver::moveTo(grip + QPoint(5 * step, -3 * step)));
-        moved = QTest::qWaitFor([&] { return o.window->pos() != before; }, generousWaitMs / 40);
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count > 0; }, generousWaitMs));
+    ASSERT_TRUE(ServerStacking::windowManagerCaughtUp());
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(DesktopDriver::moveTo(grip + QPoint(20 * step, -10 * step)));
+    ASSERT_TRUE(ServerStacking::windowManagerCaughtUp());
     ASSERT_TRUE(DesktopDriver::release());
-    EXPECT_TRUE(moved);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return o.window->pos() != before; }, generousWaitMs));
     EXPECT_FALSE(o.settings->data().hasOnboarded);
 }

@@ -81,6 +81,7 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
 
     // A drag from the outline to far outside the panel keeps reporting.
     ASSERT_TRUE(moveTo(inside));
+    ServerStacking::handleEventsSoFar();
     ASSERT_TRUE(DesktopDriver::press());
     ASSERT_TRUE(QTest::qWaitFor([&] { return downs.size() == 2; }, generousWaitMs));
     ASSERT_TRUE(moveTo(QPointF(frame.x() + 200, frame.y() + 150)));

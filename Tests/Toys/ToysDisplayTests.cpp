@@ -50,11 +50,13 @@ TEST(WinterToysOnDisplay, ATreeIsCarriedWithThePointer)
     const QPointF origin = snow.frame().topLeft();
     const QPointF grip = origin + toys.toyArt(0)->position() + QPointF(0, 20);
     ASSERT_TRUE(moveTo(grip));
+    ServerStacking::handleEventsSoFar();
     ASSERT_TRUE(DesktopDriver::press());
     ASSERT_TRUE(QTest::qWaitFor([&] { return toys.isDragging(); }, generousWaitMs));
     ASSERT_TRUE(moveTo(grip + QPointF(200, 150)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return toys.toyArt(0)->superlayer() == toys.root().get(); }, generousWaitMs));
     ASSERT_TRUE(moveTo(grip + QPointF(400, 300)));
+    ServerStacking::handleEventsSoFar();
     ASSERT_TRUE(DesktopDriver::release());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toys.isDragging(); }, generousWaitMs));
 

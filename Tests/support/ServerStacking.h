@@ -9,6 +9,7 @@
 #include "platform/x11/X11Stacking.h"
 #include "support/Patience.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QWindow>
 
@@ -88,6 +89,15 @@ inline bool windowManagerCaughtUp()
     xcb_destroy_window(c, window);
     display->flush();
     return answered;
+}
+
+// Lets Qt handle every event the server sent before now (the pointer
+// entering and moving over a window), so that a press from outside comes
+// after them in Qt's eyes too.
+inline void handleEventsSoFar()
+{
+    sync();
+    QCoreApplication::processEvents();
 }
 
 } // namespace ServerStacking
