@@ -85,13 +85,14 @@ public:
     bool isQtsDefault() const { return QMediaDevices::defaultAudioOutput().id() == m_name.toUtf8(); }
 
     // Moves every stream of this process here, and any other process's
-    // stream away from here.
-    void sortStreams() const
+    // stream away from here; true when one of those was here.
+    bool sortStreams() const
     {
         const QString pid = QString::number(QCoreApplication::applicationPid());
         const QString listing = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
         QString input;
         bool onOurs = false;
+        bool foreign = false;
         for (const QString& line : listing.split(u'\n')) {
             const QString text = line.trimmed();
             if (text.startsWith(QStringLiteral("Sink Input #"))) {
@@ -100,11 +101,13 @@ public:
                 onOurs = text.mid(6) == m_index;
             } else if (!input.isEmpty() && text.startsWith(QStringLiteral("application.process.id = "))) {
                 const bool ours = text == QStringLiteral("application.process.id = \"%1\"").arg(pid);
+                foreign = foreign || (onOurs && !ours);
                 if (ours != onOurs)
                     pactl({QStringLiteral("move-sink-input"), input, ours ? m_name : sharedSink});
                 input.clear();
             }
         }
+        return foreign;
     }
 
 private:
@@ -148,27 +151,19 @@ public:
     void skip() { m_recorder.readAllStandardOutput(); }
 
     // The RMS (in 16-bit steps) of the next `ms` of sound the sink plays;
-    // -1 when the monitor gives nothing for a long time.
+    // -1 when the monitor gives nothing for a long time. A chunk another
+    // process's stream played into is read again.
     double chunk(int ms = 250)
     {
-        const qsizetype wanted = qsizetype(44100) * 2 * 2 * ms / 1000;
-        QByteArray pcm;
         QDeadlineTimer deadline(generousWaitMs);
-        // Streams appear as players start: keep them where they belong.
-        m_sink.sortStreams();
-        while (pcm.size() < wanted) {
-            if (deadline.hasExpired())
-                return -1.0;
-            QTest::qWait(20);
-            pcm += m_recorder.read(wanted - pcm.size());
-        }
-        double sum = 0.0;
-        const qsizetype count = pcm.size() / 2;
-        for (qsizetype i = 0; i < count; ++i) {
-            const double v = qFromLittleEndian<qint16>(pcm.constData() + 2 * i);
-            sum += v * v;
-        }
-        return std::sqrt(sum / double(count));
+        double rms = -1.0;
+        do {
+            const bool before = m_sink.sortStreams();
+            rms = read(ms);
+            if (!before && !m_sink.sortStreams())
+                return rms;
+        } while (!deadline.hasExpired());
+        return rms;
     }
 
     // Reads chunk after chunk until one passes `test`; that chunk's RMS, or
@@ -186,6 +181,26 @@ public:
     }
 
 private:
+    double read(int ms)
+    {
+        const qsizetype wanted = qsizetype(44100) * 2 * 2 * ms / 1000;
+        QByteArray pcm;
+        QDeadlineTimer deadline(generousWaitMs);
+        while (pcm.size() < wanted) {
+            if (deadline.hasExpired())
+                return -1.0;
+            QTest::qWait(20);
+            pcm += m_recorder.read(wanted - pcm.size());
+        }
+        double sum = 0.0;
+        const qsizetype count = pcm.size() / 2;
+        for (qsizetype i = 0; i < count; ++i) {
+            const double v = qFromLittleEndian<qint16>(pcm.constData() + 2 * i);
+            sum += v * v;
+        }
+        return std::sqrt(sum / double(count));
+    }
+
     const PrivateSink& m_sink;
     QString m_sinkName;
     QProcess m_recorder;
