@@ -2,7 +2,7 @@
 // blocker and a ledge, and a dock.
 #include "Tarvo/Snow/WindowAvalancheGrains.h"
 
-#include "core/AvalancheRandom.h"
+#include "core/RandomSource.h"
 #include "core/WindowAvalanche.h"
 
 #include <QRandomGenerator>
@@ -16,7 +16,7 @@ namespace {
 constexpr double frameTime = 1.0 / 60.0;
 const Rect screen(0, 0, 1920, 1080);
 
-class SeededRandom final : public AvalancheRandom
+class SeededRandom final : public RandomSource
 {
 public:
     double unit() override { return m_generator.generateDouble(); }

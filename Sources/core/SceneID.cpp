@@ -4,51 +4,60 @@
 
 namespace {
 
+// The ambient beds a scene's picture calls for besides the wind.
+enum Beds : unsigned {
+    none = 0,
+    lake = 1, // water lapping: a lake or pond in the picture
+    fire = 2, // a fire crackling in the picture
+    rain = 4, // rain falling in the picture, whatever the weather effect
+};
+
 struct SceneRow
 {
     SceneID::Case scene;
     const char16_t* identifier;
     const char16_t* title;
     SceneCategory::Case category;
+    unsigned beds;
 };
 
 // Titles are fixed texts, not derived from the identifiers.
 constexpr SceneRow rows[] = {
-    {SceneID::winterCabin, u"winter-cabin", u"Winter Cabin", SceneCategory::snow},
-    {SceneID::auroraLake, u"aurora-lake", u"Aurora Lake", SceneCategory::snow},
-    {SceneID::winterVillage, u"winter-village", u"Winter Village", SceneCategory::snow},
-    {SceneID::lanternForest, u"lantern-forest", u"Lantern Forest", SceneCategory::snow},
-    {SceneID::snowyStoneBridge, u"snowy-stone-bridge", u"Snowy Stone Bridge", SceneCategory::snow},
-    {SceneID::toyWorkshop, u"toy-workshop", u"Toy Workshop", SceneCategory::snow},
-    {SceneID::riversideCabin, u"riverside-cabin", u"Riverside Cabin", SceneCategory::snow},
-    {SceneID::winterCitySquare, u"winter-city-square", u"Winter City Square", SceneCategory::snow},
-    {SceneID::snowyMountainDawn, u"snowy-mountain-dawn", u"Snowy Mountain Dawn", SceneCategory::snow},
-    {SceneID::christmasHearth, u"christmas-hearth", u"Christmas Hearth", SceneCategory::snow},
-    {SceneID::rainyCobblestones, u"rainy-cobblestones", u"Rainy Cobblestones", SceneCategory::rain},
-    {SceneID::raindropWindow, u"raindrop-window", u"Raindrop Window", SceneCategory::rain},
-    {SceneID::rainyLibrary, u"rainy-library", u"Rainy Library", SceneCategory::rain},
-    {SceneID::stormyAttic, u"stormy-attic", u"Stormy Attic", SceneCategory::storm},
-    {SceneID::stormCabin, u"storm-cabin", u"Storm Cabin", SceneCategory::storm},
-    {SceneID::cabinFireplace, u"cabin-fireplace", u"Cabin Fireplace", SceneCategory::storm},
-    {SceneID::koiGarden, u"koi-garden", u"Koi Garden", SceneCategory::calm},
-    {SceneID::alpineLake, u"alpine-lake", u"Alpine Lake", SceneCategory::calm},
-    {SceneID::wildflowerMeadow, u"wildflower-meadow", u"Wildflower Meadow", SceneCategory::calm},
-    {SceneID::valleyStonePath, u"valley-stone-path", u"Valley Stone Path", SceneCategory::calm},
-    {SceneID::quietBay, u"quiet-bay", u"Quiet Bay", SceneCategory::calm},
-    {SceneID::sunlitForest, u"sunlit-forest", u"Sunlit Forest", SceneCategory::calm},
-    {SceneID::mistyStoneBridge, u"misty-stone-bridge", u"Misty Stone Bridge", SceneCategory::mystic},
-    {SceneID::mistyLake, u"misty-lake", u"Misty Lake", SceneCategory::mystic},
-    {SceneID::morningPineMist, u"morning-pine-mist", u"Morning Pine Mist", SceneCategory::mystic},
-    {SceneID::autumnVillage, u"autumn-village", u"Autumn Village", SceneCategory::autumn},
-    {SceneID::fallingMapleLeaves, u"falling-maple-leaves", u"Falling Maple Leaves", SceneCategory::autumn},
-    {SceneID::mapleLake, u"maple-lake", u"Maple Lake", SceneCategory::autumn},
-    {SceneID::autumnBandstand, u"autumn-bandstand", u"Autumn Bandstand", SceneCategory::autumn},
-    {SceneID::cherryBlossoms, u"cherry-blossoms", u"Cherry Blossoms", SceneCategory::spring},
-    {SceneID::tulipPaths, u"tulip-paths", u"Tulip Paths", SceneCategory::spring},
-    {SceneID::wisteriaLane, u"wisteria-lane", u"Wisteria Lane", SceneCategory::spring},
-    {SceneID::flowerpotPorch, u"flowerpot-porch", u"Flowerpot Porch", SceneCategory::spring},
-    {SceneID::pondWindmill, u"pond-windmill", u"Pond Windmill", SceneCategory::spring},
-    {SceneID::wildflowerBrook, u"wildflower-brook", u"Wildflower Brook", SceneCategory::spring},
+    {SceneID::winterCabin, u"winter-cabin", u"Winter Cabin", SceneCategory::snow, fire},
+    {SceneID::auroraLake, u"aurora-lake", u"Aurora Lake", SceneCategory::snow, lake},
+    {SceneID::winterVillage, u"winter-village", u"Winter Village", SceneCategory::snow, none},
+    {SceneID::lanternForest, u"lantern-forest", u"Lantern Forest", SceneCategory::snow, none},
+    {SceneID::snowyStoneBridge, u"snowy-stone-bridge", u"Snowy Stone Bridge", SceneCategory::snow, none},
+    {SceneID::toyWorkshop, u"toy-workshop", u"Toy Workshop", SceneCategory::snow, none},
+    {SceneID::riversideCabin, u"riverside-cabin", u"Riverside Cabin", SceneCategory::snow, fire},
+    {SceneID::winterCitySquare, u"winter-city-square", u"Winter City Square", SceneCategory::snow, none},
+    {SceneID::snowyMountainDawn, u"snowy-mountain-dawn", u"Snowy Mountain Dawn", SceneCategory::snow, none},
+    {SceneID::christmasHearth, u"christmas-hearth", u"Christmas Hearth", SceneCategory::snow, fire},
+    {SceneID::rainyCobblestones, u"rainy-cobblestones", u"Rainy Cobblestones", SceneCategory::rain, rain},
+    {SceneID::raindropWindow, u"raindrop-window", u"Raindrop Window", SceneCategory::rain, rain},
+    {SceneID::rainyLibrary, u"rainy-library", u"Rainy Library", SceneCategory::rain, rain},
+    {SceneID::stormyAttic, u"stormy-attic", u"Stormy Attic", SceneCategory::storm, rain},
+    {SceneID::stormCabin, u"storm-cabin", u"Storm Cabin", SceneCategory::storm, rain},
+    {SceneID::cabinFireplace, u"cabin-fireplace", u"Cabin Fireplace", SceneCategory::storm, fire | rain},
+    {SceneID::koiGarden, u"koi-garden", u"Koi Garden", SceneCategory::calm, lake},
+    {SceneID::alpineLake, u"alpine-lake", u"Alpine Lake", SceneCategory::calm, lake},
+    {SceneID::wildflowerMeadow, u"wildflower-meadow", u"Wildflower Meadow", SceneCategory::calm, none},
+    {SceneID::valleyStonePath, u"valley-stone-path", u"Valley Stone Path", SceneCategory::calm, none},
+    {SceneID::quietBay, u"quiet-bay", u"Quiet Bay", SceneCategory::calm, lake},
+    {SceneID::sunlitForest, u"sunlit-forest", u"Sunlit Forest", SceneCategory::calm, none},
+    {SceneID::mistyStoneBridge, u"misty-stone-bridge", u"Misty Stone Bridge", SceneCategory::mystic, none},
+    {SceneID::mistyLake, u"misty-lake", u"Misty Lake", SceneCategory::mystic, lake},
+    {SceneID::morningPineMist, u"morning-pine-mist", u"Morning Pine Mist", SceneCategory::mystic, none},
+    {SceneID::autumnVillage, u"autumn-village", u"Autumn Village", SceneCategory::autumn, none},
+    {SceneID::fallingMapleLeaves, u"falling-maple-leaves", u"Falling Maple Leaves", SceneCategory::autumn, none},
+    {SceneID::mapleLake, u"maple-lake", u"Maple Lake", SceneCategory::autumn, lake},
+    {SceneID::autumnBandstand, u"autumn-bandstand", u"Autumn Bandstand", SceneCategory::autumn, none},
+    {SceneID::cherryBlossoms, u"cherry-blossoms", u"Cherry Blossoms", SceneCategory::spring, none},
+    {SceneID::tulipPaths, u"tulip-paths", u"Tulip Paths", SceneCategory::spring, none},
+    {SceneID::wisteriaLane, u"wisteria-lane", u"Wisteria Lane", SceneCategory::spring, none},
+    {SceneID::flowerpotPorch, u"flowerpot-porch", u"Flowerpot Porch", SceneCategory::spring, none},
+    {SceneID::pondWindmill, u"pond-windmill", u"Pond Windmill", SceneCategory::spring, lake},
+    {SceneID::wildflowerBrook, u"wildflower-brook", u"Wildflower Brook", SceneCategory::spring, none},
 };
 
 const SceneRow& row(SceneID::Case c)
@@ -71,6 +80,21 @@ QString SceneID::title() const
 SceneCategory SceneID::category() const
 {
     return row(m_value).category;
+}
+
+bool SceneID::hasLakeSound() const
+{
+    return row(m_value).beds & lake;
+}
+
+bool SceneID::hasFireSound() const
+{
+    return row(m_value).beds & fire;
+}
+
+bool SceneID::hasRainSound() const
+{
+    return row(m_value).beds & rain;
 }
 
 const QList<SceneID>& SceneID::allCases()

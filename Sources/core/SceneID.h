@@ -63,6 +63,11 @@ public:
     QString imageName() const { return rawValue(); }
     QString title() const;
     SceneCategory category() const;
+    // The ambient beds the picture calls for besides the wind: water
+    // lapping, a fire crackling, rain falling whatever the weather effect.
+    bool hasLakeSound() const;
+    bool hasFireSound() const;
+    bool hasRainSound() const;
 
     static const QList<SceneID>& allCases();
     // Exact, case-sensitive match of an identifier.

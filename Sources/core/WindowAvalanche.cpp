@@ -1,6 +1,6 @@
 #include "core/WindowAvalanche.h"
 
-#include "core/AvalancheRandom.h"
+#include "core/RandomSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,7 +279,7 @@ bool WindowAvalanche::Grain::advance(double step, const Field& field)
 // --- Throwing
 
 std::vector<WindowAvalanche::Launch> WindowAvalanche::launch(const SnowCap& cap, Point delta, double pointerX,
-                                                             AvalancheRandom& random)
+                                                             RandomSource& random)
 {
     const std::vector<Rect>& segments = cap.segments;
     if (segments.empty())

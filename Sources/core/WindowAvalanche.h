@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-class AvalancheRandom;
+class RandomSource;
 
 // A brisk drag of a snowy window by its title bar throws the window's snow
 // off as a handful of grains that fall, catch briefly on window ledges below
@@ -175,7 +175,7 @@ public:
     // the pointer (`pointerX`, view coordinates) is left of the cap's
     // middle; otherwise from the last usable piece, flying right. Empty when
     // no piece is usable.
-    static std::vector<Launch> launch(const SnowCap& cap, Point delta, double pointerX, AvalancheRandom& random);
+    static std::vector<Launch> launch(const SnowCap& cap, Point delta, double pointerX, RandomSource& random);
 
     // What the thrown window keeps of its snow: 0.18 less, at least 0.12;
     // a window without a stored depth had the start depth of 0.55.

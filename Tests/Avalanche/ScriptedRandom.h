@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AvalancheRandom.h"
+#include "core/RandomSource.h"
 
 #include <QRandomGenerator>
 
@@ -8,7 +8,7 @@
 
 // Hands out the given unit values in turn (repeating the last one), or, when
 // none are given, a seeded stream.
-class ScriptedRandom final : public AvalancheRandom
+class ScriptedRandom final : public RandomSource
 {
 public:
     explicit ScriptedRandom(std::vector<double> values) : m_values(std::move(values)) {}

@@ -1,10 +1,8 @@
 // The layout helpers, the shade views and the scene picture, checked on
 // their geometry and their pixels.
-#include "Tarvo/Kit/BottomShadeView.h"
 #include "Tarvo/Kit/KitLayout.h"
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Kit/SceneImageView.h"
-#include "Tarvo/Kit/VerticalFadeView.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -94,29 +92,6 @@ TEST(MakeToggleRow, ReportsTheSwitchAndKeepsTheTextsPlain)
     EXPECT_TRUE(toggle->isChecked());
     toggle->click();
     EXPECT_EQ(reports, std::vector<bool>{false});
-}
-
-TEST(BottomShadeView, DarkensOnlyItsBottom34Rows)
-{
-    BottomShadeView shade;
-    shade.resize(40, 100);
-    const QImage image = renderOverWhite(shade);
-    EXPECT_EQ(image.pixelColor(20, 65), QColor(Qt::white));
-    for (int y : {66, 80, 99}) {
-        const QColor c = image.pixelColor(20, y);
-        // White under black at 55 %: about 115.
-        EXPECT_NEAR(c.red(), 115, 2) << "row " << y;
-    }
-}
-
-TEST(VerticalFadeView, IsClearAtTheTopAndDarkestAtTheBottom)
-{
-    VerticalFadeView fade;
-    fade.resize(10, 100);
-    const QImage image = renderOverWhite(fade);
-    EXPECT_GE(image.pixelColor(5, 0).red(), 253);
-    EXPECT_NEAR(image.pixelColor(5, 40).red(), 191, 3);
-    EXPECT_NEAR(image.pixelColor(5, 99).red(), 57, 4);
 }
 
 class SceneImageViewTest : public ::testing::Test

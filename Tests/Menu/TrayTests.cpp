@@ -7,6 +7,8 @@
 #include "Tarvo/Kit/ActionSlider.h"
 #include "Tarvo/Menu/MenuController.h"
 #include "Tarvo/Menu/SliderRow.h"
+#include "support/DesktopDriver.h"
+#include "support/Patience.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,18 +32,10 @@
 
 namespace {
 
-constexpr int waitMs = 5000;
+constexpr int waitMs = generousWaitMs;
 
-void xdotool(const QStringList& arguments)
-{
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
-}
-
-void clickAt(const QPoint& global, int button)
-{
-    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-    xdotool({QStringLiteral("click"), QString::number(button)});
-}
+using DesktopDriver::clickAt;
+using DesktopDriver::moveTo;
 
 QAction* item(const QMenu* menu, const QString& title)
 {
@@ -174,7 +168,7 @@ TEST_F(TrayTest, ALeftClickOpensThePopupAndARightClickTheOrdinaryMenu)
     ASSERT_TRUE(icon.isValid()) << "the status item was not embedded";
     EXPECT_TRUE(controller->statusItem()->isVisible());
 
-    clickAt(icon.center(), 1);
+    ASSERT_TRUE(clickAt(icon.center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->menu()->isVisible(); }, waitMs));
     EXPECT_FALSE(controller->plainMenu()->isVisible());
     // Next to the item, inside the screen.
@@ -188,7 +182,7 @@ TEST_F(TrayTest, ALeftClickOpensThePopupAndARightClickTheOrdinaryMenu)
     QAction* night = item(controller->menu(), QStringLiteral("Tarvo Mode"));
     ASSERT_NE(night, nullptr);
     const QPoint nightAt = controller->menu()->mapToGlobal(controller->menu()->actionGeometry(night).center());
-    xdotool({QStringLiteral("mousemove"), QString::number(nightAt.x()), QString::number(nightAt.y())});
+    ASSERT_TRUE(moveTo(nightAt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return night->menu()->isVisible(); }, waitMs));
     saveShot(QStringLiteral("menu-night.png"));
 
@@ -198,13 +192,13 @@ TEST_F(TrayTest, ALeftClickOpensThePopupAndARightClickTheOrdinaryMenu)
     auto* volumeRow = qobject_cast<SliderRow*>(volumeItem->defaultWidget());
     ASSERT_NE(volumeRow, nullptr);
     const QPoint grip = volumeRow->slider()->mapToGlobal(volumeRow->slider()->rect().center());
-    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    ASSERT_TRUE(moveTo(grip));
     // Leaving the submenu's item closes the submenu after a moment.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !night->menu()->isVisible(); }, waitMs));
-    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    ASSERT_TRUE(DesktopDriver::press());
     for (int dx = 10; dx <= 40; dx += 10)
-        xdotool({QStringLiteral("mousemove"), QString::number(grip.x() + dx), QString::number(grip.y())});
-    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        ASSERT_TRUE(moveTo(grip + QPoint(dx, 0)));
+    ASSERT_TRUE(DesktopDriver::release());
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.store.data().volume > 0.6; }, waitMs));
     EXPECT_FALSE(model.volumes.empty());
     EXPECT_EQ(model.volumes.back(), model.store.data().volume);
@@ -213,11 +207,10 @@ TEST_F(TrayTest, ALeftClickOpensThePopupAndARightClickTheOrdinaryMenu)
 
     // Pressed while the submenu is still open, the slider takes the value
     // under the pointer, the submenu goes away and the popup stays.
-    xdotool({QStringLiteral("mousemove"), QString::number(nightAt.x()), QString::number(nightAt.y())});
+    ASSERT_TRUE(moveTo(nightAt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return night->menu()->isVisible(); }, waitMs));
     const QPoint low = grip - QPoint(40, 0);
-    xdotool({QStringLiteral("mousemove"), QString::number(low.x()), QString::number(low.y())});
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(clickAt(low));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.store.data().volume < 0.3; }, waitMs));
     EXPECT_TRUE(controller->menu()->isVisible());
     EXPECT_FALSE(night->menu()->isVisible());
@@ -227,12 +220,12 @@ TEST_F(TrayTest, ALeftClickOpensThePopupAndARightClickTheOrdinaryMenu)
     const bool desktopWas = model.store.data().desktopEnabled;
     QAction* desktop = item(controller->menu(), QStringLiteral("Living desktop"));
     ASSERT_NE(desktop, nullptr);
-    clickAt(controller->menu()->mapToGlobal(controller->menu()->actionGeometry(desktop).center()), 1);
+    ASSERT_TRUE(clickAt(controller->menu()->mapToGlobal(controller->menu()->actionGeometry(desktop).center())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.store.data().desktopEnabled != desktopWas; }, waitMs));
     EXPECT_EQ(model.count(QStringLiteral("apply")), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->menu()->isVisible(); }, waitMs));
 
-    clickAt(icon.center(), 3);
+    ASSERT_TRUE(clickAt(icon.center(), 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->plainMenu()->isVisible(); }, waitMs));
     EXPECT_FALSE(controller->menu()->isVisible());
     saveShot(QStringLiteral("menu-plain.png"));
@@ -240,18 +233,19 @@ TEST_F(TrayTest, ALeftClickOpensThePopupAndARightClickTheOrdinaryMenu)
     const bool soundWas = model.store.data().soundEnabled;
     QAction* sound = item(controller->plainMenu(), QStringLiteral("Sound"));
     ASSERT_NE(sound, nullptr);
-    clickAt(controller->plainMenu()->mapToGlobal(controller->plainMenu()->actionGeometry(sound).center()), 1);
+    ASSERT_TRUE(clickAt(controller->plainMenu()->mapToGlobal(controller->plainMenu()->actionGeometry(sound).center())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.store.data().soundEnabled != soundWas; }, waitMs));
     EXPECT_EQ(model.count(QStringLiteral("apply")), 2);
 }
 
 TEST_F(TrayTest, ShowMenuOpensThePopupAfterTheDelay)
 {
+    // The delay runs from the start, however long the tray takes to embed the item.
+    QElapsedTimer clock;
+    clock.start();
     controller = std::make_unique<MenuController>(
         model, QStringList{QStringLiteral("tarvo"), QStringLiteral("--show-menu")});
     embeddedItem();
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->menu()->isVisible(); }, waitMs));
     EXPECT_GE(clock.elapsed(), MenuController::showMenuDelayMs - 400);
     controller->menu()->close();

@@ -4,6 +4,9 @@
 #include "Onboarding/OnboardingHarness.h"
 
 #include "Tarvo/Utilities/ResourceLocator.h"
+#include "support/DesktopDriver.h"
+#include "support/Patience.h"
+#include "support/ServerStacking.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,16 +15,24 @@
 
 namespace {
 
-bool xdotool(const QStringList& arguments)
+// Counts the presses a widget receives.
+struct PressCounter : QObject
 {
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
+    explicit PressCounter(QObject* target) { target->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 // Shows the window and waits for the window manager to make it active.
 bool showActive(Onboarding& o)
 {
     o.controller->show();
-    return QTest::qWaitForWindowActive(o.window, 5000);
+    return QTest::qWaitForWindowActive(o.window, generousWaitMs);
 }
 
 } // namespace
@@ -57,22 +68,22 @@ TEST(OnboardingOnScreen, TypingAndReturnSearchInTheFieldAndReturnStartsElsewhere
     OnboardingViewController& v = o.view();
 
     v.cityField()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == v.cityField(); }, 2000));
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == v.cityField(); }, generousWaitMs));
+    ASSERT_TRUE(DesktopDriver::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                          QStringLiteral("Oslo")}));
     // A pause in typing searches by itself...
-    ASSERT_TRUE(QTest::qWaitFor([&] { return o.searches.size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o.searches.size() == 1; }, generousWaitMs));
     EXPECT_EQ(o.searches.front().query, QStringLiteral("Oslo"));
     // ...and Return searches at once, without starting.
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return o.searches.size() == 2; }, 3000));
-    QTest::qWait(100);
+    ASSERT_TRUE(DesktopDriver::key(QStringLiteral("Return")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o.searches.size() == 2; }, generousWaitMs));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(o.settings->data().hasOnboarded);
 
     v.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &v; }, 2000));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return o.settings->data().hasOnboarded; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &v; }, generousWaitMs));
+    ASSERT_TRUE(DesktopDriver::key(QStringLiteral("Return")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return o.settings->data().hasOnboarded; }, generousWaitMs));
     EXPECT_EQ(o.windows->closes, 1);
 }
 
@@ -83,15 +94,18 @@ TEST(OnboardingOnScreen, DraggingTheBackgroundMovesTheWindow)
     const QPoint before = o.window->pos();
     // A spot of the background below the welcome texts.
     const QPoint grip = o.window->mapToGlobal(QPoint(60, 520));
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())}));
-    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    QTest::qWait(150);
-    for (int step = 1; step <= 4; ++step) {
-        xdotool({QStringLiteral("mousemove"), QString::number(grip.x() + 20 * step),
-                 QString::number(grip.y() - 10 * step)});
-        QTest::qWait(50);
-    }
-    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return o.window->pos() != before; }, 3000));
+    // The view hands the move to the window manager when it sees the press;
+    // the window manager moves the frame with the pointer and tells the
+    // window where it went when the button comes up.
+    PressCounter presses(&o.view());
+    ASSERT_TRUE(DesktopDriver::moveTo(grip));
+    ASSERT_TRUE(DesktopDriver::press());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count > 0; }, generousWaitMs));
+    ASSERT_TRUE(ServerStacking::windowManagerCaughtUp());
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(DesktopDriver::moveTo(grip + QPoint(20 * step, -10 * step)));
+    ASSERT_TRUE(ServerStacking::windowManagerCaughtUp());
+    ASSERT_TRUE(DesktopDriver::release());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return o.window->pos() != before; }, generousWaitMs));
     EXPECT_FALSE(o.settings->data().hasOnboarded);
 }

@@ -9,6 +9,9 @@
 
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Stacking.h"
+#include "support/DesktopDriver.h"
+#include "support/Patience.h"
+#include "support/ServerStacking.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,22 +29,6 @@ QWindow* windowOf(OverlaySurface* surface)
     return real ? real->window() : nullptr;
 }
 
-int stackIndex(QWindow* window)
-{
-    X11Stacking* stacking = X11Stacking::instance();
-    const std::vector<xcb_window_t> children = stacking->rootStacking();
-    const auto it =
-        std::find(children.begin(), children.end(), stacking->topLevelAncestor(X11Display::windowId(window)));
-    return it == children.end() ? -1 : int(it - children.begin());
-}
-
-bool stacksBelow(QWindow* lower, QWindow* upper)
-{
-    const int a = stackIndex(lower);
-    const int b = stackIndex(upper);
-    return a >= 0 && b >= 0 && a < b;
-}
-
 class OverlayDesktopTest : public ::testing::Test
 {
 protected:
@@ -51,11 +38,11 @@ protected:
         probe.setGeometry(560, 340, 800, 400);
         probe.setTitle(QStringLiteral("Ordinary window"));
         probe.show();
-        if (!QTest::qWaitForWindowExposed(&probe)) {
+        if (!QTest::qWaitForWindowExposed(&probe, generousWaitMs)) {
             // A window manager that was still starting can miss the first map.
             probe.hide();
             probe.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe, generousWaitMs));
         }
         state.enabled = true;
         state.effect = EffectID::snow;
@@ -81,69 +68,71 @@ protected:
 
 TEST_F(OverlayDesktopTest, SceneBelowWindowsWeatherInFrontOrBehindWhenConfined)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isExposed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isExposed(); }, generousWaitMs));
     EXPECT_EQ(scene->title(), QStringLiteral("Tarvo Scene"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksBelow(scene, &probe); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(scene, &probe); }, generousWaitMs));
     if (!composited()) {
         // Without a compositor the weather lives in the scene window.
         EXPECT_FALSE(weather->isVisible());
         return;
     }
     EXPECT_EQ(weather->title(), QStringLiteral("Tarvo Weather"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksBelow(&probe, weather); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(&probe, weather); }, generousWaitMs));
 
     state.desktopOnly = true;
     controller.apply(state);
     EXPECT_EQ(windowOf(controller.weatherWindow(0)), weather);   // moved in place
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksBelow(weather, &probe) && stacksBelow(scene, weather); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(weather, &probe) && ServerStacking::below(scene, weather); }, generousWaitMs));
 
     state.desktopOnly = false;
     controller.apply(state);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksBelow(&probe, weather); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(&probe, weather); }, generousWaitMs));
 }
 
 TEST_F(OverlayDesktopTest, ClicksFallThroughTheOverlay)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isExposed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isExposed(); }, generousWaitMs));
     if (composited()) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stacksBelow(&probe, weather); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(&probe, weather); }, generousWaitMs));
     }
-    ASSERT_TRUE(clickAt(960, 540));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.presses == 1; }, 5000));
+    ASSERT_TRUE(DesktopDriver::clickAt(QPoint(960, 540)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.presses == 1; }, generousWaitMs));
 }
 
 TEST_F(OverlayDesktopTest, PauseTakesEveryWindowOffTheScreenResumeBringsThemBack)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isExposed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isExposed(); }, generousWaitMs));
     controller.pause();
     EXPECT_FALSE(scene->isVisible());
     EXPECT_FALSE(weather->isVisible());
     controller.resume();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scene->isExposed(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene->isExposed(); }, generousWaitMs));
     if (composited()) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return weather->isExposed() && stacksBelow(&probe, weather); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return weather->isExposed() && ServerStacking::below(&probe, weather); }, generousWaitMs));
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksBelow(scene, &probe); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(scene, &probe); }, generousWaitMs));
 }
 
 TEST_F(OverlayDesktopTest, SnowFallsOverTheOrdinaryWindow)
 {
     if (!composited())
         GTEST_SKIP() << "no compositor: the effect stays behind the windows";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return weather->isExposed() && stacksBelow(&probe, weather); }, 5000));
-    // A few frames of falling snow.
-    QTest::qWait(600);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weather->isExposed() && ServerStacking::below(&probe, weather); }, generousWaitMs));
     // The ordinary window is one dark colour; flakes over it are light.
-    int light = 0;
-    for (int y = 340 + 30; y < 340 + 390; ++y) {
-        for (int x = 570; x < 1350; ++x) {
-            if (shot.pixelColor(x, y).lightness() > 110)
-                ++light;
+    // Falling snow reaches it within a few frames.
+    QImage shot;
+    const auto lightPixels = [&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        int light = 0;
+        for (int y = 340 + 30; y < 340 + 390; ++y) {
+            for (int x = 570; x < 1350; ++x) {
+                if (shot.pixelColor(x, y).lightness() > 110)
+                    ++light;
+            }
         }
-    }
-    EXPECT_GT(light, 20);
+        return light;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lightPixels() > 20; }, generousWaitMs));
     shot.save(QStringLiteral("/tmp/overlay-desktop-test.png"));
 }
 

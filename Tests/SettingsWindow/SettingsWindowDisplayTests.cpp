@@ -5,6 +5,7 @@
 #include "Tarvo/SettingsWindow/SettingsTabView.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
+#include "support/Patience.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,12 +32,12 @@ TEST(SettingsWindowOnDisplay, ShowRestoresAMinimisedWindowAndActivatesIt)
     SettingsWindowController controller(h.model(), {QStringLiteral("/usr/bin/tarvo")});
     QWidget* window = controller.window();
     controller.show(SettingsSection::weather);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, generousWaitMs));
 
     window->showMinimized();
-    QTest::qWait(300); // the window manager's own pace
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->windowHandle()->isExposed(); }, generousWaitMs));
     controller.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, generousWaitMs));
     EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
     EXPECT_EQ(controller.tabs()->selectedIndex(), 1);
     EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no field starts focused";

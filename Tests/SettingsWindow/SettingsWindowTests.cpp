@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -173,43 +172,6 @@ TEST(SettingsWindow, PanesBuildOnceOnFirstShowAndKeepTheirState)
     EXPECT_EQ(field->text(), QStringLiteral("Oslo"));
     EXPECT_EQ(QApplication::focusWidget() == field, false) << "no field starts focused";
     controller.window()->close();
-}
-
-TEST(SettingsWindow, OpensAndSwitchesQuickly)
-{
-    // With TARVO_SETTINGS_SHOTS_ASSETS the real thumbnails are decoded too.
-    const QString assets = qEnvironmentVariable("TARVO_SETTINGS_SHOTS_ASSETS");
-    if (!assets.isEmpty())
-        ResourceLocator::setRootForTesting(assets);
-    PaneHarness h;
-    QElapsedTimer clock;
-    clock.start();
-    SettingsWindowController controller(h.model(), {exe});
-    controller.show();
-    QCoreApplication::processEvents();
-    const qint64 openMs = clock.restart();
-    // A person looks at the first pane for a moment before choosing a tab.
-    for (int i = 0; i < 60; ++i)
-        QCoreApplication::processEvents();
-    clock.restart();
-    controller.show(SettingsSection::scenes);
-    QCoreApplication::processEvents();
-    const qint64 firstScenesMs = clock.restart();
-    controller.show(SettingsSection::general);
-    controller.show(SettingsSection::scenes);
-    QCoreApplication::processEvents();
-    const qint64 againScenesMs = clock.elapsed();
-    RecordProperty("openMs", int(openMs));
-    RecordProperty("firstScenesMs", int(firstScenesMs));
-    RecordProperty("againScenesMs", int(againScenesMs));
-    std::printf("open %lld ms, first Scenes %lld ms, Scenes again %lld ms\n", (long long)openMs,
-                (long long)firstScenesMs, (long long)againScenesMs);
-    // Generous bounds: this catches work that grows per switch, not a slow machine.
-    EXPECT_LT(openMs, 1500);
-    EXPECT_LT(againScenesMs, 300);
-    controller.window()->close();
-    if (!assets.isEmpty())
-        ResourceLocator::setRootForTesting(QString());
 }
 
 // The pane frame: content stretches to the width and only ever scrolls

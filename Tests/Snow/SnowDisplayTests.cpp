@@ -10,6 +10,9 @@
 #include "Tarvo/Snow/WindowTracker.h"
 #include "platform/x11/X11Display.h"
 #include "support/FakeCompositor.h"
+#include "support/DesktopDriver.h"
+#include "support/FakeClock.h"
+#include "support/Patience.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -23,14 +26,25 @@
 
 namespace {
 
+// Another application's window: xmessage, 500 x 200 at (300, 200).
 struct Client
 {
     QProcess process;
 
+    static bool available()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty() &&
+               !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    }
+    bool start(const QString& text)
+    {
+        process.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("500x200+300+200"), text});
+        return process.waitForStarted(generousWaitMs);
+    }
     ~Client()
     {
         process.kill();
-        process.waitForFinished(2000);
+        process.waitForFinished(generousWaitMs);
     }
 };
 
@@ -48,16 +62,13 @@ std::optional<WindowSnowGeometry::Surface> acceptingWindow(const WindowSnowContr
 TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
 {
     ASSERT_NE(X11Display::instance(), nullptr);
-    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    if (!Client::available())
         GTEST_SKIP() << "needs xmessage and xdotool";
     if (!X11Display::instance()->compositorActive())
         GTEST_SKIP() << "the snow windows are held back without a compositor";
 
     Client client;
-    client.process.start(QStringLiteral("xmessage"),
-                         {QStringLiteral("-geometry"), QStringLiteral("500x200+300+200"), QStringLiteral("snow")});
-    ASSERT_TRUE(client.process.waitForStarted(5000));
+    ASSERT_TRUE(client.start(QStringLiteral("snow")));
 
     WindowSnowController controller(std::make_unique<SystemSnowPlatform>());
     controller.update(true, false, EffectID::snow, 1.0, false);
@@ -71,7 +82,7 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
             window = acceptingWindow(controller);
             return window && view.caps().contains(window->id);
         },
-        10000));
+        generousWaitMs));
     const Rect screen = view.frame();
     // The frame includes the window manager's title bar: taller than the
     // 200 px client, and the cap sits on its top edge.
@@ -82,9 +93,9 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
     EXPECT_EQ(view.caps().at(window->id)->superlayer(), view.layer().get());
 
     const QPointF before = *view.capOrigin(window->id);
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window->id),
-                                                  QStringLiteral("700"), QStringLiteral("400")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.capOrigin(window->id).value_or(before) != before; }, 5000));
+    ASSERT_TRUE(DesktopDriver::xdotool(
+        {QStringLiteral("windowmove"), QString::number(window->id), QStringLiteral("700"), QStringLiteral("400")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.capOrigin(window->id).value_or(before) != before; }, generousWaitMs));
     const auto moved = acceptingWindow(controller);
     ASSERT_TRUE(moved.has_value());
     EXPECT_EQ(view.capOrigin(window->id),
@@ -92,15 +103,58 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
     EXPECT_NEAR(moved->frame.minX() - window->frame.minX(), 400, 2);
     EXPECT_NEAR(moved->frame.maxY() - window->frame.maxY(), -200, 2);
 
-    // The list is read again only when the server reported a change (or a
-    // second passed): in half a second of quiet, at most one read.
-    QTest::qWait(300);
-    const quint64 reads = WindowTracker::instance()->reads();
-    QTest::qWait(500);
-    EXPECT_LE(WindowTracker::instance()->reads(), reads + 1);
-
     controller.stopTimer();
     controller.closeWindows();
+}
+
+TEST(SnowDisplay, TheWindowListIsReadAgainOnlyAfterAChangeOrASecond)
+{
+    ASSERT_NE(X11Display::instance(), nullptr);
+    if (!Client::available())
+        GTEST_SKIP() << "needs xmessage and xdotool";
+    Client client;
+    ASSERT_TRUE(client.start(QStringLiteral("quiet")));
+
+    WindowTracker* tracker = WindowTracker::instance();
+    FakeClock clock;
+    tracker->setClockForTesting(&clock);
+    // Any window number not in the list: every window counts.
+    const uint32_t below = 1;
+    std::optional<uint32_t> xmessage;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& s : tracker->snapshot(below)) {
+                if (s.acceptsSnow)
+                    xmessage = s.id;
+            }
+            return xmessage.has_value();
+        },
+        generousWaitMs));
+
+    // No event handled in between: the same list, not read again.
+    tracker->snapshot(below);
+    quint64 reads = tracker->reads();
+    tracker->snapshot(below);
+    clock.advance(0.9);
+    tracker->snapshot(below);
+    EXPECT_EQ(tracker->reads(), reads);
+    // A second old: read again, once.
+    clock.advance(0.2);
+    tracker->snapshot(below);
+    tracker->snapshot(below);
+    EXPECT_EQ(tracker->reads(), reads + 1);
+
+    // The server reports a move: read again at once.
+    reads = tracker->reads();
+    ASSERT_TRUE(DesktopDriver::xdotool(
+        {QStringLiteral("windowmove"), QString::number(*xmessage), QStringLiteral("600"), QStringLiteral("300")}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            tracker->snapshot(below);
+            return tracker->reads() > reads;
+        },
+        generousWaitMs));
+    tracker->setClockForTesting(nullptr);
 }
 
 namespace {
@@ -141,7 +195,7 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
     SystemSnowPlatform platform;
     const std::vector<Rect> screens{Rect(0, 0, 1920, 1080)};
     std::optional<Rect> found;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (found = platform.dockFrame(screens)).has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (found = platform.dockFrame(screens)).has_value(); }, generousWaitMs));
     EXPECT_EQ(*found, Rect(0, 0, 1920, 40));
 
     DockSnow dock(platform);
@@ -153,9 +207,9 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
 
     // Hidden panel (an auto-hiding one unmaps): the strip goes.
     panel.hide();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.dockFrame(screens).has_value(); }, 5000));
-    QTest::qWait(600); // the next read of the dock's frame
-    EXPECT_FALSE(dock.currentFrame().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.dockFrame(screens).has_value(); }, generousWaitMs));
+    // The next read of the dock's frame takes the strip away.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dock.currentFrame().has_value(); }, generousWaitMs));
     EXPECT_FALSE(dock.window()->isOrderedIn());
     dock.hide();
 }

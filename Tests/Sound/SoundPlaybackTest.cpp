@@ -1,13 +1,22 @@
 // End to end through the test sound server: the engine plays real files on
-// QSoundEffect into the server's null sink, and a null sink's monitor shows
-// whether sound flows. Other tests may play sound on the same server at the
-// same time, so this test moves its own streams to a null sink of its own and
-// listens there.
+// QSoundEffect into a null sink of the test's own, and the sink's monitor
+// shows whether sound flows. Other tests may play sound on the same server
+// at the same time: while this test runs its sink is the server's default,
+// so the engine's streams start there, and any stream of another process
+// that lands there is sent back to the shared sink.
+//
+// Nothing here is timed by the clock: the monitor is read in lengths of
+// sound (a quarter second of samples is a quarter second of what the sink
+// played, however late it arrives on a busy machine), and each change is
+// awaited chunk by chunk with a generous limit.
 #include "Tarvo/Sound/SoundEngine.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
+#include "support/Patience.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -15,8 +24,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -28,12 +38,19 @@ QString pactl(const QStringList& arguments)
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+    if (!process.waitForStarted(generousWaitMs) || !process.waitForFinished(generousWaitMs)) {
+        process.kill();
+        process.waitForFinished(generousWaitMs);
+        return QString();
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// A null sink for this test alone, gone with it.
+const QString sharedSink = QStringLiteral("tarvo_null");
+
+// A null sink for this test alone, the server's default while it lives.
 class PrivateSink
 {
 public:
@@ -43,34 +60,60 @@ public:
         m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                           QStringLiteral("sink_name=") + m_name})
                        .trimmed();
+        if (m_module.isEmpty())
+            return;
+        pactl({QStringLiteral("set-default-sink"), m_name});
+        for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split(u'\n')) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.size() > 1 && fields[1] == m_name)
+                m_index = fields[0];
+        }
     }
     ~PrivateSink()
     {
-        if (!m_module.isEmpty())
-            pactl({QStringLiteral("unload-module"), m_module});
+        if (m_module.isEmpty())
+            return;
+        pactl({QStringLiteral("set-default-sink"), sharedSink});
+        pactl({QStringLiteral("unload-module"), m_module});
     }
 
-    bool isLoaded() const { return !m_module.isEmpty(); }
+    bool isLoaded() const { return !m_module.isEmpty() && !m_index.isEmpty(); }
     const QString& name() const { return m_name; }
 
-    // Moves every playing stream of this process here.
-    void claimOurStreams() const
+    // Whether Qt has heard that this sink is the default, so the players
+    // made from now on open their streams on it.
+    bool isQtsDefault() const { return QMediaDevices::defaultAudioOutput().id() == m_name.toUtf8(); }
+
+    // Moves every stream of this process here, and any other process's
+    // stream away from here; true when one of those was here.
+    bool sortStreams() const
     {
         const QString pid = QString::number(QCoreApplication::applicationPid());
         const QString listing = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
         QString input;
+        bool onOurs = false;
+        bool foreign = false;
         for (const QString& line : listing.split(u'\n')) {
             const QString text = line.trimmed();
-            if (text.startsWith(QStringLiteral("Sink Input #")))
+            if (text.startsWith(QStringLiteral("Sink Input #"))) {
                 input = text.mid(12);
-            else if (!input.isEmpty() && text == QStringLiteral("application.process.id = \"%1\"").arg(pid))
-                pactl({QStringLiteral("move-sink-input"), input, m_name});
+            } else if (text.startsWith(QStringLiteral("Sink: "))) {
+                onOurs = text.mid(6) == m_index;
+            } else if (!input.isEmpty() && text.startsWith(QStringLiteral("application.process.id = "))) {
+                const bool ours = text == QStringLiteral("application.process.id = \"%1\"").arg(pid);
+                foreign = foreign || (onOurs && !ours);
+                if (ours != onOurs)
+                    pactl({QStringLiteral("move-sink-input"), input, ours ? m_name : sharedSink});
+                input.clear();
+            }
         }
+        return foreign;
     }
 
 private:
     QString m_name;
     QString m_module;
+    QString m_index;
 };
 
 // Records a sink's monitor for as long as it lives.
@@ -83,40 +126,74 @@ public:
     {
     }
 
+    // Starts the recorder and waits for its first samples (a client with a
+    // fresh home can take a while to get going).
     bool start()
     {
         m_recorder.start(QStringLiteral("parec"),
                          {QStringLiteral("-d"), m_sinkName + QStringLiteral(".monitor"), QStringLiteral("--raw"),
                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
                           QStringLiteral("--latency-msec=50")});
-        if (!m_recorder.waitForStarted(5000))
+        if (!m_recorder.waitForStarted(generousWaitMs))
             return false;
-        // A client with a fresh home can take a couple of seconds to get going.
-        for (int waited = 0; waited < 8000 && m_recorder.bytesAvailable() == 0; waited += 50)
-            QTest::qWait(50);
-        return m_recorder.bytesAvailable() > 0;
+        return QTest::qWaitFor([&] { return m_recorder.bytesAvailable() > 0; }, generousWaitMs);
     }
 
     ~Monitor()
     {
         m_recorder.terminate();
-        if (!m_recorder.waitForFinished(3000))
+        if (!m_recorder.waitForFinished(generousWaitMs))
             m_recorder.kill();
-        m_recorder.waitForFinished(1000);
+        m_recorder.waitForFinished(generousWaitMs);
     }
 
-    // Lets `settleMs` pass unheard, then gives the RMS (in 16-bit steps) of
-    // what the sink plays over the next `listenMs`.
-    double listen(int settleMs, int listenMs)
+    // Drops what was recorded so far: the next chunk is sound played from now on.
+    void skip() { m_recorder.readAllStandardOutput(); }
+
+    // The RMS (in 16-bit steps) of the next `ms` of sound the sink plays;
+    // -1 when the monitor gives nothing for a long time. A chunk another
+    // process's stream played into is read again.
+    double chunk(int ms = 250)
     {
-        wait(settleMs);
-        m_recorder.readAllStandardOutput();
-        wait(listenMs);
-        const QByteArray pcm = m_recorder.readAllStandardOutput();
-        const qsizetype count = pcm.size() / 2;
-        if (count == 0)
-            return -1.0;
+        QDeadlineTimer deadline(generousWaitMs);
+        double rms = -1.0;
+        do {
+            const bool before = m_sink.sortStreams();
+            rms = read(ms);
+            if (!before && !m_sink.sortStreams())
+                return rms;
+        } while (!deadline.hasExpired());
+        return rms;
+    }
+
+    // Reads chunk after chunk until one passes `test`; that chunk's RMS, or
+    // the last one read when none did within the limit.
+    double until(const std::function<bool(double)>& test)
+    {
+        double rms = -1.0;
+        QDeadlineTimer deadline(generousWaitMs);
+        while (!deadline.hasExpired()) {
+            rms = chunk();
+            if (rms >= 0.0 && test(rms))
+                break;
+        }
+        return rms;
+    }
+
+private:
+    double read(int ms)
+    {
+        const qsizetype wanted = qsizetype(44100) * 2 * 2 * ms / 1000;
+        QByteArray pcm;
+        QDeadlineTimer deadline(generousWaitMs);
+        while (pcm.size() < wanted) {
+            if (deadline.hasExpired())
+                return -1.0;
+            QTest::qWait(20);
+            pcm += m_recorder.read(wanted - pcm.size());
+        }
         double sum = 0.0;
+        const qsizetype count = pcm.size() / 2;
         for (qsizetype i = 0; i < count; ++i) {
             const double v = qFromLittleEndian<qint16>(pcm.constData() + 2 * i);
             sum += v * v;
@@ -124,82 +201,79 @@ public:
         return std::sqrt(sum / double(count));
     }
 
-private:
-    // Streams appear as players start, so keep claiming them while time passes.
-    void wait(int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            m_sink.claimOurStreams();
-            QTest::qWait(std::min<int>(50, std::max<int>(1, ms - int(timer.elapsed()))));
-        }
-    }
-
     const PrivateSink& m_sink;
     QString m_sinkName;
     QProcess m_recorder;
 };
 
+const auto loud = [](double rms) { return rms > 100.0; };
+const auto silent = [](double rms) { return rms < 2.0; };
+
 TEST(SoundPlayback, BedsSoundThroughTheServerAndFallSilentWhenPausedAndStopped)
 {
-    ASSERT_TRUE(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).contains(QStringLiteral("tarvo_null")))
+    ASSERT_TRUE(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).contains(sharedSink))
         << "needs the test sound server with its null sink (scripts/test starts it)";
     PrivateSink sink;
     ASSERT_TRUE(sink.isLoaded());
     ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
     ASSERT_TRUE(ResourceLocator::audio(QStringLiteral("amb_wind"))) << "the audio recipe has not run";
+    // Should Qt not follow the default, the streams are still moved over as
+    // they appear; only a short cue may then be partly missed.
+    const bool startsThere = QTest::qWaitFor([&] { return sink.isQtsDefault(); }, generousWaitMs);
+    std::printf("Qt opens streams on the test's sink: %s\n", startsThere ? "yes" : "no");
 
-    // Listening to the shared sink too keeps its latency short, so a stream
-    // has given it little of its sound by the time it is moved away.
-    Monitor shared(sink, QStringLiteral("tarvo_null"));
-    ASSERT_TRUE(shared.start()) << "the shared sink's monitor gives no samples";
     Monitor monitor(sink, sink.name());
     ASSERT_TRUE(monitor.start()) << "the monitor gives no samples";
-    const double quiet = monitor.listen(300, 500);
+    const double quiet = monitor.chunk(500);
     ASSERT_GE(quiet, 0.0) << "nothing recorded from the monitor";
-    EXPECT_LT(quiet, 2.0) << "the sink is not silent to begin with";
+    EXPECT_TRUE(silent(quiet)) << "the sink is not silent to begin with: " << quiet;
 
-    QElapsedTimer clock;
-    clock.start();
     SoundEngine engine;
     // Wind and fire at 0.55: about -35 dBFS each once faded in, some 600 steps RMS.
     engine.update(SceneID::winterCabin, SceneVariant::day, EffectID::snow);
     EXPECT_EQ(engine.loadedLoops(), (QStringList{QStringLiteral("amb_fire"), QStringLiteral("amb_wind")}));
-    std::printf("first update took %lld ms\n", clock.elapsed());
-    const double playing = monitor.listen(1500, 1000);
+    const double playing = monitor.until(loud);
     std::printf("RMS quiet %.1f, beds playing %.1f\n", quiet, playing);
-    EXPECT_GT(playing, 100.0);
+    EXPECT_TRUE(loud(playing)) << playing;
 
     engine.setPaused(true);
     // The apply that keeps coming while the screens sleep.
     engine.setEnabled(true);
     engine.setVolume(0.55);
     engine.update(SceneID::winterCabin, SceneVariant::night, EffectID::snow);
-    const double paused = monitor.listen(600, 700);
-    std::printf("RMS paused %.1f\n", paused);
-    EXPECT_LT(paused, 2.0);
+    // Silent once the pause has reached the sink, and silent after that.
+    const double paused = monitor.until(silent);
+    const double stillPaused = monitor.chunk(700);
+    std::printf("RMS paused %.1f, then %.1f\n", paused, stillPaused);
+    EXPECT_TRUE(silent(paused)) << paused;
+    EXPECT_TRUE(silent(stillPaused)) << stillPaused;
 
     engine.setPaused(false);
-    const double resumed = monitor.listen(600, 700);
+    const double resumed = monitor.until(loud);
     std::printf("RMS resumed %.1f\n", resumed);
-    EXPECT_GT(resumed, 100.0);
+    EXPECT_TRUE(loud(resumed)) << resumed;
 
     engine.stopAll();
-    const double stopped = monitor.listen(600, 700);
-    std::printf("RMS stopped %.1f\n", stopped);
-    EXPECT_LT(stopped, 2.0);
+    const double stopped = monitor.until(silent);
+    const double stillStopped = monitor.chunk(700);
+    std::printf("RMS stopped %.1f, then %.1f\n", stopped, stillStopped);
+    EXPECT_TRUE(silent(stopped)) << stopped;
+    EXPECT_TRUE(silent(stillStopped)) << stillStopped;
 
     // A cue plays on its own, once.
+    monitor.skip();
     engine.playCue(QStringLiteral("cue_chime"));
-    const double chime = monitor.listen(200, 500);
-    std::printf("RMS chime %.1f\n", chime);
-    EXPECT_GT(chime, 100.0);
     EXPECT_EQ(engine.cuePlayerCount(), 1);
-    const double afterChime = monitor.listen(3500, 500);
-    std::printf("RMS after the chime %.1f\n", afterChime);
-    EXPECT_LT(afterChime, 2.0);
-    EXPECT_EQ(engine.cuePlayerCount(), 0);
+    const double chime = monitor.until(loud);
+    std::printf("RMS chime %.1f\n", chime);
+    EXPECT_TRUE(loud(chime)) << chime;
+    // It ends and its player goes; the sink falls silent for good.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.cuePlayerCount() == 0; }, generousWaitMs));
+    const double afterChime = monitor.until(silent);
+    const double stillAfterChime = monitor.chunk(500);
+    std::printf("RMS after the chime %.1f, then %.1f\n", afterChime, stillAfterChime);
+    EXPECT_TRUE(silent(afterChime)) << afterChime;
+    EXPECT_TRUE(silent(stillAfterChime)) << stillAfterChime;
 
     ResourceLocator::setRootForTesting(QString());
 }

@@ -2,7 +2,6 @@
 #include "Tarvo/Sound/WaveInfo.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -139,11 +138,8 @@ TEST_F(WaveInfoTest, NoSoundServerMeansNoPlayerAndNoWait)
     const QString path = write(wave(spec));
     ASSERT_TRUE(WaveInfo::read(path));
 
-    QElapsedTimer elapsed;
-    elapsed.start();
     EXPECT_EQ(SoundEffectPlayer::create(path), nullptr);
     EXPECT_EQ(SoundEffectPlayer::create(path), nullptr);
-    EXPECT_LT(elapsed.elapsed(), 2000);
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
+#include "support/DesktopDriver.h"
+#include "support/Patience.h"
+#include "support/ServerStacking.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,21 +19,15 @@
 
 namespace {
 
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
 bool moveTo(const QPointF& yUp)
 {
-    const QPointF qt = DesktopCoordinates::toQt(yUp);
-    return xdotool({QStringLiteral("mousemove"), QString::number(int(qt.x())), QString::number(int(qt.y()))});
+    return DesktopDriver::moveTo(DesktopCoordinates::toQt(yUp));
 }
 
 bool compositorReady()
 {
     X11Display* display = X11Display::instance();
-    return display && QTest::qWaitFor([display] { return display->compositorActive(); }, 3000);
+    return display && QTest::qWaitFor([display] { return display->compositorActive(); }, generousWaitMs);
 }
 
 } // namespace
@@ -45,7 +41,7 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
     below.setIgnoresMouseEvents(false);
     QSignalSpy belowClicks(&below, &OverlayWindow::mouseDown);
     below.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, generousWaitMs));
 
     QPainterPath tri;
     tri.moveTo(0, 0);
@@ -61,15 +57,15 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
     panel.onUp = [&](QPointF p) { ups << p; };
     const QRectF frame(300, 300, 80, 80);
     panel.place(frame, QRectF(0, 0, 80, 80), &below);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(&below, &panel); }, generousWaitMs));
+    ServerStacking::sync();
 
     // Inside the outline, near its base: the panel takes it.
     const QPointF inside(frame.x() + 40, frame.y() + 10);
     ASSERT_TRUE(moveTo(inside));
-    QTest::qWait(100);
-    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ups.size() == 1; }, 3000));
+    ASSERT_TRUE(DesktopDriver::click());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ups.size() == 1; }, generousWaitMs));
     ASSERT_EQ(downs.size(), 1);
     EXPECT_NEAR(downs[0].x(), inside.x(), 1.5);
     EXPECT_NEAR(downs[0].y(), inside.y(), 1.5);
@@ -79,20 +75,19 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
     // The panel's top-left corner lies outside the outline: the click
     // reaches the window below.
     ASSERT_TRUE(moveTo(QPointF(frame.x() + 5, frame.y() + 75)));
-    QTest::qWait(100);
-    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return belowClicks.count() == 1; }, 3000));
+    ASSERT_TRUE(DesktopDriver::click());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return belowClicks.count() == 1; }, generousWaitMs));
     EXPECT_EQ(downs.size(), 1);
 
     // A drag from the outline to far outside the panel keeps reporting.
     ASSERT_TRUE(moveTo(inside));
-    QTest::qWait(100);
-    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return downs.size() == 2; }, 3000));
+    ServerStacking::handleEventsSoFar();
+    ASSERT_TRUE(DesktopDriver::press());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downs.size() == 2; }, generousWaitMs));
     ASSERT_TRUE(moveTo(QPointF(frame.x() + 200, frame.y() + 150)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !drags.isEmpty(); }, 3000));
-    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ups.size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drags.isEmpty(); }, generousWaitMs));
+    ASSERT_TRUE(DesktopDriver::release());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ups.size() == 2; }, generousWaitMs));
     EXPECT_NEAR(ups[1].x(), frame.x() + 200, 1.5);
     EXPECT_NEAR(ups[1].y(), frame.y() + 150, 1.5);
     EXPECT_EQ(belowClicks.count(), 1);

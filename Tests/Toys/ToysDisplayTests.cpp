@@ -7,9 +7,11 @@
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
+#include "support/DesktopDriver.h"
+#include "support/Patience.h"
+#include "support/ServerStacking.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -17,15 +19,9 @@
 
 namespace {
 
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
 bool moveTo(const QPointF& yUp)
 {
-    const QPointF qt = DesktopCoordinates::toQt(yUp);
-    return xdotool({QStringLiteral("mousemove"), QString::number(int(qt.x())), QString::number(int(qt.y()))});
+    return DesktopDriver::moveTo(DesktopCoordinates::toQt(yUp));
 }
 
 } // namespace
@@ -33,7 +29,7 @@ bool moveTo(const QPointF& yUp)
 TEST(WinterToysOnDisplay, ATreeIsCarriedWithThePointer)
 {
     X11Display* display = X11Display::instance();
-    if (!display || !QTest::qWaitFor([display] { return display->compositorActive(); }, 3000))
+    if (!display || !QTest::qWaitFor([display] { return display->compositorActive(); }, generousWaitMs))
         GTEST_SKIP() << "the toys' windows are held back without a compositor";
 
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -41,27 +37,28 @@ TEST(WinterToysOnDisplay, ATreeIsCarriedWithThePointer)
     OverlayWindow snow(QRectF(), screen, WindowLevel::floating());
     ground.orderFront();
     snow.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground, generousWaitMs));
     WinterToys toys(snow.rootLayer(), &snow, ground.rootLayer(), &ground);
     toys.visibleFrame = [&] { return snow.frame(); };
     const double width = snow.rootLayer()->bounds().width();
     toys.update(width, 10, MediaClock::now(), true);
     WinterToyPanel* panel = toys.toyPanel(0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(&ground, panel); }, generousWaitMs));
+    ServerStacking::sync();
 
     const QPointF origin = snow.frame().topLeft();
     const QPointF grip = origin + toys.toyArt(0)->position() + QPointF(0, 20);
     ASSERT_TRUE(moveTo(grip));
-    QTest::qWait(100);
-    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toys.isDragging(); }, 3000));
+    ServerStacking::handleEventsSoFar();
+    ASSERT_TRUE(DesktopDriver::press());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toys.isDragging(); }, generousWaitMs));
     ASSERT_TRUE(moveTo(grip + QPointF(200, 150)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toys.toyArt(0)->superlayer() == toys.root().get(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toys.toyArt(0)->superlayer() == toys.root().get(); }, generousWaitMs));
     ASSERT_TRUE(moveTo(grip + QPointF(400, 300)));
-    QTest::qWait(100);
-    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !toys.isDragging(); }, 3000));
+    ServerStacking::handleEventsSoFar();
+    ASSERT_TRUE(DesktopDriver::release());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toys.isDragging(); }, generousWaitMs));
 
     // Down on the ground below the release point, its panel over it again.
     EXPECT_EQ(toys.toyArt(0)->superlayer(), toys.backgroundRoot().get());

@@ -9,9 +9,11 @@
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Stacking.h"
+#include "support/DesktopDriver.h"
+#include "support/Patience.h"
+#include "support/ServerStacking.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,26 +22,14 @@
 
 namespace {
 
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-bool moveTo(const QPoint& p)
-{
-    return xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-}
-
-bool click()
-{
-    return xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
+using DesktopDriver::click;
+using DesktopDriver::moveTo;
 
 // The compositor may still be taking the screen when the test starts.
 bool compositorReady()
 {
     X11Display* display = X11Display::instance();
-    return display && QTest::qWaitFor([display] { return display->compositorActive(); }, 3000);
+    return display && QTest::qWaitFor([display] { return display->compositorActive(); }, generousWaitMs);
 }
 
 } // namespace
@@ -57,7 +47,7 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     below.setIgnoresMouseEvents(false);
     QSignalSpy belowClicks(&below, &OverlayWindow::mouseDown);
     below.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, generousWaitMs));
 
     VisitorEnvironment env = environment({QStringLiteral("--preview-santa")});
     env.screens = &VisitorEnvironment::systemScreens;
@@ -70,8 +60,8 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     scheduler.advance(0.45 + 5.0);
     OverlayWindow* panel = santa.panelWindow();
     ASSERT_TRUE(panel && panel->isOrderedIn());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    QTest::qWait(200);  // the stacking settles
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(&below, panel); }, generousWaitMs));
 
     // Time stands still between ticks: the pointer goes onto the sleigh's
     // opaque pixels (panel (36, 28) in y-up points), then one tick polls it.
@@ -82,22 +72,21 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto state = X11Pointer::query();
         return state && state->rootPixels == onPanel(36, 28);
-    }, 2000));
+    }, generousWaitMs));
     scheduler.advance(0.033);
     ASSERT_FALSE(panel->ignoresMouseEvents());
-    QTest::qWait(100);
+    ServerStacking::sync(); // the panel's input shape is in place before the click
     ASSERT_TRUE(click());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return santa.hasSnowball(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return santa.hasSnowball(); }, generousWaitMs));
     EXPECT_EQ(belowClicks.count(), 0);
 
     // While the panel takes clicks, only the sleigh's own pixels do: a click
     // on its clear pixels, before the next tick has looked at the pointer,
     // still reaches the desktop.
     ASSERT_TRUE(moveTo(onPanel(36, 52)));
-    QTest::qWait(100);
     ASSERT_FALSE(panel->ignoresMouseEvents());
     ASSERT_TRUE(click());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return belowClicks.count() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return belowClicks.count() == 1; }, generousWaitMs));
 
     // Opaque pixels right of the sleigh's columns are not the sleigh: the
     // panel goes click-through and the desktop gets the click.
@@ -105,36 +94,19 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto state = X11Pointer::query();
         return state && state->rootPixels == onPanel(100, 28);
-    }, 2000));
+    }, generousWaitMs));
     scheduler.advance(0.033);
     ASSERT_TRUE(panel->ignoresMouseEvents());
-    QTest::qWait(100);
+    ServerStacking::sync();
     ASSERT_TRUE(click());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return belowClicks.count() == 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return belowClicks.count() == 2; }, generousWaitMs));
 
     // Above the band altogether: the desktop again.
     ASSERT_TRUE(moveTo(QPoint(50, 50)));
-    QTest::qWait(50);
     ASSERT_TRUE(click());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return belowClicks.count() == 3; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return belowClicks.count() == 3; }, generousWaitMs));
     santa.stop();
 }
-
-namespace {
-
-bool stacksBelow(QWindow* lower, QWindow* upper)
-{
-    X11Stacking* stacking = X11Stacking::instance();
-    const std::vector<xcb_window_t> children = stacking->rootStacking();
-    const auto at = [&](QWindow* window) {
-        const auto it =
-            std::find(children.begin(), children.end(), stacking->topLevelAncestor(X11Display::windowId(window)));
-        return it == children.end() ? -1 : int(it - children.begin());
-    };
-    return at(lower) >= 0 && at(lower) < at(upper);
-}
-
-} // namespace
 
 TEST_F(SantaOnDisplay, VisitorsStackAroundTheGroundSnowAndTheDesktopIcons)
 {
@@ -154,21 +126,21 @@ TEST_F(SantaOnDisplay, VisitorsStackAroundTheGroundSnowAndTheDesktopIcons)
     santa.update(true, false);
     scheduler.advance(181.0);
     ASSERT_TRUE(santa.isFlying() && yeti.panel());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(yeti.panel()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(yeti.trail()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(santa.panelWindow()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(yeti.panel(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(yeti.trail(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(santa.panelWindow(), generousWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return stacksBelow(yeti.panel(), &ground) && stacksBelow(&ground, yeti.trail())
-            && stacksBelow(santa.sparkleWindow(), yeti.panel())
-            && stacksBelow(yeti.trail(), santa.panelWindow());
-    }, 5000));
+        return ServerStacking::below(yeti.panel(), &ground) && ServerStacking::below(&ground, yeti.trail())
+            && ServerStacking::below(santa.sparkleWindow(), yeti.panel())
+            && ServerStacking::below(yeti.trail(), santa.panelWindow());
+    }, generousWaitMs));
 
     // Behind the user's windows.
     QWindow user;
     user.setGeometry(QRect(100, 100, 1700, 900));
     user.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&user));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksBelow(santa.panelWindow(), &user); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&user, generousWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(santa.panelWindow(), &user); }, generousWaitMs));
     santa.stop();
     yeti.update(false, false);
 }

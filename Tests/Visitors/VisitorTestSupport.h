@@ -3,7 +3,7 @@
 #include "FakeVisitorScheduler.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "Tarvo/Visitors/VisitorEnvironment.h"
-#include "Tarvo/Visitors/VisitorRandom.h"
+#include "core/RandomSource.h"
 #include "platform/layers/MediaClock.h"
 #include "support/FakeClock.h"
 
@@ -18,7 +18,7 @@
 #include <random>
 
 // Gives back scripted values first, then values of a seeded generator.
-class ScriptedRandom final : public VisitorRandom
+class ScriptedRandom final : public RandomSource
 {
 public:
     explicit ScriptedRandom(unsigned seed = 7)

@@ -7,6 +7,8 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11Stacking.h"
+#include "support/Patience.h"
+#include "support/ServerStacking.h"
 
 #include <QGuiApplication>
 #include <QCoreApplication>
@@ -31,6 +33,17 @@ bool mapped(QWindow* window)
     const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(reply);
     return viewable;
+}
+
+// Reads the window list and applies what it says now, instead of on the next
+// quiet moment, so a test can check what did not happen without waiting.
+void settleNow()
+{
+    ASSERT_TRUE(ServerStacking::windowManagerCaughtUp());
+    X11OcclusionWatch::instance()->refreshNow();
+    X11Stacking::instance()->restackNow();
+    ServerStacking::sync();
+    QCoreApplication::processEvents();
 }
 
 class Player : public QRasterWindow
@@ -58,55 +71,56 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
     scene.orderFront();
     weather.orderFront();
     behind.orderFront();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return weather.isExposed() && behind.isExposed() && scene.window()->isExposed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weather.isExposed() && behind.isExposed() && scene.window()->isExposed(); }, generousWaitMs));
     EXPECT_TRUE(scene.window()->layerHost().isHostVisible());
 
     // A small window is no reason to step aside.
     Player small;
     small.setGeometry(200, 200, 400, 300);
     small.show();
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&small, generousWaitMs));
+    settleNow();
     EXPECT_FALSE(X11Stacking::instance()->isOccluded(&weather));
     EXPECT_TRUE(mapped(&weather));
 
     Player player;
     player.setGeometry(300, 300, 500, 400);
     player.showFullScreen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&weather); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&weather); }, generousWaitMs));
     EXPECT_FALSE(mapped(&weather));
     EXPECT_FALSE(weather.isExposed());
     EXPECT_FALSE(weather.layerHost().isHostVisible());
     EXPECT_TRUE(weather.isOrderedIn()) << "still wanted: it only steps aside";
     // Behind the full-screen window nothing is seen either.
     EXPECT_TRUE(X11Stacking::instance()->isOccluded(&behind));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.window()->layerHost().isHostVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.window()->layerHost().isHostVisible(); }, generousWaitMs));
     // The scene belongs to the window manager: it stays mapped.
     EXPECT_TRUE(mapped(scene.window()));
     // An exposure while hidden (the window manager redrawing, a compositor
     // restarting) does not start the frame clock again.
     QExposeEvent exposure(QRegion(0, 0, 50, 50));
     QCoreApplication::sendEvent(scene.window(), &exposure);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(scene.window()->layerHost().isHostVisible());
 
     // Ordered out and in again while the screen is taken: still off screen.
     weather.orderOut();
     weather.orderFront();
-    QTest::qWait(300);
+    settleNow();
     EXPECT_FALSE(mapped(&weather));
 
     player.showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&weather); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return weather.isExposed() && behind.isExposed(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&weather); }, generousWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return weather.isExposed() && behind.isExposed(); }, generousWaitMs));
     EXPECT_TRUE(mapped(&weather));
     EXPECT_TRUE(weather.layerHost().isHostVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window()->layerHost().isHostVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window()->layerHost().isHostVisible(); }, generousWaitMs));
 
     // Going full-screen and closing: back as well.
     player.showFullScreen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&weather); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&weather); }, generousWaitMs));
     player.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&weather) && mapped(&weather); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&weather) && mapped(&weather); }, generousWaitMs));
 }
 
 TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
@@ -122,7 +136,7 @@ TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
     OverlayWindow front(QRectF(), screen, WindowLevel::floating());
     behind.orderFront();
     front.orderFront();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return behind.isExposed() && front.isExposed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return behind.isExposed() && front.isExposed(); }, generousWaitMs));
 
     // Two ordinary windows side by side, frames covering the whole screen.
     Player left, right;
@@ -130,14 +144,14 @@ TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
     right.setGeometry(all.width() / 2, 30, all.width() / 2, all.height() - 40);
     left.show();
     right.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return left.isExposed() && right.isExposed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left.isExposed() && right.isExposed(); }, generousWaitMs));
     // Frames include the title bars; stretch them over every edge.
     left.setGeometry(-10, 20, all.width() / 2 + 10, all.height());
     right.setGeometry(all.width() / 2, 20, all.width() / 2 + 10, all.height());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&behind); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&behind); }, generousWaitMs));
     EXPECT_FALSE(behind.isExposed() && mapped(&behind));
     EXPECT_FALSE(X11Stacking::instance()->isOccluded(&front)) << "covered is not full-screen";
 
     right.hide();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&behind) && mapped(&behind); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&behind) && mapped(&behind); }, generousWaitMs));
 }

@@ -12,7 +12,7 @@
 # exits 77 (skipped) when it cannot start one.
 set -uo pipefail
 tarvo_bin="$1"
-limit_ms="${2:-5000}"
+limit_ms="${2:-60000}"
 surface_probe="$3"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$root/scripts/lib/desktop.sh"

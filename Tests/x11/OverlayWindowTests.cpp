@@ -9,6 +9,9 @@
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Stacking.h"
+#include "support/DesktopDriver.h"
+#include "support/Patience.h"
+#include "support/ServerStacking.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,18 +31,6 @@ const QRectF screenFrame(0, 0, 1920, 1080);
 QScreen* primary()
 {
     return QGuiApplication::primaryScreen();
-}
-
-bool stacksBelow(QWindow* lower, QWindow* upper)
-{
-    X11Stacking* stacking = X11Stacking::instance();
-    const std::vector<xcb_window_t> children = stacking->rootStacking();
-    const auto at = [&](QWindow* window) {
-        const auto it =
-            std::find(children.begin(), children.end(), stacking->topLevelAncestor(X11Display::windowId(window)));
-        return it == children.end() ? -1 : int(it - children.begin());
-    };
-    return at(lower) >= 0 && at(lower) < at(upper);
 }
 
 bool compositorRunning()
@@ -95,11 +86,11 @@ TEST(OverlayWindow, InFrontSurfacesWaitForACompositor)
     ground.orderFront();
 
     // The scene is opaque and shows in any case.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene, generousWaitMs));
 
     if (compositorRunning()) {
         EXPECT_TRUE(OverlayWindow::translucencyAvailable());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&weather));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&weather, generousWaitMs));
         EXPECT_FALSE(weather.isHeldBack());
         EXPECT_FALSE(ground.isHeldBack());
         return;
@@ -115,7 +106,7 @@ TEST(OverlayWindow, InFrontSurfacesWaitForACompositor)
     // A compositor starts: the surfaces appear on their own ...
     QSignalSpy heldBack(&weather, &OverlayWindow::heldBackChanged);
     auto compositor = std::make_unique<FakeCompositor>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return weather.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weather.isVisible(); }, generousWaitMs));
     EXPECT_TRUE(ground.isVisible());
     ASSERT_EQ(heldBack.count(), 1);
     EXPECT_FALSE(heldBack.at(0).at(0).toBool());
@@ -123,7 +114,7 @@ TEST(OverlayWindow, InFrontSurfacesWaitForACompositor)
     // ... and go when it quits, unless ordered out meanwhile.
     ground.orderOut();
     compositor->quit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !weather.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !weather.isVisible(); }, generousWaitMs));
     EXPECT_TRUE(weather.isHeldBack());
     EXPECT_FALSE(ground.isHeldBack());
     EXPECT_TRUE(scene.isVisible());
@@ -139,16 +130,16 @@ TEST(OverlayWindow, ClicksFallThroughUnlessOnTheInputRegion)
     below.setTitle(QStringLiteral("Below"));
     below.setGeometry(area);
     below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, generousWaitMs));
 
     OverlayWindow weather(QRectF(), primary(), WindowLevel::floating());
     weather.setRootLayer(snowfall(QSizeF(1920, 1080)));
     weather.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&weather));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stacksBelow(&below, &weather); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&weather, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(&below, &weather); }, generousWaitMs));
 
-    ASSERT_TRUE(clickAt(area.center().x(), area.center().y()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses == 1; }, 5000));
+    ASSERT_TRUE(DesktopDriver::clickAt(area.center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses == 1; }, generousWaitMs));
 
     // A sleigh-sized panel taking clicks on its lower-left quarter only
     // (y-up region in window points).
@@ -156,23 +147,24 @@ TEST(OverlayWindow, ClicksFallThroughUnlessOnTheInputRegion)
     panel.setInputRegion(QRegion(0, 0, 100, 50));
     QSignalSpy downs(&panel, &OverlayWindow::mouseDown);
     panel.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stacksBelow(&weather, &panel); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(&weather, &panel); }, generousWaitMs));
 
     // Panel top-left is (400, 600) on screen; its lower-left quarter spans
     // x 400..500, y 650..700.
-    ASSERT_TRUE(clickAt(420, 690));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return downs.count() == 1; }, 5000));
+    ASSERT_TRUE(DesktopDriver::clickAt(QPoint(420, 690)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downs.count() == 1; }, generousWaitMs));
     EXPECT_EQ(downs.at(0).at(0).toPointF(), QPointF(20, 10));
     EXPECT_EQ(below.presses, 1);
 
-    ASSERT_TRUE(clickAt(550, 620));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses == 2; }, 5000));
+    ASSERT_TRUE(DesktopDriver::clickAt(QPoint(550, 620)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses == 2; }, generousWaitMs));
     EXPECT_EQ(downs.count(), 1);
 
     panel.setIgnoresMouseEvents(true);
-    ASSERT_TRUE(clickAt(420, 690));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses == 3; }, 5000));
+    ServerStacking::sync(); // the new input shape is in place before the click
+    ASSERT_TRUE(DesktopDriver::clickAt(QPoint(420, 690)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses == 3; }, generousWaitMs));
     EXPECT_EQ(downs.count(), 1);
 }
 
@@ -184,16 +176,16 @@ TEST(OverlayWindow, FrameClockRunsOnlyWhileShownAndMoving)
     EXPECT_FALSE(host.isFrameTimerActive());
 
     window.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, generousWaitMs));
     EXPECT_TRUE(host.isHostVisible());
-    // Nothing moves: no frames.
-    QTest::qWait(50);
+    // Nothing moves: no frames, once everything queued has run.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(host.isFrameTimerActive());
 
     window.rootLayer()->addSublayer(snowfall(QSizeF(1920, 1080)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return host.isFrameTimerActive(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.isFrameTimerActive(); }, generousWaitMs));
 
     window.orderOut();
     EXPECT_FALSE(host.isHostVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.isFrameTimerActive(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.isFrameTimerActive(); }, generousWaitMs));
 }

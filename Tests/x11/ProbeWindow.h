@@ -3,9 +3,7 @@
 #include <QColor>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QRasterWindow>
-#include <QStringList>
 
 // A plain window for the window tests: filled with one colour, counting the
 // presses it receives.
@@ -35,15 +33,3 @@ protected:
 private:
     QColor m_colour;
 };
-
-// Runs xdotool with the arguments; true when it exits with 0.
-inline bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-inline bool clickAt(int x, int y)
-{
-    return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
-        QStringLiteral("1")});
-}

@@ -11,6 +11,9 @@
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11WindowSnapshot.h"
+#include "support/DesktopDriver.h"
+#include "support/Patience.h"
+#include "support/ServerStacking.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -70,25 +73,6 @@ protected:
         return rootProperty(display->atoms().netClientListStacking).contains32(id(window));
     }
 
-    // Whether the windows stack bottom to top in the given order, read from
-    // the server (each by the root child that holds it).
-    bool stacksInOrder(std::initializer_list<QWindow*> bottomToTop)
-    {
-        const std::vector<xcb_window_t> children = stacking->rootStacking();
-        int previous = -1;
-        for (QWindow* window : bottomToTop) {
-            const xcb_window_t holder = stacking->topLevelAncestor(id(window));
-            const auto it = std::find(children.begin(), children.end(), holder);
-            if (it == children.end())
-                return false;
-            const int at = int(it - children.begin());
-            if (at <= previous)
-                return false;
-            previous = at;
-        }
-        return true;
-    }
-
     bool overrideRedirect(QWindow* window)
     {
         xcb_connection_t* c = display->connection();
@@ -118,54 +102,54 @@ TEST_F(X11WindowTest, LevelsStackAroundOrdinaryWindowsAndHoldThere)
     ground->show();
     dockSnow->show();
     weather->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(scene.get()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(scene.get()); }, generousWaitMs));
 
     // The ordinary window maps last, on top of everything the window manager
     // knows of; the in-front surfaces must come back over it.
     auto ordinary = ordinaryWindow(QRect(300, 300, 500, 350), QStringLiteral("Ordinary"));
     ordinary->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ordinary.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(ordinary.get()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ordinary.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(ordinary.get()); }, generousWaitMs));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return stacksInOrder({scene.get(), ground.get(), ordinary.get(), weather.get(), dockSnow.get()}); },
-        5000));
+        [&] { return ServerStacking::inOrder({scene.get(), ground.get(), ordinary.get(), weather.get(), dockSnow.get()}); },
+        generousWaitMs));
 
     // Activating (and so raising) the ordinary window changes nothing.
     QSignalSpy restacked(stacking, &X11Stacking::restacked);
-    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(id(ordinary.get()))}));
+    ASSERT_TRUE(DesktopDriver::xdotool({QStringLiteral("windowactivate"), QString::number(id(ordinary.get()))}));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return rootProperty(display->atoms().netActiveWindow).value32() == id(ordinary.get()); }, 5000));
+        [&] { return rootProperty(display->atoms().netActiveWindow).value32() == id(ordinary.get()); }, generousWaitMs));
     restacked.wait(1000);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return stacksInOrder({scene.get(), ground.get(), ordinary.get(), weather.get(), dockSnow.get()}); },
-        5000));
+        [&] { return ServerStacking::inOrder({scene.get(), ground.get(), ordinary.get(), weather.get(), dockSnow.get()}); },
+        generousWaitMs));
 
     // The weather confined to the desktop: same window, now between the
     // scene and the ground snow, behind the ordinary window.
     const xcb_window_t weatherId = id(weather.get());
     stacking->setLevel(weather.get(), WindowLevel::desktop() + 2);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return stacksInOrder({scene.get(), weather.get(), ground.get(), ordinary.get(), dockSnow.get()}); },
-        5000));
+        [&] { return ServerStacking::inOrder({scene.get(), weather.get(), ground.get(), ordinary.get(), dockSnow.get()}); },
+        generousWaitMs));
     EXPECT_EQ(id(weather.get()), weatherId);
     EXPECT_TRUE(overrideRedirect(weather.get()));
 
     // And back in front.
     stacking->setLevel(weather.get(), WindowLevel::floating());
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return stacksInOrder({scene.get(), ground.get(), ordinary.get(), weather.get(), dockSnow.get()}); },
-        5000));
+        [&] { return ServerStacking::inOrder({scene.get(), ground.get(), ordinary.get(), weather.get(), dockSnow.get()}); },
+        generousWaitMs));
 }
 
 TEST_F(X11WindowTest, SurfacesAreStickyOutOfTaskbarAndNeverFocused)
 {
     auto ordinary = ordinaryWindow(QRect(200, 200, 400, 300), QStringLiteral("Focused"));
     ordinary->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ordinary.get()));
-    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(id(ordinary.get()))}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ordinary.get(), generousWaitMs));
+    ASSERT_TRUE(DesktopDriver::xdotool({QStringLiteral("windowactivate"), QString::number(id(ordinary.get()))}));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return rootProperty(display->atoms().netActiveWindow).value32() == id(ordinary.get()); }, 5000));
+        [&] { return rootProperty(display->atoms().netActiveWindow).value32() == id(ordinary.get()); }, generousWaitMs));
 
     auto scene = surface(WindowLevel::desktop() + 1, fullScreen, QColor(20, 30, 90));
     scene->setTitle(QStringLiteral("Tarvo Scene"));
@@ -173,9 +157,9 @@ TEST_F(X11WindowTest, SurfacesAreStickyOutOfTaskbarAndNeverFocused)
     weather->setTitle(QStringLiteral("Tarvo Weather"));
     scene->show();
     weather->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.get()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(weather.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(scene.get()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(weather.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(scene.get()); }, generousWaitMs));
 
     const X11Atoms& atoms = display->atoms();
     X11PropertyBatch batch(display->connection());
@@ -202,7 +186,7 @@ TEST_F(X11WindowTest, SurfacesAreStickyOutOfTaskbarAndNeverFocused)
     EXPECT_FALSE(overrideRedirect(scene.get()));
 
     // Showing them took the focus from nobody.
-    QTest::qWait(200);
+    ASSERT_TRUE(ServerStacking::windowManagerCaughtUp());
     EXPECT_EQ(rootProperty(atoms.netActiveWindow).value32(), id(ordinary.get()));
 }
 
@@ -215,7 +199,7 @@ TEST_F(X11WindowTest, SceneCoversADesktopProgramsWindow)
     auto ground = surface(WindowLevel::desktopIcon() - 1, QRect(0, 900, 1920, 180), Qt::white);
     scene->show();
     ground->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(scene.get()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(scene.get()); }, generousWaitMs));
 
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(other), 0);
@@ -236,7 +220,7 @@ TEST_F(X11WindowTest, SceneCoversADesktopProgramsWindow)
         return at(icons) < int(children.size()) && at(icons) < at(id(window));
     };
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return iconsBelow(scene.get()) && stacksInOrder({scene.get(), ground.get()}); }, 5000));
+        [&] { return iconsBelow(scene.get()) && ServerStacking::inOrder({scene.get(), ground.get()}); }, generousWaitMs));
     xcb_disconnect(other);
 }
 
@@ -247,28 +231,28 @@ TEST_F(X11WindowTest, InFrontLevelsKeepTheirOrder)
     // Shown in the wrong order on purpose.
     dockSnow->show();
     snowCaps->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(snowCaps.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksInOrder({snowCaps.get(), dockSnow.get()}); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(snowCaps.get(), generousWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({snowCaps.get(), dockSnow.get()}); }, generousWaitMs));
 
     stacking->setLevel(snowCaps.get(), WindowLevel::dock() + 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stacksInOrder({dockSnow.get(), snowCaps.get()}); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({dockSnow.get(), snowCaps.get()}); }, generousWaitMs));
 }
 
 TEST_F(X11WindowTest, ClicksPassThroughAnInFrontSurface)
 {
     auto below = ordinaryWindow(QRect(300, 300, 500, 350), QStringLiteral("Below"));
     below->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(below.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(below.get()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(below.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(below.get()); }, generousWaitMs));
 
     auto overlay = surface(WindowLevel::floating(), fullScreen, QColor(255, 255, 255, 40));
     overlay->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stacksInOrder({below.get(), overlay.get()}); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({below.get(), overlay.get()}); }, generousWaitMs));
 
     const QPoint inside = below->geometry().center();
-    ASSERT_TRUE(clickAt(inside.x(), inside.y()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 1; }, 5000));
+    ASSERT_TRUE(DesktopDriver::clickAt(inside));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 1; }, generousWaitMs));
     EXPECT_EQ(overlay->presses, 0);
     EXPECT_EQ(below->lastPress.toPoint(), inside - below->geometry().topLeft());
 }
@@ -278,46 +262,46 @@ TEST_F(X11WindowTest, InputShapeTakesClicksOnItAndPassesTheRest)
     const QRect area(400, 300, 600, 400);
     auto below = ordinaryWindow(area, QStringLiteral("Below"));
     below->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(below.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(below.get()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(below.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(below.get()); }, generousWaitMs));
 
     // A toy panel in front: takes clicks only on its left 200 px.
     auto panel = surface(WindowLevel::floating(), area, QColor(255, 200, 120), false);
     const QRegion hit(0, 0, 200, 400);
     X11InputShape::setRegion(panel.get(), hit);
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stacksInOrder({below.get(), panel.get()}); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({below.get(), panel.get()}); }, generousWaitMs));
     EXPECT_EQ(X11InputShape::nativeRegion(id(panel.get())), hit);
 
-    ASSERT_TRUE(clickAt(area.x() + 100, area.y() + 200));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->presses == 1; }, 5000));
+    ASSERT_TRUE(DesktopDriver::clickAt(area.topLeft() + QPoint(100, 200)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->presses == 1; }, generousWaitMs));
     EXPECT_EQ(below->presses, 0);
 
-    ASSERT_TRUE(clickAt(area.x() + 450, area.y() + 200));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 1; }, 5000));
+    ASSERT_TRUE(DesktopDriver::clickAt(area.topLeft() + QPoint(450, 200)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 1; }, generousWaitMs));
     EXPECT_EQ(panel->presses, 1);
 
     // An empty shape lets everything through.
     X11InputShape::setRegion(panel.get(), QRegion());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11InputShape::nativeRegion(id(panel.get())).isEmpty(); }, 5000));
-    ASSERT_TRUE(clickAt(area.x() + 100, area.y() + 200));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11InputShape::nativeRegion(id(panel.get())).isEmpty(); }, generousWaitMs));
+    ASSERT_TRUE(DesktopDriver::clickAt(area.topLeft() + QPoint(100, 200)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 2; }, generousWaitMs));
     EXPECT_EQ(panel->presses, 1);
 }
 
 TEST_F(X11WindowTest, PointerPositionAndButtonsComeFromTheServer)
 {
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("123"), QStringLiteral("456")}));
+    ASSERT_TRUE(DesktopDriver::moveTo(QPoint(123, 456)));
     std::optional<X11PointerState> state = X11Pointer::query();
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->rootPixels, QPoint(123, 456));
     EXPECT_EQ(state->position, QPointF(123, 1080 - 456));
     EXPECT_FALSE(state->leftButton);
 
-    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    ASSERT_TRUE(DesktopDriver::press());
     state = X11Pointer::query();
-    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(DesktopDriver::release());
     ASSERT_TRUE(state.has_value());
     EXPECT_TRUE(state->leftButton);
     EXPECT_FALSE(state->rightButton);

@@ -4,6 +4,7 @@
 #include "Tarvo/App/AppVisibility.h"
 #include "Tarvo/App/LinuxSystemEvents.h"
 #include "Tarvo/App/OtherWindows.h"
+#include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 
@@ -13,7 +14,6 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QMetaObject>
-#include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QWidget>
@@ -23,11 +23,6 @@ namespace {
 
 std::function<QObject*(AppModel&, AppDelegate&)> s_menuControllerFactory;
 AppDelegate* s_running = nullptr;
-
-QColor rgb(double r, double g, double b, double a = 1.0)
-{
-    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
-}
 
 } // namespace
 
@@ -120,36 +115,7 @@ void AppDelegate::openSettings()
 void AppDelegate::applyDarkAppearance()
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QColor background = rgb(0.05, 0.065, 0.10);
-    const QColor panel = rgb(0.08, 0.095, 0.135);
-    const QColor text = rgb(0.95, 0.94, 0.91);
-    const QColor secondary = rgb(0.70, 0.73, 0.79);
-    const QColor amber = rgb(0.96, 0.72, 0.44);
-
-    QPalette p;
-    p.setColor(QPalette::Window, background);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, panel);
-    p.setColor(QPalette::AlternateBase, background);
-    p.setColor(QPalette::ToolTipBase, panel);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, secondary);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, panel);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Highlight, amber);
-    p.setColor(QPalette::HighlightedText, background);
-    p.setColor(QPalette::Link, amber);
-    p.setColor(QPalette::Light, rgb(0.20, 0.22, 0.27));
-    p.setColor(QPalette::Midlight, rgb(0.14, 0.16, 0.21));
-    p.setColor(QPalette::Mid, rgb(0.10, 0.12, 0.16));
-    p.setColor(QPalette::Dark, rgb(0.03, 0.04, 0.06));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Disabled, QPalette::Text, secondary.darker(140));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, secondary.darker(140));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, secondary.darker(140));
-    QApplication::setPalette(p);
+    QApplication::setPalette(Palette::qtPalette());
 }
 
 void AppDelegate::applyIcon()

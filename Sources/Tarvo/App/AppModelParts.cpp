@@ -32,8 +32,7 @@ void AppModelParts::setWindowsMaker(std::function<std::unique_ptr<WindowsDriver>
 
 // The subsystems are made in the order the model's construction lists them:
 // overlay, promotions, updates, yeti, sleigh, stars, snow, sound, wallpaper,
-// location. Each part that is still a do-nothing default is replaced here
-// as its subsystem arrives.
+// location.
 AppModelParts AppModelParts::production(SystemEvents* system)
 {
     AppModelParts parts;

@@ -366,8 +366,6 @@ void MenuController::addSlider(QMenu* menu, const QString& title, double value,
         auto* item = new QWidgetAction(menu);
         item->setText(MenuText::item(title));
         item->setDefaultWidget(row);
-        // The row's item stays enabled so that the slider takes the pointer.
-        connect(item, &QAction::triggered, this, &MenuController::keepSliderRowEnabled);
         menu->addAction(item);
         return;
     }
@@ -604,10 +602,6 @@ void MenuController::toggleDesktop()
 void MenuController::toggleSound()
 {
     write([](SettingsData& d) { d.soundEnabled = !d.soundEnabled; }, true);
-}
-
-void MenuController::keepSliderRowEnabled()
-{
 }
 
 void MenuController::toggleDesktopOnlyEffects()

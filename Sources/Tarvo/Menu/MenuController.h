@@ -94,7 +94,6 @@ private:
     void chooseIntensity(int tag);
     void toggleDesktop();
     void toggleSound();
-    void keepSliderRowEnabled();
     void toggleDesktopOnlyEffects();
     void toggleSnowWindows();
     void toggleAvalanche();

@@ -7,16 +7,28 @@
 #include <QLabel>
 #include <QPointer>
 
+namespace {
+
+// The row is 300 x 32 (sizeHint): the title on the left, the slider, the
+// value right-aligned at the end.
+constexpr QRect titleRect(20, 8, 82, 16);
+constexpr QRect sliderRect(105, 3, 113, 26);
+constexpr QRect valueRect(222, 8, 62, 16);
+constexpr int titleFontSize = 12;
+constexpr int valueFontSize = 11;
+
+} // namespace
+
 SliderRow::SliderRow(const QString& title, double value, Format format, std::function<void(double)> onChange,
                      QWidget* parent)
     : QWidget(parent)
-    , m_title(makeLabel(title, 12, Palette::secondary()))
+    , m_title(makeLabel(title, titleFontSize, Palette::secondary()))
     , m_slider(nullptr)
-    , m_value(makeLabel(format(value), 11, Palette::secondary()))
+    , m_value(makeLabel(format(value), valueFontSize, Palette::secondary()))
 {
     setFixedSize(sizeHint());
     m_title->setParent(this);
-    m_title->setGeometry(20, 8, 82, 16);
+    m_title->setGeometry(titleRect);
 
     QPointer<QLabel> valueLabel = m_value;
     m_slider = new ActionSlider(
@@ -28,10 +40,10 @@ SliderRow::SliderRow(const QString& title, double value, Format format, std::fun
                 valueLabel->setText(format(v));
         },
         this);
-    m_slider->setGeometry(105, 3, 113, 26);
+    m_slider->setGeometry(sliderRect);
     m_slider->setAccessibleName(title);
 
     m_value->setParent(this);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_value->setGeometry(222, 8, 62, 16);
+    m_value->setGeometry(valueRect);
 }

@@ -1,6 +1,6 @@
 #include "Tarvo/Snow/WindowAvalancheGrains.h"
 
-#include "core/AvalancheRandom.h"
+#include "core/RandomSource.h"
 
 #include "platform/layers/Transaction.h"
 
@@ -28,8 +28,8 @@ LayerPtr makeGrainLayer(double size, Point at)
 
 } // namespace
 
-WindowAvalancheGrains::WindowAvalancheGrains(AvalancheRandom* random)
-    : m_random(random ? *random : AvalancheRandom::system())
+WindowAvalancheGrains::WindowAvalancheGrains(RandomSource* random)
+    : m_random(random ? *random : RandomSource::system())
 {
 }
 

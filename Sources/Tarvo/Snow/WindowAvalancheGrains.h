@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-class AvalancheRandom;
+class RandomSource;
 
 // The avalanche of one screen's snow view: the grains a throw spawns, each
 // drawn as a small rounded layer in the view's layer, the field they land in,
@@ -23,7 +23,7 @@ class AvalancheRandom;
 class WindowAvalancheGrains
 {
 public:
-    explicit WindowAvalancheGrains(AvalancheRandom* random = nullptr);
+    explicit WindowAvalancheGrains(RandomSource* random = nullptr);
     ~WindowAvalancheGrains();
     WindowAvalancheGrains(const WindowAvalancheGrains&) = delete;
     WindowAvalancheGrains& operator=(const WindowAvalancheGrains&) = delete;
@@ -58,7 +58,7 @@ public:
     const std::vector<LayerPtr>& layers() const { return m_layers; }
 
 private:
-    AvalancheRandom& m_random;
+    RandomSource& m_random;
     WindowAvalanche::Field m_field{0.0};
     double m_time = 0.0;
     std::vector<WindowAvalanche::Grain> m_grains;

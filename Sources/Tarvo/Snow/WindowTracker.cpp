@@ -28,7 +28,7 @@ WindowTracker* WindowTracker::instance()
 }
 
 WindowTracker::WindowTracker(const Clock& clock)
-    : m_clock(clock)
+    : m_clock(&clock)
 {
 }
 
@@ -37,7 +37,7 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::snapshot(uint32_t belowW
     if (belowWindow == 0)
         return {};
     X11WindowSnapshot* windows = X11WindowSnapshot::instance();
-    const double now = m_clock.monotonicSeconds();
+    const double now = m_clock->monotonicSeconds();
     if (m_dirty || now - m_readAt >= maximumAge)
         windows->invalidate();
     windows->current();

@@ -55,13 +55,15 @@ public:
     void invalidate() { m_dirty = true; }
     // Snapshots that read the server (for tests and measurements).
     quint64 reads() const { return m_reads; }
+    // The clock that ages the last list; null goes back to the system's.
+    void setClockForTesting(const Clock* clock) { m_clock = clock ? clock : &Clock::system(); }
 
 private:
     explicit WindowTracker(const Clock& clock);
     // The shared snapshot's clients as raw records, bottom to top.
     std::vector<RawWindow> rawWindows();
 
-    const Clock& m_clock;
+    const Clock* m_clock;
     bool m_dirty = true;
     quint64 m_seenReads = 0;
     double m_readAt = -1.0;

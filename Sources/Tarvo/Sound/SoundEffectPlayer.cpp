@@ -31,6 +31,13 @@ SoundEffectPlayer::SoundEffectPlayer(const QString& path, double duration)
         if (m_onFailure)
             m_onFailure();
     });
+    // A play asked for while the file was still loading starts once it has
+    // loaded, even after a stop came in between: hold the effect to what was
+    // last asked.
+    connect(m_effect, &QSoundEffect::playingChanged, this, [this] {
+        if (m_effect->isPlaying() && !m_playing)
+            m_effect->stop();
+    });
     m_effect->setSource(QUrl::fromLocalFile(path));
 }
 

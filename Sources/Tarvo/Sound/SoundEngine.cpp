@@ -32,50 +32,6 @@ constexpr int kRampStepMs = 40;
 // Clocks are read in doubles; a check due "now" must not wait one more tick.
 constexpr double kDueSlack = 1e-6;
 
-bool isLakeScene(SceneID scene)
-{
-    switch (scene.value()) {
-    case SceneID::auroraLake:
-    case SceneID::koiGarden:
-    case SceneID::alpineLake:
-    case SceneID::quietBay:
-    case SceneID::mistyLake:
-    case SceneID::mapleLake:
-    case SceneID::pondWindmill:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFireScene(SceneID scene)
-{
-    switch (scene.value()) {
-    case SceneID::winterCabin:
-    case SceneID::riversideCabin:
-    case SceneID::christmasHearth:
-    case SceneID::cabinFireplace:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isRainScene(SceneID scene)
-{
-    switch (scene.value()) {
-    case SceneID::rainyCobblestones:
-    case SceneID::raindropWindow:
-    case SceneID::rainyLibrary:
-    case SceneID::stormyAttic:
-    case SceneID::stormCabin:
-    case SceneID::cabinFireplace:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 SoundEngine::SoundEngine(QObject* parent)
@@ -97,11 +53,11 @@ SoundEngine::~SoundEngine() = default;
 QSet<QString> SoundEngine::wantedLoops(SceneID scene, SceneVariant variant, EffectID effect)
 {
     QSet<QString> wanted{QStringLiteral("amb_wind")};
-    if (isLakeScene(scene))
+    if (scene.hasLakeSound())
         wanted.insert(QStringLiteral("amb_lake"));
-    else if (isFireScene(scene))
+    else if (scene.hasFireSound())
         wanted.insert(QStringLiteral("amb_fire"));
-    if (effect == EffectID::rain || effect == EffectID::storm || isRainScene(scene))
+    if (effect == EffectID::rain || effect == EffectID::storm || scene.hasRainSound())
         wanted.insert(QStringLiteral("amb_rain"));
     if (variant == SceneVariant::night)
         wanted.insert(QStringLiteral("amb_night"));

@@ -56,6 +56,62 @@ const std::vector<std::pair<double, double>> kPloughOutline = {
 constexpr double kFullSizeWidth = 510;
 constexpr double kSink = 3;
 constexpr double kSledOffside = 56;
+// Toy pictures are rendered at four pixels a point, sharp at any scale.
+constexpr double kArtScale = 4;
+
+// The sled: its picture's size, the screen width it is drawn full size on,
+// and where it stands when motion is reduced (a share of the width, at
+// least its full-size distance from the left, at most past the middle).
+constexpr QSizeF kSledSize(86, 46);
+constexpr double kSledFullSizeScreen = 350;
+constexpr double kSledParkedX = 186;
+constexpr double kSledParkedMinShare = 0.22;
+constexpr double kSledParkedMaxShare = 0.54;
+// Its glide across: a pause, the crossing (seconds per 185 pt of screen,
+// 112 pt of run-up, 4 to 14 s), and a rest before the next one.
+constexpr double kSledStartPause = 1.7;
+constexpr double kSledRestAfter = 6;
+constexpr double kSledRunUp = 112;
+constexpr double kSledPointsPerSecond = 185;
+constexpr double kSledShortestCrossing = 4;
+constexpr double kSledLongestCrossing = 14;
+
+// Stacking: a snowball lands on another whose top is this close (points at
+// full size), and on a ledge this close below the release point.
+constexpr double kStackCatchX = 19;
+constexpr double kStackCatchY = 17;
+constexpr double kLedgeCatch = 24;
+
+// Landing: a fall as long as from this height takes a second (0.13 to
+// 0.53 s), a bounce of 8 % of the drop (5 to 11 pt) and a second one a
+// quarter as high, the bounces over in 0.28 s.
+constexpr double kFallHeightPerSecondSquared = 1200;
+constexpr double kShortestFall = 0.13;
+constexpr double kLongestFall = 0.53;
+constexpr double kBounceShare = 0.08;
+constexpr double kSmallestBounce = 5;
+constexpr double kLargestBounce = 11;
+constexpr double kSecondBounceShare = 0.24;
+constexpr double kFirstBounceUp = 0.09;
+constexpr double kFirstBounceDown = 0.18;
+constexpr double kSecondBounceUp = 0.23;
+constexpr double kBouncesLength = 0.28;
+
+// The plough: a step every 33 ms while it clears, driving at 195 pt a second
+// (0.6 to 8 s), hopping to its start at 680 pt a second (0.21 to 0.64 s)
+// over an arc 0.28 of the way along, 10 % of the distance high plus 5 pt, at
+// most 17 pt.
+constexpr int kPloughStepMs = 33;
+constexpr double kPloughPointsPerSecond = 195;
+constexpr double kPloughShortestDrive = 0.6;
+constexpr double kPloughLongestDrive = 8;
+constexpr double kHopPointsPerSecond = 680;
+constexpr double kShortestHop = 0.21;
+constexpr double kLongestHop = 0.64;
+constexpr double kHopArcAt = 0.28;
+constexpr double kHopArcShare = 0.1;
+constexpr double kHopArcBase = 5;
+constexpr double kHopArcHighest = 17;
 
 bool hasSegmentAt(const WinterToys::Ledge& ledge, double x)
 {
@@ -96,9 +152,9 @@ WinterToys::WinterToys(const LayerPtr& layer, OverlayWindow* window, const Layer
     , m_window(window)
     , m_backgroundWindow(backgroundWindow)
 {
-    m_sledArt->setBounds(QRectF(0, 0, 86, 46));
+    m_sledArt->setBounds(QRectF(QPointF(), kSledSize));
     m_sledArt->setAnchorPoint(QPointF(0.5, 0));
-    m_sledArt->setContentsScale(4);
+    m_sledArt->setContentsScale(kArtScale);
     if (!WinterToyArt::sledSprite().isNull())
         m_sledArt->setContents(WinterToyArt::sledSprite());
 
@@ -138,7 +194,7 @@ WinterToys::WinterToys(const LayerPtr& layer, OverlayWindow* window, const Layer
         }
         toy->art->setBounds(QRectF(0, 0, spec.width, spec.height));
         toy->art->setAnchorPoint(QPointF(spec.kind == ToySpec::Kind::Plough ? 0.97 : 0.5, 0));
-        toy->art->setContentsScale(4);
+        toy->art->setContentsScale(kArtScale);
         toy->art->setName(title);
         toy->offset = spec.offset;
         toy->hit = std::make_unique<WinterToyPanel>(mask);
@@ -345,14 +401,17 @@ void WinterToys::update(double width, double floorY, double now, bool reduceMoti
 
     bool restartMotion = true;
     if (widthChanged)
-        m_sledArt->setAffineTransform(uniformScale(std::min(width / 350, 1.0)));
+        m_sledArt->setAffineTransform(uniformScale(std::min(width / kSledFullSizeScreen, 1.0)));
     else if (m_previousReduceMotion == reduceMotion)
         restartMotion = false;
     if (restartMotion) {
         m_sled->removeAnimation(QStringLiteral("glide"));
         if (reduceMotion) {
             m_motionStart.reset();
-            m_sled->setPosition(QPointF(std::min(0.54 * width, std::max(186 * std::min(width / 350, 1.0), 0.22 * width)), 0));
+            m_sled->setPosition(QPointF(std::min(kSledParkedMaxShare * width,
+                                                  std::max(kSledParkedX * std::min(width / kSledFullSizeScreen, 1.0),
+                                                           kSledParkedMinShare * width)),
+                                         0));
             const bool wasReduced = m_previousReduceMotion == true;
             // Set first: the plough's finish and the parking read it, and
             // with motion reduced neither may animate.
@@ -377,12 +436,13 @@ void WinterToys::update(double width, double floorY, double now, bool reduceMoti
 
 void WinterToys::glide(double width, double elapsed)
 {
-    const double travel = std::clamp((width + 112) / 185, 4.0, 14.0);
-    const double moveEnd = 1.7 + travel;
-    const double cycle = moveEnd + 6;
+    const double travel =
+        std::clamp((width + kSledRunUp) / kSledPointsPerSecond, kSledShortestCrossing, kSledLongestCrossing);
+    const double moveEnd = kSledStartPause + travel;
+    const double cycle = moveEnd + kSledRestAfter;
     KeyframeAnimation animation(QStringLiteral("position.x"));
     animation.setValues({-kSledOffside, -kSledOffside, width + kSledOffside, width + kSledOffside});
-    animation.setKeyTimes({0, 1.7 / cycle, moveEnd / cycle, 1});
+    animation.setKeyTimes({0, kSledStartPause / cycle, moveEnd / cycle, 1});
     animation.setDuration(cycle);
     animation.setRepeatCount(Animation::Forever);
     // Started where the cycle stands, so a relayout does not jump the sled.
@@ -595,7 +655,7 @@ void WinterToys::endDrag(QPointF screenPoint)
                     continue;
                 const QPointF cp = c->art->position();
                 const double top = cp.y() + (c->art->bounds().height() - kSink) * m_scale;
-                if (std::abs(cp.x() - pos.x()) > 19 * m_scale || std::abs(top - pos.y()) > 17 * m_scale)
+                if (std::abs(cp.x() - pos.x()) > kStackCatchX * m_scale || std::abs(top - pos.y()) > kStackCatchY * m_scale)
                     continue;
                 const double distance = std::hypot(cp.x() - pos.x(), top - pos.y());
                 if (distance < bestDistance) {
@@ -629,7 +689,7 @@ std::optional<WinterToys::Ledge> WinterToys::dropLedge(QPointF point) const
     double bestDistance = 0;
     for (const Ledge& ledge : m_ledges) {
         const double distance = std::abs(ledge.y - point.y());
-        if (!hasSegmentAt(ledge, point.x()) || distance > 24)
+        if (!hasSegmentAt(ledge, point.x()) || distance > kLedgeCatch)
             continue;
         if (!best || distance < bestDistance) {
             best = &ledge;
@@ -670,12 +730,14 @@ void WinterToys::park(const std::vector<Toy*>& toys)
         if (!inRoot && std::hypot(to.x() - from[i].x(), to.y() - from[i].y()) <= 1)
             continue;
         const double drop = std::abs(from[i].y() - to.y());
-        const double fall = std::clamp(std::sqrt(drop / 1200), 0.13, 0.53);
-        const double bounce = std::clamp(0.08 * drop, 5.0, 11.0);
-        const double total = fall + 0.28;
+        const double fall = std::clamp(std::sqrt(drop / kFallHeightPerSecondSquared), kShortestFall, kLongestFall);
+        const double bounce = std::clamp(kBounceShare * drop, kSmallestBounce, kLargestBounce);
+        const double total = fall + kBouncesLength;
         KeyframeAnimation landing(QStringLiteral("position"));
-        landing.setValues({from[i], to, QPointF(to.x(), to.y() + bounce), to, QPointF(to.x(), to.y() + 0.24 * bounce), to});
-        landing.setKeyTimes({0, fall / total, (fall + 0.09) / total, (fall + 0.18) / total, (fall + 0.23) / total, 1});
+        landing.setValues({from[i], to, QPointF(to.x(), to.y() + bounce), to,
+                           QPointF(to.x(), to.y() + kSecondBounceShare * bounce), to});
+        landing.setKeyTimes({0, fall / total, (fall + kFirstBounceUp) / total, (fall + kFirstBounceDown) / total,
+                             (fall + kSecondBounceUp) / total, 1});
         landing.setTimingFunctions({TimingFunction::easeIn(), TimingFunction::easeOut(), TimingFunction::easeIn(),
                                     TimingFunction::easeOut(), TimingFunction::easeIn()});
         landing.setDuration(total);
@@ -709,7 +771,7 @@ bool WinterToys::startPlough(const PloughTarget& target)
     cancelPloughTask();
     m_ploughTask = std::make_unique<QTimer>();
     m_ploughTask->setTimerType(Qt::PreciseTimer);
-    m_ploughTask->setInterval(33);
+    m_ploughTask->setInterval(kPloughStepMs);
     QTimer* timer = m_ploughTask.get();
     QObject::connect(timer, &QTimer::timeout, timer, [this] {
         if (!advancePlough(MediaClock::now()))
@@ -724,10 +786,12 @@ bool WinterToys::queuePlough(const PloughTarget& target, QPointF from)
     const double dx = target.end.x() - target.start.x();
     if (dx == 0 || !std::isfinite(dx) || !std::isfinite(target.start.y()) || !std::isfinite(target.end.y()))
         return false;
-    const double drive = std::clamp(std::abs(dx) / 195, 0.6, 8.0);
+    const double drive = std::clamp(std::abs(dx) / kPloughPointsPerSecond, kPloughShortestDrive, kPloughLongestDrive);
     const bool still = m_previousReduceMotion == true;
     const QPointF hopVector = target.start - from;
-    const double hop = still ? 0.0 : std::clamp(std::hypot(hopVector.x(), hopVector.y()) / 680, 0.21, 0.64);
+    const double hop =
+        still ? 0.0
+              : std::clamp(std::hypot(hopVector.x(), hopVector.y()) / kHopPointsPerSecond, kShortestHop, kLongestHop);
     m_ploughRun = PloughRun{target, target.start.x(), MediaClock::now() + hop, drive};
     if (still)
         return true;
@@ -740,9 +804,9 @@ bool WinterToys::queuePlough(const PloughTarget& target, QPointF from)
     const double h = target.start.x() - from.x();
     const double total = hop + drive;
     KeyframeAnimation run(QStringLiteral("position"));
-    run.setValues({from, QPointF(from.x() + 0.28 * h, from.y() + std::min(0.1 * std::abs(h) + 5, 17.0)), target.start,
-                   target.end});
-    run.setKeyTimes({0, 0.28 * hop / total, hop / total, 1});
+    const QPointF arcTop(from.x() + kHopArcAt * h, from.y() + std::min(kHopArcShare * std::abs(h) + kHopArcBase, kHopArcHighest));
+    run.setValues({from, arcTop, target.start, target.end});
+    run.setKeyTimes({0, kHopArcAt * hop / total, hop / total, 1});
     run.setTimingFunctions({TimingFunction::easeOut(), TimingFunction::easeIn(), TimingFunction::linear()});
     run.setDuration(total);
     m_plough->art->addAnimation(run, QStringLiteral("plough"));

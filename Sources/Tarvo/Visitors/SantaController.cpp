@@ -1,8 +1,8 @@
 #include "Tarvo/Visitors/SantaController.h"
 
 #include "Tarvo/Overlay/OverlayWindow.h"
-#include "Tarvo/Visitors/VisitorRandom.h"
 #include "Tarvo/Visitors/VisitorSheet.h"
+#include "core/RandomSource.h"
 #include "platform/layers/AnimationGroup.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/KeyframeAnimation.h"
@@ -159,7 +159,7 @@ public:
         snowball->layer->removeFromSuperlayer();
         snowball.reset();
         reactedAt = now;
-        VisitorRandom& random = *m_env.random;
+        RandomSource& random = *m_env.random;
         for (int i = 0; i < 12; ++i) {
             const double angle = double(i) * std::numbers::pi / 6.0;
             const double speed = random.uniform(11.0, 28.0);
@@ -506,7 +506,7 @@ void SantaController::tick()
         const QPointF p(rect.x() + 10.0, rect.y() + 21.0);
         if (containsPoint(flight.area, p)) {
             flight.lastEmission = t;
-            VisitorRandom& random = *m_env.random;
+            RandomSource& random = *m_env.random;
             const int a = random.integer(14, 35);
             const int b = random.integer(4, 19);
             const double radius = random.uniform(2.0, 4.0);

@@ -1,7 +1,7 @@
 #include "Tarvo/Visitors/ShootingStarsController.h"
 
 #include "Tarvo/Overlay/OverlayWindow.h"
-#include "Tarvo/Visitors/VisitorRandom.h"
+#include "core/RandomSource.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/KeyframeAnimation.h"
@@ -97,7 +97,7 @@ void ShootingStarsController::afterStar()
 }
 
 std::optional<ShootingStarsController::StarPlan> ShootingStarsController::planStar(
-    const QList<QRectF>& visibleFrames, VisitorRandom& random)
+    const QList<QRectF>& visibleFrames, RandomSource& random)
 {
     QList<QRectF> large;
     for (const QRectF& frame : visibleFrames) {

@@ -12,7 +12,7 @@
 
 class Layer;
 class OverlayWindow;
-class VisitorRandom;
+class RandomSource;
 
 // Shooting stars: while the visitors are on, a star streaks across the upper
 // part of one screen now and then (pauses of 100-220 s): a bright head with
@@ -53,7 +53,7 @@ public:
     };
     // Draws a star over one of the frames at least 320 x 200 points; none
     // when there is no such frame.
-    static std::optional<StarPlan> planStar(const QList<QRectF>& visibleFrames, VisitorRandom& random);
+    static std::optional<StarPlan> planStar(const QList<QRectF>& visibleFrames, RandomSource& random);
     // The star's layers: the head at the root's position, the trail behind
     // it along its x axis.
     static std::shared_ptr<Layer> makeStar(double length);

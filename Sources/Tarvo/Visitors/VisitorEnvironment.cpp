@@ -1,7 +1,7 @@
 #include "Tarvo/Visitors/VisitorEnvironment.h"
 
-#include "Tarvo/Visitors/VisitorRandom.h"
 #include "Tarvo/Visitors/VisitorScheduler.h"
+#include "core/RandomSource.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Monitors.h"
 
@@ -13,7 +13,7 @@ VisitorEnvironment VisitorEnvironment::system()
 {
     VisitorEnvironment environment;
     environment.scheduler = &VisitorScheduler::system();
-    environment.random = &VisitorRandom::system();
+    environment.random = &RandomSource::system();
     environment.screens = &VisitorEnvironment::systemScreens;
     environment.pointer = &X11Pointer::query;
     environment.arguments = QCoreApplication::arguments();

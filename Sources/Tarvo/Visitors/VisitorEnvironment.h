@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class VisitorRandom;
+class RandomSource;
 class VisitorScheduler;
 
 // What a visitor controller reads from its surroundings. system() gives the
@@ -17,7 +17,7 @@ class VisitorScheduler;
 struct VisitorEnvironment
 {
     VisitorScheduler* scheduler = nullptr;
-    VisitorRandom* random = nullptr;
+    RandomSource* random = nullptr;
     // The screens, the primary one first, then the others in the system's order.
     std::function<QList<VisitorScreen>()> screens;
     // Where the pointer is and which buttons are held; empty when unknown.

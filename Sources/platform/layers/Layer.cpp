@@ -18,6 +18,17 @@
 
 namespace {
 
+// Stores `value`; true when it differs from what was there. A setter given
+// the value the layer already has marks nothing for repainting.
+template<typename T, typename V>
+bool changes(T& field, const V& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 std::atomic<quint64> s_generations{0};
 
 } // namespace
@@ -123,24 +134,26 @@ void Layer::resolveSubtree(double parentTime)
 
 void Layer::setBounds(const QRectF& bounds)
 {
-    m_bounds = bounds;
-    setNeedsDisplay();
+    if (changes(m_bounds, bounds))
+        setNeedsDisplay();
 }
 
 void Layer::setPosition(const QPointF& position)
 {
-    m_position = position;
-    setNeedsDisplay();
+    if (changes(m_position, position))
+        setNeedsDisplay();
 }
 
 void Layer::setAnchorPoint(const QPointF& anchor)
 {
-    m_anchor = anchor;
-    setNeedsDisplay();
+    if (changes(m_anchor, anchor))
+        setNeedsDisplay();
 }
 
 void Layer::setZPosition(double z)
 {
+    if (z == m_zPosition)
+        return;
     m_zPosition = z;
     if (m_superlayer)
         m_superlayer->updateHasZ();
@@ -149,8 +162,8 @@ void Layer::setZPosition(double z)
 
 void Layer::setAffineTransform(const QTransform& transform)
 {
-    m_transform = transform;
-    setNeedsDisplay();
+    if (changes(m_transform, transform))
+        setNeedsDisplay();
 }
 
 QTransform Layer::transformToSuperlayer() const
@@ -170,18 +183,19 @@ void Layer::setFrame(const QRectF& frame)
 {
     // As for an untransformed layer: the size goes to the bounds, the
     // anchor goes to the matching point of the frame.
-    m_bounds.setSize(frame.size());
-    m_position = QPointF(frame.x() + m_anchor.x() * frame.width(),
-                         frame.y() + m_anchor.y() * frame.height());
-    setNeedsDisplay();
+    const QRectF bounds(m_bounds.topLeft(), frame.size());
+    const QPointF position(frame.x() + m_anchor.x() * frame.width(), frame.y() + m_anchor.y() * frame.height());
+    const bool sized = changes(m_bounds, bounds);
+    if (changes(m_position, position) || sized)
+        setNeedsDisplay();
 }
 
 // --- appearance
 
 void Layer::setOpacity(double opacity)
 {
-    m_opacity = opacity;
-    setNeedsDisplay();
+    if (changes(m_opacity, opacity))
+        setNeedsDisplay();
 }
 
 void Layer::setHidden(bool hidden)
@@ -194,86 +208,90 @@ void Layer::setHidden(bool hidden)
 
 void Layer::setMasksToBounds(bool masks)
 {
-    m_masksToBounds = masks;
-    setNeedsDisplay();
+    if (changes(m_masksToBounds, masks))
+        setNeedsDisplay();
 }
 
 void Layer::setBackgroundColor(const QColor& color)
 {
-    m_backgroundColor = color;
-    setNeedsDisplay();
+    if (changes(m_backgroundColor, color))
+        setNeedsDisplay();
 }
 
 void Layer::setCornerRadius(double radius)
 {
-    m_cornerRadius = radius;
-    setNeedsDisplay();
+    if (changes(m_cornerRadius, radius))
+        setNeedsDisplay();
 }
 
 void Layer::setBorderWidth(double width)
 {
-    m_borderWidth = width;
-    setNeedsDisplay();
+    if (changes(m_borderWidth, width))
+        setNeedsDisplay();
 }
 
 void Layer::setBorderColor(const QColor& color)
 {
-    m_borderColor = color;
-    setNeedsDisplay();
+    if (changes(m_borderColor, color))
+        setNeedsDisplay();
 }
 
 void Layer::setContents(const QImage& image)
 {
+    // The same picture shares its data and key; comparing pixels would cost
+    // more than the repaint saved.
+    if (image.cacheKey() == m_contents.cacheKey())
+        return;
     m_contents = image;
     setNeedsDisplay();
 }
 
 void Layer::setContentsGravity(ContentsGravity gravity)
 {
-    m_gravity = gravity;
-    setNeedsDisplay();
+    if (changes(m_gravity, gravity))
+        setNeedsDisplay();
 }
 
 void Layer::setContentsScale(double scale)
 {
-    m_contentsScale = scale > 0.0 ? scale : 1.0;
-    setNeedsDisplay();
+    if (changes(m_contentsScale, scale > 0.0 ? scale : 1.0))
+        setNeedsDisplay();
 }
 
 void Layer::setShadowColor(const QColor& color)
 {
-    m_shadowColor = color;
-    setNeedsDisplay();
+    if (changes(m_shadowColor, color))
+        setNeedsDisplay();
 }
 
 void Layer::setShadowOpacity(double opacity)
 {
-    m_shadowOpacity = opacity;
-    setNeedsDisplay();
+    if (changes(m_shadowOpacity, opacity))
+        setNeedsDisplay();
 }
 
 void Layer::setShadowOffset(const QSizeF& offset)
 {
-    m_shadowOffset = offset;
-    setNeedsDisplay();
+    if (changes(m_shadowOffset, offset))
+        setNeedsDisplay();
 }
 
 void Layer::setShadowRadius(double radius)
 {
-    m_shadowRadius = radius;
-    setNeedsDisplay();
+    if (changes(m_shadowRadius, radius))
+        setNeedsDisplay();
 }
 
 void Layer::setShadowPath(const std::optional<QPainterPath>& path)
 {
-    m_shadowPath = path;
-    setNeedsDisplay();
+    if (changes(m_shadowPath, path))
+        setNeedsDisplay();
 }
 
 void Layer::setMask(const LayerPtr& mask)
 {
-    m_mask = mask;
-    setNeedsDisplay();
+    if (changes(m_mask, mask))
+        setNeedsDisplay();
 }
 
 // --- time
@@ -332,14 +350,14 @@ void Layer::setSpeed(double speed)
 
 void Layer::setBeginTime(double t)
 {
-    m_beginTime = t;
-    setNeedsDisplay();
+    if (changes(m_beginTime, t))
+        setNeedsDisplay();
 }
 
 void Layer::setTimeOffset(double t)
 {
-    m_timeOffset = t;
-    setNeedsDisplay();
+    if (changes(m_timeOffset, t))
+        setNeedsDisplay();
 }
 
 // --- animation

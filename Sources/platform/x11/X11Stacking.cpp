@@ -16,6 +16,13 @@
 
 namespace {
 
+// A window manager nests a client at most this deep under its frame (frame,
+// decoration, client); a deeper chain is not followed.
+constexpr int maximumFrameDepth = 8;
+// How often at most the window manager is asked to raise our scene above a
+// desktop program's window, in milliseconds: one that refuses is not pestered.
+constexpr qint64 desktopRequestIntervalMs = 2000;
+
 void configureChecked(xcb_connection_t* connection, xcb_window_t window, uint16_t mask, const uint32_t* values)
 {
     // A sibling may vanish between our reading the tree and this request; the
@@ -356,7 +363,7 @@ xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
     if (!display)
         return window;
     xcb_connection_t* connection = display->connection();
-    for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE; ++depth) {
+    for (int depth = 0; depth < maximumFrameDepth && window != XCB_WINDOW_NONE; ++depth) {
         xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
         if (!reply)
             return XCB_WINDOW_NONE;
@@ -524,7 +531,7 @@ bool X11Stacking::keepDesktopTypesInOrder(const std::vector<const Entry*>& ours,
     for (const Entry* entry : ours)
         wanted.push_back(entry->id);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < 2000)
+    if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < desktopRequestIntervalMs)
         return false;
     m_lastDesktopRequestOrder = wanted;
     m_lastDesktopRequest = now;

@@ -1,0 +1,60 @@
+// How long the settings window takes to open the first time in a process,
+// to show the Scenes pane the first time (its cards are built then) and to
+// show it again. The last against the first is the figure to watch: work
+// that grows with every switch pushes it above 1.
+//
+//   settings_window_bench [ROUNDS]   (QT_QPA_PLATFORM=offscreen works)
+//   TARVO_SETTINGS_SHOTS_ASSETS=DIR  decodes the real thumbnails from DIR
+#include "SettingsWindow/PaneHarness.h"
+
+#include "Tarvo/SettingsWindow/SettingsWindowController.h"
+#include "Tarvo/Utilities/ResourceLocator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const QString assets = qEnvironmentVariable("TARVO_SETTINGS_SHOTS_ASSETS");
+    if (!assets.isEmpty())
+        ResourceLocator::setRootForTesting(assets);
+
+    PaneHarness h;
+    QElapsedTimer clock;
+    clock.start();
+    SettingsWindowController controller(h.model(), {QStringLiteral("/usr/bin/tarvo")});
+    controller.show();
+    QCoreApplication::processEvents();
+    const qint64 openMs = clock.restart();
+    // A person looks at the first pane for a moment before choosing a tab.
+    for (int i = 0; i < 60; ++i)
+        QCoreApplication::processEvents();
+    clock.restart();
+    controller.show(SettingsSection::scenes);
+    QCoreApplication::processEvents();
+    const qint64 firstScenesUs = clock.nsecsElapsed() / 1000;
+
+    std::vector<qint64> againUs;
+    for (int round = 0; round < rounds; ++round) {
+        controller.show(SettingsSection::general);
+        QCoreApplication::processEvents();
+        clock.restart();
+        controller.show(SettingsSection::scenes);
+        QCoreApplication::processEvents();
+        againUs.push_back(clock.nsecsElapsed() / 1000);
+    }
+    std::sort(againUs.begin(), againUs.end());
+    const qint64 medianUs = againUs[againUs.size() / 2];
+    std::printf("open %lld ms, first Scenes %.1f ms, Scenes again (median of %d) %.1f ms, last %.1f ms\n",
+                (long long)openMs, firstScenesUs / 1000.0, rounds, medianUs / 1000.0, againUs.back() / 1000.0);
+    std::printf("Scenes again / first Scenes: %.2f\n", firstScenesUs > 0 ? double(medianUs) / double(firstScenesUs) : 0.0);
+    controller.window()->close();
+    return 0;
+}
