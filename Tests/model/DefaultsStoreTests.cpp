@@ -139,6 +139,11 @@ TEST_F(DefaultsStoreTest, RewritesOnlyWhenAValueChanges)
     EXPECT_TRUE(store.setValue(QStringLiteral("a"), 2));
     EXPECT_NE(inode(), first);
     EXPECT_EQ(DefaultsStore(path()).value(QStringLiteral("a")), QJsonValue(2));
+
+    // Someone else wrote the file since: the same value is written again.
+    EXPECT_TRUE(DefaultsStore(path()).setValue(QStringLiteral("a"), 3));
+    EXPECT_TRUE(store.setValue(QStringLiteral("a"), 2));
+    EXPECT_EQ(DefaultsStore(path()).value(QStringLiteral("a")), QJsonValue(2));
 }
 
 TEST_F(DefaultsStoreTest, TemporariesOfAKilledWriteAreRemovedOnLoad)

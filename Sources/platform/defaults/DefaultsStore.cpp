@@ -10,6 +10,24 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+
+namespace {
+
+// The file's identity and last change: every write replaces the file by a
+// rename, so a new inode or time means someone else wrote it.
+QByteArray fileStamp(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino)) + ':'
+        + QByteArray::number(qlonglong(info.st_size)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qlonglong(info.st_mtim.tv_nsec));
+}
+
+} // namespace
+
 DefaultsStore::DefaultsStore(QString filePath) : m_filePath(std::move(filePath))
 {
     load();
@@ -47,6 +65,7 @@ void DefaultsStore::load()
     }
     m_values = document.object();
     m_written = true;
+    m_fileStamp = fileStamp(m_filePath);
 }
 
 std::optional<QJsonValue> DefaultsStore::value(const QString& key) const
@@ -69,7 +88,7 @@ bool DefaultsStore::setValue(const QString& key, const QJsonValue& value, QStrin
 {
     // The file (still there) already holds exactly this.
     if (!m_unreadableOnDisk && m_written && m_values.contains(key) && m_values.value(key) == value
-        && QFileInfo::exists(m_filePath))
+        && !m_fileStamp.isEmpty() && fileStamp(m_filePath) == m_fileStamp)
         return true;
     QJsonObject values = m_values;
     values.insert(key, value);
@@ -131,5 +150,6 @@ bool DefaultsStore::write(const QJsonObject& values, QString* errorMessage)
         return false;
 
     m_written = AtomicFile::write(m_filePath, QJsonDocument(values).toJson(QJsonDocument::Indented), errorMessage);
+    m_fileStamp = m_written ? fileStamp(m_filePath) : QByteArray();
     return m_written;
 }

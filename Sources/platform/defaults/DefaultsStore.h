@@ -51,4 +51,7 @@ private:
     bool m_unreadableOnDisk = false;
     // The file holds m_values: read from it, or the last write succeeded.
     bool m_written = false;
+    // Which file that was: another writer (a second store, the user's editor)
+    // replaces it, and then an unchanged value must be written again.
+    QByteArray m_fileStamp;
 };
