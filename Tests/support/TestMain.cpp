@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -39,5 +40,10 @@ int main(int argc, char** argv)
 #endif
 
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt's image conversions leave idle pool threads behind; they are joined
+    // here rather than while the process exits, where they raced the leak
+    // checker's look at every thread.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
