@@ -180,6 +180,32 @@ public:
         return rms;
     }
 
+    // Reads until the sink has been silent for `ms` in a row and returns the
+    // last chunk's RMS, or the loudest chunk of the last stretch when it never
+    // settled within the limit. A starved stream leaves short gaps, and the
+    // pipe can still hold sound from before a stop: one quiet chunk proves
+    // nothing, a second of quiet does.
+    double settlesSilent(int ms = 1000)
+    {
+        QDeadlineTimer deadline(generousWaitMs);
+        int quietFor = 0;
+        double loudest = 0.0;
+        while (!deadline.hasExpired()) {
+            const double rms = chunk();
+            if (rms < 0.0)
+                return rms;
+            if (rms >= 2.0) {
+                quietFor = 0;
+                loudest = rms;
+                continue;
+            }
+            quietFor += 250;
+            if (quietFor >= ms)
+                return rms;
+        }
+        return loudest;
+    }
+
 private:
     double read(int ms)
     {
@@ -242,7 +268,7 @@ TEST(SoundPlayback, BedsSoundThroughTheServerAndFallSilentWhenPausedAndStopped)
     engine.setVolume(0.55);
     engine.update(SceneID::winterCabin, SceneVariant::night, EffectID::snow);
     // Silent once the pause has reached the sink, and silent after that.
-    const double paused = monitor.until(silent);
+    const double paused = monitor.settlesSilent();
     const double stillPaused = monitor.chunk(700);
     std::printf("RMS paused %.1f, then %.1f\n", paused, stillPaused);
     EXPECT_TRUE(silent(paused)) << paused;
@@ -254,7 +280,8 @@ TEST(SoundPlayback, BedsSoundThroughTheServerAndFallSilentWhenPausedAndStopped)
     EXPECT_TRUE(loud(resumed)) << resumed;
 
     engine.stopAll();
-    const double stopped = monitor.until(silent);
+    monitor.skip();
+    const double stopped = monitor.settlesSilent();
     const double stillStopped = monitor.chunk(700);
     std::printf("RMS stopped %.1f, then %.1f\n", stopped, stillStopped);
     EXPECT_TRUE(silent(stopped)) << stopped;
@@ -269,7 +296,7 @@ TEST(SoundPlayback, BedsSoundThroughTheServerAndFallSilentWhenPausedAndStopped)
     EXPECT_TRUE(loud(chime)) << chime;
     // It ends and its player goes; the sink falls silent for good.
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine.cuePlayerCount() == 0; }, generousWaitMs));
-    const double afterChime = monitor.until(silent);
+    const double afterChime = monitor.settlesSilent();
     const double stillAfterChime = monitor.chunk(500);
     std::printf("RMS after the chime %.1f, then %.1f\n", afterChime, stillAfterChime);
     EXPECT_TRUE(silent(afterChime)) << afterChime;
