@@ -1,5 +1,6 @@
 #include "Tarvo/App/SingleInstance.h"
 #include "Tarvo/App/UnixSignalBridge.h"
+#include "support/Patience.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -42,7 +43,7 @@ TEST(SingleInstance, SecondClaimAsksTheFirstToReopen)
 
     SingleInstance second;
     EXPECT_FALSE(second.claim());
-    EXPECT_TRUE(reopened.wait(5000));
+    EXPECT_TRUE(reopened.wait(generousWaitMs));
     EXPECT_EQ(reopened.count(), 1);
 }
 
@@ -196,7 +197,7 @@ TEST(UnixSignalBridge, SignalArrivesOnTheEventLoop)
     UnixSignalBridge bridge({SIGHUP});
     QSignalSpy received(&bridge, &UnixSignalBridge::received);
     ::raise(SIGHUP);
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(received.wait(generousWaitMs));
     EXPECT_EQ(received.front().front().toInt(), SIGHUP);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Services/FakePlasmaShell.h"
 #include "Services/OnScreens.h"
+#include "support/Patience.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -104,7 +105,7 @@ TEST(PlasmaBackendTest, ScriptsReachPlasmaShellOverTheBus)
 {
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"), { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-    if (!bus.waitForStarted(5000) || !bus.waitForReadyRead(5000))
+    if (!bus.waitForStarted(generousWaitMs) || !bus.waitForReadyRead(generousWaitMs))
         GTEST_SKIP() << "no dbus-daemon for a private bus";
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     {

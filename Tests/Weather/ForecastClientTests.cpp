@@ -4,6 +4,7 @@
 #include "Tarvo/Weather/MetNorwayClient.h"
 #include "support/FakeClock.h"
 #include "support/LocalHttpServer.h"
+#include "support/Patience.h"
 
 #include <QFile>
 #include <QLocale>
@@ -51,7 +52,7 @@ protected:
             result = r;
             ++calls;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, generousWaitMs));
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, 1);
         return result;
@@ -238,15 +239,15 @@ TEST_F(ForecastClient, CancellingIsNotAFailure)
             result = r;
             ++calls;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, generousWaitMs));
     request->cancel();
     EXPECT_EQ(calls, 0); // never from inside cancel()
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, generousWaitMs));
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->isCancelled());
     EXPECT_FALSE(result->error);
     EXPECT_TRUE(result->errorDescription().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return request.isNull(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return request.isNull(); }, generousWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
 }
@@ -263,9 +264,9 @@ TEST_F(ForecastClient, NoAnswerOnceTheCallerIsGone)
     auto* caller = new QObject;
     QPointer<ForecastRequest> request =
         client.forecast(1, 2, QStringLiteral("X"), caller, [&](const ForecastResult&) { ++calls; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, generousWaitMs));
     delete caller;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return request.isNull() && server.openConnections() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return request.isNull() && server.openConnections() == 0; }, generousWaitMs));
     EXPECT_EQ(calls, 0);
 }
 

@@ -2,6 +2,7 @@
 // rules that turn database hits into cities.
 #include "Tarvo/Weather/CitySearch.h"
 #include "Tarvo/Weather/GeocodingClient.h"
+#include "support/Patience.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -187,7 +188,7 @@ TEST(Geocoding, NameForAFixArrivesOnTheMainThread)
         thread = QThread::currentThread();
     });
     EXPECT_FALSE(answer.has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, generousWaitMs));
     EXPECT_EQ(*answer, QStringLiteral("Oslo"));
     EXPECT_EQ(thread, QThread::currentThread());
 }
@@ -201,11 +202,11 @@ TEST(Geocoding, NewerSearchSupersedesTheOlder)
     search.search(QStringLiteral("Madrid"));
     search.search(QStringLiteral("Tromsø"));
     EXPECT_TRUE(search.isSearching());
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(generousWaitMs));
     // Let a late answer of the first search arrive if it were going to.
     std::atomic_bool drained = false;
     GeocodingClient::runOnDatabaseThread([&] { drained = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drained.load(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drained.load(); }, generousWaitMs));
     QCoreApplication::processEvents();
 
     ASSERT_EQ(finished.size(), 1);
@@ -219,7 +220,7 @@ TEST(Geocoding, NewerSearchSupersedesTheOlder)
     // Too short: an empty answer, still from the event loop.
     search.search(QStringLiteral("T"));
     EXPECT_EQ(finished.size(), 1);
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(generousWaitMs));
     EXPECT_TRUE(finished[1][1].value<QList<City>>().isEmpty());
 
     // Cancelled: no answer at all.
@@ -227,7 +228,7 @@ TEST(Geocoding, NewerSearchSupersedesTheOlder)
     search.cancel();
     std::atomic_bool done = false;
     GeocodingClient::runOnDatabaseThread([&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, generousWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.size(), 2);
 }

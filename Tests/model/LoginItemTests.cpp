@@ -1,5 +1,6 @@
 #include "Tarvo/Model/LaunchAtLogin.h"
 #include "platform/login/LoginItem.h"
+#include "support/Patience.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +64,7 @@ TEST_F(LoginItemTest, ExecQuotingSurvivesAwkwardPaths)
             continue;
         QProcess validate;
         validate.start(validator, {desktopFile()});
-        ASSERT_TRUE(validate.waitForFinished(10000));
+        ASSERT_TRUE(validate.waitForFinished(generousWaitMs));
         EXPECT_EQ(validate.exitCode(), 0) << path.toStdString() << ": "
                                           << validate.readAllStandardOutput().toStdString();
         EXPECT_FALSE(validate.readAllStandardOutput().contains("error"));

@@ -322,7 +322,7 @@ TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
         return std::nullopt;
     };
     std::optional<X11WindowSnapshot::Client> client;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (client = find()).has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (client = find()).has_value(); }, generousWaitMs));
 
     // The test display's manager reparents into a frame of its own and
     // gives its extents: the frame holds the client, title bar included.
@@ -347,7 +347,7 @@ TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
     xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id(window.get()), display->atoms().gtkFrameExtents,
         XCB_ATOM_CARDINAL, 32, 4, shadow);
     display->flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, generousWaitMs));
     const quint64 before = snapshot->reads();
     client = find();
     ASSERT_TRUE(client.has_value());
