@@ -1,9 +1,7 @@
-// End to end through the test sound server: the engine plays real files on
-// QSoundEffect into a null sink of the test's own, and the sink's monitor
-// shows whether sound flows. Other tests may play sound on the same server
-// at the same time: while this test runs its sink is the server's default,
-// so the engine's streams start there, and any stream of another process
-// that lands there is sent back to the shared sink.
+// End to end through a sound server of the test's own: the engine plays
+// real files on QSoundEffect into the server's only sink, a null sink, and
+// the sink's monitor shows whether sound flows. Other tests play sound on the
+// shared test server at the same time; none of it can reach this one.
 //
 // Nothing here is timed by the clock: the monitor is read in lengths of
 // sound (a quarter second of samples is a quarter second of what the sink
@@ -19,6 +17,7 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -48,81 +47,65 @@ QString pactl(const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-const QString sharedSink = QStringLiteral("tarvo_null");
-
-// A null sink for this test alone, the server's default while it lives.
-class PrivateSink
+// A PulseAudio server for this test alone, with one null sink. The process
+// talks to it (and only to it) from the moment it is up: Qt's sound backend
+// connects on first use, after that.
+class PrivateServer
 {
 public:
-    PrivateSink()
-        : m_name(QStringLiteral("tarvo_sound_test_%1").arg(QCoreApplication::applicationPid()))
+    static constexpr const char* sinkName = "tarvo_sound_test";
+
+    PrivateServer()
     {
-        m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                          QStringLiteral("sink_name=") + m_name})
-                       .trimmed();
-        if (m_module.isEmpty())
+        if (!m_dir.isValid())
             return;
-        pactl({QStringLiteral("set-default-sink"), m_name});
-        for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split(u'\n')) {
-            const QStringList fields = line.split(u'\t');
-            if (fields.size() > 1 && fields[1] == m_name)
-                m_index = fields[0];
-        }
-    }
-    ~PrivateSink()
-    {
-        if (m_module.isEmpty())
+        const QString socket = m_dir.path() + QStringLiteral("/native");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path());
+        environment.insert(QStringLiteral("PULSE_STATE_PATH"), m_dir.path());
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        // Off the session bus, where the shared server holds PulseAudio's name.
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        m_server.setProcessEnvironment(environment);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(QStringLiteral("pulseaudio"),
+                       {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--system=false"),
+                        QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"),
+                        QStringLiteral("--load=module-null-sink sink_name=%1").arg(QLatin1String(sinkName)),
+                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket)});
+        if (!m_server.waitForStarted(generousWaitMs))
             return;
-        pactl({QStringLiteral("set-default-sink"), sharedSink});
-        pactl({QStringLiteral("unload-module"), m_module});
+        qputenv("PULSE_SERVER", "unix:" + socket.toUtf8());
+        m_up = QTest::qWaitFor(
+            [&] {
+                return m_server.state() == QProcess::Running
+                    && pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).contains(QLatin1String(sinkName));
+            },
+            generousWaitMs);
     }
-
-    bool isLoaded() const { return !m_module.isEmpty() && !m_index.isEmpty(); }
-    const QString& name() const { return m_name; }
-
-    // Whether Qt has heard that this sink is the default, so the players
-    // made from now on open their streams on it.
-    bool isQtsDefault() const { return QMediaDevices::defaultAudioOutput().id() == m_name.toUtf8(); }
-
-    // Moves every stream of this process here, and any other process's
-    // stream away from here; true when one of those was here.
-    bool sortStreams() const
+    ~PrivateServer()
     {
-        const QString pid = QString::number(QCoreApplication::applicationPid());
-        const QString listing = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
-        QString input;
-        bool onOurs = false;
-        bool foreign = false;
-        for (const QString& line : listing.split(u'\n')) {
-            const QString text = line.trimmed();
-            if (text.startsWith(QStringLiteral("Sink Input #"))) {
-                input = text.mid(12);
-            } else if (text.startsWith(QStringLiteral("Sink: "))) {
-                onOurs = text.mid(6) == m_index;
-            } else if (!input.isEmpty() && text.startsWith(QStringLiteral("application.process.id = "))) {
-                const bool ours = text == QStringLiteral("application.process.id = \"%1\"").arg(pid);
-                foreign = foreign || (onOurs && !ours);
-                if (ours != onOurs)
-                    pactl({QStringLiteral("move-sink-input"), input, ours ? m_name : sharedSink});
-                input.clear();
-            }
-        }
-        return foreign;
+        m_server.terminate();
+        if (!m_server.waitForFinished(generousWaitMs))
+            m_server.kill();
+        m_server.waitForFinished(generousWaitMs);
     }
+
+    bool isUp() const { return m_up; }
 
 private:
-    QString m_name;
-    QString m_module;
-    QString m_index;
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    bool m_up = false;
 };
 
 // Records a sink's monitor for as long as it lives.
 class Monitor
 {
 public:
-    Monitor(const PrivateSink& sink, const QString& sinkName)
-        : m_sink(sink)
-        , m_sinkName(sinkName)
+    explicit Monitor(const QString& sinkName)
+        : m_sinkName(sinkName)
     {
     }
 
@@ -151,20 +134,8 @@ public:
     void skip() { m_recorder.readAllStandardOutput(); }
 
     // The RMS (in 16-bit steps) of the next `ms` of sound the sink plays;
-    // -1 when the monitor gives nothing for a long time. A chunk another
-    // process's stream played into is read again.
-    double chunk(int ms = 250)
-    {
-        QDeadlineTimer deadline(generousWaitMs);
-        double rms = -1.0;
-        do {
-            const bool before = m_sink.sortStreams();
-            rms = read(ms);
-            if (!before && !m_sink.sortStreams())
-                return rms;
-        } while (!deadline.hasExpired());
-        return rms;
-    }
+    // -1 when the monitor gives nothing for a long time.
+    double chunk(int ms = 250) { return read(ms); }
 
     // Reads chunk after chunk until one passes `test`; that chunk's RMS, or
     // the last one read when none did within the limit.
@@ -227,7 +198,6 @@ private:
         return std::sqrt(sum / double(count));
     }
 
-    const PrivateSink& m_sink;
     QString m_sinkName;
     QProcess m_recorder;
 };
@@ -237,18 +207,13 @@ const auto silent = [](double rms) { return rms < 2.0; };
 
 TEST(SoundPlayback, BedsSoundThroughTheServerAndFallSilentWhenPausedAndStopped)
 {
-    ASSERT_TRUE(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).contains(sharedSink))
-        << "needs the test sound server with its null sink (scripts/test starts it)";
-    PrivateSink sink;
-    ASSERT_TRUE(sink.isLoaded());
+    PrivateServer server;
+    ASSERT_TRUE(server.isUp()) << "no sound server of the test's own (is pulseaudio installed?)";
     ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
     ASSERT_TRUE(ResourceLocator::audio(QStringLiteral("amb_wind"))) << "the audio recipe has not run";
-    // Should Qt not follow the default, the streams are still moved over as
-    // they appear; only a short cue may then be partly missed.
-    const bool startsThere = QTest::qWaitFor([&] { return sink.isQtsDefault(); }, generousWaitMs);
-    std::printf("Qt opens streams on the test's sink: %s\n", startsThere ? "yes" : "no");
+    ASSERT_EQ(QMediaDevices::defaultAudioOutput().id(), QByteArray(PrivateServer::sinkName));
 
-    Monitor monitor(sink, sink.name());
+    Monitor monitor(QString::fromLatin1(PrivateServer::sinkName));
     ASSERT_TRUE(monitor.start()) << "the monitor gives no samples";
     const double quiet = monitor.chunk(500);
     ASSERT_GE(quiet, 0.0) << "nothing recorded from the monitor";
