@@ -266,6 +266,20 @@ TEST(Artwork, SnowCrystalKeepsSixArmsWhenSmall)
     }
 }
 
+// A firefly is drawn at 4 to 10 pixels; its light has to fill most of that
+// box to read as more than a speck: still at half strength or more at three
+// fifths of the radius, in every direction.
+TEST(Artwork, FireflyLightFillsMostOfItsPicture)
+{
+    const QImage glow = load(QStringLiteral("Particles/firefly.png"));
+    ASSERT_FALSE(glow.isNull());
+    const double c = glow.width() / 2.0;
+    for (const QPoint dir : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        const QPointF at = QPointF(c, c) + QPointF(dir) * (0.6 * c);
+        EXPECT_GE(qAlpha(glow.pixel(int(at.x()), int(at.y()))), 128) << dir.x() << "," << dir.y();
+    }
+}
+
 #ifdef TARVO_IMAGES_RECIPE
 TEST(Artwork, PaintingAgainGivesTheSameBytes)
 {

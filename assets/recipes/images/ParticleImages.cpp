@@ -115,18 +115,18 @@ QImage crystal(int s)
     return softened(sharp, 1);
 }
 
-// Fireflies are drawn at a fifth of this picture or less, so the light fills
-// most of it: a bright body to a quarter of the radius, the glow still at
-// half strength halfway out, then a soft fade to the edge.
+// Fireflies are drawn at a sixth of this picture or less (4 to 10 pixels),
+// so the light fills most of it: a bright body to a third of the radius, the
+// glow still strong at two thirds, then a short soft fade to the edge.
 QImage firefly(int s)
 {
     const QColor inner = QColor::fromRgbF(1.0f, 0.82f, 0.45f, 1.0f);
     return paint(s, s, [&](QPainter& p) {
         QRadialGradient g(QPointF(s / 2.0, s / 2.0), s / 2.0);
         g.setColorAt(0, inner);
-        g.setColorAt(0.25, alpha(inner, 0.95));
-        g.setColorAt(0.5, alpha(inner, 0.6));
-        g.setColorAt(0.75, alpha(QColor::fromRgbF(1.0f, 0.76f, 0.35f), 0.22));
+        g.setColorAt(0.35, alpha(inner, 0.95));
+        g.setColorAt(0.65, alpha(inner, 0.6));
+        g.setColorAt(0.85, alpha(QColor::fromRgbF(1.0f, 0.76f, 0.35f), 0.2));
         g.setColorAt(1, QColor::fromRgbF(1.0f, 0.7f, 0.25f, 0.0f));
         p.setBrush(g);
         p.drawEllipse(QRectF(0, 0, s, s));
