@@ -7,6 +7,7 @@
 #include "Tarvo/Menu/MenuShadeView.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "support/TextContrast.h"
+#include "support/TextEdge.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -109,6 +110,18 @@ TEST_F(MenuHeaderTest, LabelsSitWhereTheCardPlacesThem)
     EXPECT_EQ(header.placeLabel()->font().pixelSize(), 9);
     for (QLabel* label : {header.titleLabel(), header.weatherLabel(), header.placeLabel()})
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+// A place name longer than the card ends in an ellipsis inside the card's
+// text column, not cut mid-letter at its edge.
+TEST_F(MenuHeaderTest, ALongPlaceNameEndsInAnEllipsisInsideTheCard)
+{
+    const QString longName = QStringLiteral("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch");
+    model.forecast = stormAt(3);
+    model.store.update([&](SettingsData& d) { d.city.name = longName; });
+    header.update(model);
+    EXPECT_EQ(header.placeLabel()->text(), longName + QStringLiteral(" · Thunder"));
+    EXPECT_FALSE(textIsCutAtRightEdge(header.placeLabel()));
 }
 
 TEST_F(MenuHeaderTest, AMissingThumbnailLeavesThePanelUnderTheShade)

@@ -26,6 +26,11 @@
 #include <vector>
 
 const City bergen{QStringLiteral("Bergen"), QStringLiteral("Vestland, Norway"), 60.39, 5.32};
+// Names long enough to meet every edge they are shown against.
+const City longCity{QStringLiteral("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch"),
+                    QStringLiteral("Wales, United Kingdom"), 53.22, -4.2};
+const City longerCity{QStringLiteral("Santa Cruz de la Sierra, Departamento de Santa Cruz, Bolivia"),
+                      QStringLiteral("Departamento de Santa Cruz, Bolivia"), -17.78, -63.18};
 const City storedCity{QStringLiteral("Tromsø"), QStringLiteral("Troms, Norway"), 69.65, 18.96};
 
 inline City city(const QString& name, const QString& subtitle = QStringLiteral("Somewhere"))

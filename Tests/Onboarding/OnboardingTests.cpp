@@ -3,6 +3,7 @@
 // the application model.
 #include "Onboarding/OnboardingHarness.h"
 #include "support/TextContrast.h"
+#include "support/TextEdge.h"
 
 #include "Tarvo/Kit/ActionSwitch.h"
 #include "Tarvo/Kit/Palette.h"
@@ -367,6 +368,13 @@ TEST(OnboardingLocation, TheLineFollowsTheSwitchAndTheCityLastPicked)
     EXPECT_EQ(v.locationLabel()->text(), QStringLiteral("Using your approximate location"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(v.locationLabel()->text(), QStringLiteral("Using Bergen"));
+
+    // A name longer than the card ends in an ellipsis, not cut at the edge.
+    o.searchAndAnswer(QStringLiteral("Llan"), {longCity});
+    QTest::mouseClick(v.resultButtons().at(0), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(v.locationLabel()->text(), QStringLiteral("Using ") + longCity.name);
+    EXPECT_FALSE(textIsCutAtRightEdge(v.locationLabel()));
 }
 
 TEST(OnboardingScene, ChoosingASceneReplacesThePictureAtOnce)
@@ -466,6 +474,10 @@ TEST(OnboardingLook, GrabsEachStep)
     QTest::mouseClick(v.resultButtons().at(0), Qt::LeftButton);
     QTest::mouseClick(v.locationSwitch(), Qt::LeftButton);
     save("3-location.png");
+    o.searchAndAnswer(QStringLiteral("Llan"), {longCity, longerCity});
+    save("3-long-results.png");
+    QTest::mouseClick(v.resultButtons().at(0), Qt::LeftButton);
+    save("3-long-city.png");
     const int koi = int(SceneID::allCases().indexOf(SceneID::koiGarden));
     v.scenePopUp()->setCurrentIndex(koi);
     Q_EMIT v.scenePopUp()->activated(koi);

@@ -257,8 +257,10 @@ TEST(SettingsWindow, NoPaneOverflowsSidewaysAtTheSmallestSize)
         ResourceLocator::setRootForTesting(assets);
     PaneHarness h;
     // A forecast with more hours than there are tiles, so the Weather pane
-    // shows its fullest layout.
+    // shows its fullest layout...
+    // ...under a place name longer than any column.
     WeatherSnapshot weather = snapshot(WeatherKind::snow);
+    weather.cityName = QStringLiteral("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch");
     for (int i = 0; i < 8; ++i) {
         HourlyForecast hour;
         hour.time = weather.fetchedAt.addSecs(3600 * (i + 1));

@@ -6,6 +6,7 @@
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/SettingsWindow/ForecastTile.h"
 #include "Tarvo/SettingsWindow/WeatherSettingsPane.h"
+#include "support/TextEdge.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +103,19 @@ TEST(WeatherPane, WithoutAForecastShowsTheStoredCityAndThePlaceholder)
         labelWithText(p.pane->forecastStack(), QStringLiteral("The forecast will appear here once the sky answers.")),
         nullptr);
     EXPECT_TRUE(p.pane->errorLabel()->isHidden());
+}
+
+// The stored city's name, however long, ends in an ellipsis inside the
+// status card at the window's smallest width.
+TEST(WeatherPane, ALongCityNameEndsInAnEllipsis)
+{
+    SettingsData data;
+    data.city.name = QStringLiteral("Santa Cruz de la Sierra, Departamento de Santa Cruz, Bolivia");
+    WeatherPane p(data);
+    p.pane->resize(560, 700);
+    PaneHarness::pass();
+    EXPECT_EQ(p.pane->cityLabel()->text(), data.city.name);
+    EXPECT_FALSE(textIsCutAtRightEdge(p.pane->cityLabel()));
 }
 
 TEST(WeatherPane, PublishedForecastFillsTheStatusAndAtMostSixEqualTiles)

@@ -6,7 +6,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +172,111 @@ TEST(Artwork, IconsForTheLocatorAndTheTheme)
         ASSERT_FALSE(icon.isNull());
         EXPECT_EQ(icon.size(), QSize(size, size));
         EXPECT_GT(qAlpha(icon.pixel(size / 2, size / 2)), 200);
+    }
+}
+
+int luminance(QRgb c) { return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000; }
+
+// The reflection's strips are shifted sideways by the ripple; none may leave
+// the land painted before showing at the water's left or right edge. A row
+// counts as a dash when its outermost columns stand apart from a calm inside
+// (two inner columns that agree).
+TEST(Artwork, ReflectionsReachBothEdgesOfTheWater)
+{
+    const struct {
+        const char* scene;
+        int water;
+    } scenes[] = {{"misty-lake", 960}, {"quiet-bay", 960}, {"alpine-lake", 1000}};
+    for (const auto& s : scenes) {
+        SCOPED_TRACE(s.scene);
+        const QImage picture = load(QStringLiteral("Scenes/%1.jpg").arg(QLatin1String(s.scene)));
+        ASSERT_FALSE(picture.isNull());
+        const int last = picture.width() - 1;
+        int dashes = 0;
+        for (int y = s.water + 4; y < s.water + 300; ++y) {
+            for (const int dir : {1, -1}) {
+                const int edge = dir > 0 ? 0 : last;
+                const int inner = luminance(picture.pixel(edge + dir * 4, y));
+                if (std::abs(inner - luminance(picture.pixel(edge + dir * 7, y))) > 8)
+                    continue;
+                const int outer = std::min(luminance(picture.pixel(edge, y)), luminance(picture.pixel(edge + dir, y)));
+                dashes += inner - outer > 40;
+            }
+        }
+        EXPECT_LE(dashes, 10);
+    }
+}
+
+// The aurora is one soft curtain: across the sky, the brightness of each
+// column (averaged down the sky) changes smoothly from one column to the next,
+// without the stripes of overlapping strips or the seams of a kinked fold.
+TEST(Artwork, AuroraCurtainHasNoSeams)
+{
+    const QImage picture = load(QStringLiteral("Scenes/aurora-lake.jpg"));
+    ASSERT_FALSE(picture.isNull());
+    std::vector<double> profile(size_t(picture.width()), 0.0);
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 100; y < 700; ++y)
+            profile[size_t(x)] += qGreen(picture.pixel(x, y));
+        profile[size_t(x)] /= 600.0;
+    }
+    double bend = 0;
+    double steepest = 0;
+    for (size_t x = 1; x + 1 < profile.size(); ++x) {
+        bend += std::abs(profile[x + 1] - 2 * profile[x] + profile[x - 1]);
+        steepest = std::max(steepest, std::abs(profile[x + 1] - profile[x]));
+    }
+    bend /= double(profile.size() - 2);
+    EXPECT_LT(bend, 0.6);
+    EXPECT_LT(steepest, 4.0);
+}
+
+// A crystal flake is shown at 9 to 15 pixels: shrunk as the overlay shrinks
+// it, the six arms still stand out from the gaps between them (a "#" or a
+// blob would not).
+TEST(Artwork, SnowCrystalKeepsSixArmsWhenSmall)
+{
+    const QImage crystal = load(QStringLiteral("Particles/snow-crystal.png"));
+    ASSERT_FALSE(crystal.isNull());
+    for (const int size : {9, 12, 15}) {
+        SCOPED_TRACE(size);
+        QImage small(size, size, QImage::Format_ARGB32_Premultiplied);
+        small.fill(Qt::transparent);
+        {
+            QPainter p(&small);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(0, 0, size, size), crystal);
+        }
+        // Alpha along a ray from a third of the radius out to its end.
+        auto ray = [&](double degrees) {
+            const double a = degrees * std::numbers::pi / 180.0;
+            double sum = 0;
+            for (double r = size * 0.17; r <= size * 0.4; r += 0.25) {
+                const QPointF at = QPointF(size / 2.0, size / 2.0) + QPointF(std::cos(a), std::sin(a)) * r;
+                sum += qAlpha(small.pixel(std::clamp(int(at.x()), 0, size - 1), std::clamp(int(at.y()), 0, size - 1)));
+            }
+            return sum;
+        };
+        double weakestArm = 1e9, brightestGap = 0;
+        for (int k = 0; k < 6; ++k) {
+            weakestArm = std::min(weakestArm, ray(30 + 60 * k));
+            brightestGap = std::max(brightestGap, ray(60 * k));
+        }
+        EXPECT_GT(weakestArm, 3.5 * brightestGap) << weakestArm << " against " << brightestGap;
+    }
+}
+
+// A firefly is drawn at 4 to 10 pixels; its light has to fill most of that
+// box to read as more than a speck: still at half strength or more at three
+// fifths of the radius, in every direction.
+TEST(Artwork, FireflyLightFillsMostOfItsPicture)
+{
+    const QImage glow = load(QStringLiteral("Particles/firefly.png"));
+    ASSERT_FALSE(glow.isNull());
+    const double c = glow.width() / 2.0;
+    for (const QPoint dir : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        const QPointF at = QPointF(c, c) + QPointF(dir) * (0.6 * c);
+        EXPECT_GE(qAlpha(glow.pixel(int(at.x()), int(at.y()))), 128) << dir.x() << "," << dir.y();
     }
 }
 

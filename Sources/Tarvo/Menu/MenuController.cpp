@@ -436,8 +436,11 @@ void MenuController::fill(QMenu* menu, bool plain)
         QString place = m_model.locationLine();
         if (const auto& weather = m_model.weather())
             place += QStringLiteral(" \u00B7 ") + weather->kind.label();
+        // A long place name would stretch the whole menu: keep it to the
+        // width the picture header has.
+        const int room = m_header->sizeHint().width();
         addItem(menu, m_model.weatherLine(), QString(), {})->setEnabled(false);
-        addItem(menu, place, QString(), {})->setEnabled(false);
+        addItem(menu, menu->fontMetrics().elidedText(place, Qt::ElideRight, room), QString(), {})->setEnabled(false);
         menu->addSeparator();
     } else {
         m_header->update(m_model);

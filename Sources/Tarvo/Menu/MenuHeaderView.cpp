@@ -4,6 +4,7 @@
 #include "Tarvo/Kit/KitLayout.h"
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Kit/SceneImageView.h"
+#include "Tarvo/Kit/TextElision.h"
 #include "Tarvo/Menu/MenuModel.h"
 #include "Tarvo/Menu/MenuShadeView.h"
 #include "Tarvo/Model/SettingsStore.h"
@@ -60,6 +61,8 @@ MenuHeaderView::MenuHeaderView(QWidget* parent)
     m_titleLabel->setFont(KitFont::serif(17, QFont::DemiBold));
     for (QLabel* label : {m_titleLabel, m_weatherLabel, m_placeLabel})
         label->setParent(this);
+    TextElision::install(m_weatherLabel);
+    TextElision::install(m_placeLabel);
     m_corners = new RoundedCorners(this);
     resize(sizeHint());
 }

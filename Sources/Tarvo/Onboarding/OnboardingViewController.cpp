@@ -12,6 +12,7 @@
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/Onboarding/FrostedCardView.h"
 #include "Tarvo/Kit/PopUpButton.h"
+#include "Tarvo/Kit/TextElision.h"
 #include "Tarvo/Weather/GeocodingClient.h"
 
 #include "core/SceneCategory.h"
@@ -260,6 +261,7 @@ FrostedCardView* OnboardingViewController::makeSetupCard()
 
     m_locationSwitch = new ActionSwitch(m_useLocation, [this](bool on) { setUseLocation(on); });
     m_locationLabel = makeLabel(QString(), 9, Palette::secondary());
+    TextElision::install(m_locationLabel);
     showLocationLine();
 
     auto* locationTexts = new QVBoxLayout;

@@ -5,6 +5,7 @@
 #include "Tarvo/Kit/ActionSwitch.h"
 #include "Tarvo/Kit/KitLayout.h"
 #include "Tarvo/Kit/Palette.h"
+#include "Tarvo/Kit/TextElision.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/SettingsWindow/EffectTileView.h"
 #include "Tarvo/SettingsWindow/PaneLayout.h"
@@ -182,6 +183,7 @@ QWidget* EffectsSettingsPane::makeAutoRow()
     // The place is the one of the moment the pane is built.
     QLabel* subtitle =
         makeLabel(QStringLiteral("Follow the weather in ") + model().locationLine(), 9, Palette::secondary());
+    TextElision::install(subtitle);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     texts->addStretch(1);

@@ -7,6 +7,7 @@
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/KitLayout.h"
 #include "Tarvo/Kit/Palette.h"
+#include "Tarvo/Kit/TextElision.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/SettingsWindow/ActivitySpinner.h"
 #include "Tarvo/Weather/CityFinder.h"
@@ -58,6 +59,7 @@ WeatherSettingsPane::WeatherSettingsPane(AppModel& model, std::unique_ptr<CityFi
     QColor faint = Palette::secondary();
     faint.setAlphaF(0.8);
     m_updatedLabel = plainLabel(QString(), 9, QFont::Normal, faint);
+    TextElision::install(m_cityLabel);
     // Owned by the pane until the first show places them in their rows.
     for (QWidget* widget : std::initializer_list<QWidget*>{m_cityLabel, m_conditionLabel, m_updatedLabel, m_searchField,
                                                            m_resultsStack, m_spinner, m_errorLabel, m_forecastStack})

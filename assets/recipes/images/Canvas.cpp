@@ -19,6 +19,23 @@ QPainterPath blobPath(const QList<QPointF>& centres, const QList<double>& radii)
     return path;
 }
 
+// The picture with `pad` copies of its first and last column added at the
+// left and right.
+QImage extendedSideways(const QImage& image, int pad)
+{
+    QImage out(image.width() + 2 * pad, image.height(), image.format());
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(pad, 0, image);
+    const QImage left = image.copy(0, 0, 1, image.height());
+    const QImage right = image.copy(image.width() - 1, 0, 1, image.height());
+    for (int i = 0; i < pad; ++i) {
+        p.drawImage(i, 0, left);
+        p.drawImage(pad + image.width() + i, 0, right);
+    }
+    return out;
+}
+
 } // namespace
 
 Canvas::Canvas(int width, int height, quint64 seed)
@@ -185,21 +202,27 @@ void Canvas::aurora(double baseY, double height, const QColor& low, const QColor
     const Noise1D fold(m_rng.next());
     const Noise1D tall(m_rng.next());
     const double width = w();
-    soft(3, opacity, QPainter::CompositionMode_Plus, [&](QPainter& lp) {
+    constexpr int divisor = 3;
+    // One column per pixel of the soft layer, side by side: overlapping
+    // columns add up (the layer is additive) into stripes, and a brightness
+    // with a kink in it shows as a hard seam, so everything here is smooth.
+    soft(divisor, opacity, QPainter::CompositionMode_Plus, [&](QPainter& lp) {
+        lp.setRenderHint(QPainter::Antialiasing, false);
         for (int band = 0; band < 2; ++band) {
             const double bandShift = band * 170.0;
             const double bandAlpha = band == 0 ? 1.0 : 0.55;
-            for (double x = -40; x < width + 40; x += 5) {
+            for (double x = 0; x < width; x += divisor) {
                 const double y = baseY - bandShift + 150 * path.fbm(x / 900.0 + band * 3.1, 3)
                                  + 60 * std::sin(x / 420.0 + band);
                 const double top = y - height * (0.45 + 0.55 * (0.5 + 0.5 * tall.fbm(x / 300.0 + band * 5, 3)));
-                const double k = bandAlpha * (0.25 + 0.75 * std::pow(std::abs(fold.fbm(x / 160.0 + band * 9, 3)), 0.6));
+                const double f = std::clamp(0.5 + 0.9 * fold.fbm(x / 160.0 + band * 9, 3), 0.0, 1.0);
+                const double k = bandAlpha * (0.25 + 0.75 * f * f * (3.0 - 2.0 * f));
                 QLinearGradient g(QPointF(0, top), QPointF(0, y + 30));
                 g.setColorAt(0.0, alpha(high, 0));
                 g.setColorAt(0.45, alpha(high, 0.35 * k));
                 g.setColorAt(0.85, alpha(low, 0.95 * k));
                 g.setColorAt(1.0, alpha(low, 0));
-                lp.fillRect(QRectF(x, top, 7, y + 30 - top), g);
+                lp.fillRect(QRectF(x, top, divisor, y + 30 - top), g);
             }
         }
     });
@@ -903,12 +926,17 @@ void Canvas::reflect(double horizon, double bottom, const QColor& tint, double t
     const int sh = std::max(1, take / 3);
     mirrored = mirrored.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .scaled(m_image.width(), take, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Each two-row strip is shifted sideways by the ripple. The strips are
+    // cut from a copy widened by its own edge columns, so a shifted strip
+    // still covers the whole width and no dry land shows at the sides.
+    const int pad = int(std::ceil(ripple * 1.75)) + 2;
+    const QImage widened = extendedSideways(mirrored, pad);
     restart();
     const Noise1D wave(m_rng.next());
     for (int y = 0; y < take; y += 2) {
         const double k = double(y) / take;
         const double dx = ripple * (0.25 + 1.5 * k) * wave.fbm(y / 9.0, 2);
-        m_painter.drawImage(QRectF(dx, hz + y, m_image.width(), 2), mirrored, QRectF(0, y, m_image.width(), 2));
+        m_painter.drawImage(QRectF(0, hz + y, m_image.width(), 2), widened, QRectF(pad - dx, y, m_image.width(), 2));
     }
     if (take < depth) {
         const QColor edge = mirrored.pixelColor(m_image.width() / 2, take - 1);

@@ -33,6 +33,35 @@ QColor grey(double g, double a)
     return QColor::fromRgbF(float(g), float(g), float(g), float(a));
 }
 
+// A small box blur on every channel: edges a pixel or two wide, so shrinking
+// the picture by sampling (as the overlay does) cannot drop a thin line.
+QImage softened(const QImage& image, int radius)
+{
+    QImage in = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(in.size(), in.format());
+    const int w = in.width(), h = in.height();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int sum[4] = {0, 0, 0, 0};
+            for (int dy = -radius; dy <= radius; ++dy) {
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx < 0 || sy < 0 || sx >= w || sy >= h)
+                        continue; // clear outside the picture
+                    const QRgb px = in.pixel(sx, sy);
+                    sum[0] += qRed(px);
+                    sum[1] += qGreen(px);
+                    sum[2] += qBlue(px);
+                    sum[3] += qAlpha(px);
+                }
+            }
+            const int all = (2 * radius + 1) * (2 * radius + 1);
+            out.setPixel(x, y, qRgba(sum[0] / all, sum[1] / all, sum[2] / all, sum[3] / all));
+        }
+    }
+    return out.convertToFormat(QImage::Format_ARGB32);
+}
+
 // A soft round glow that fades to nothing at the edge of the square.
 QImage radial(int size, const QColor& inner, const QColor& outer)
 {
@@ -47,39 +76,60 @@ QImage radial(int size, const QColor& inner, const QColor& outer)
     });
 }
 
+// A flake is shown at 9 to 15 pixels, a quarter of this picture or less, so
+// the shape has to survive being shrunk: six thick arms, one pair of short
+// branches near each tip, soft edges, and a faint halo that stays inside the
+// arms. Fine twigs or a bright halo turn into a grey blob or a "#".
 QImage crystal(int s)
 {
-    return paint(s, s, [&](QPainter& p) {
+    QImage sharp = paint(s, s, [&](QPainter& p) {
         const QPointF c(s / 2.0, s / 2.0);
-        QRadialGradient halo(c, s * 0.46);
-        halo.setColorAt(0, grey(1, 0.5));
+        QRadialGradient halo(c, s * 0.3);
+        halo.setColorAt(0, grey(1, 0.35));
         halo.setColorAt(1, grey(1, 0));
         p.setBrush(halo);
-        p.drawEllipse(c, s * 0.46, s * 0.46);
-        const double armLength = s * 0.37;
+        p.drawEllipse(c, s * 0.3, s * 0.3);
+        const double armLength = s * 0.42;
         QPainterPath arms;
+        QPainterPath branches;
         for (int i = 0; i < 6; ++i) {
             const double a = i * kPi / 3 + kPi / 6;
             const QPointF dir(std::cos(a), std::sin(a));
             arms.moveTo(c);
             arms.lineTo(c + dir * armLength);
-            for (const auto& [at, len] : {std::pair{0.38, 0.22}, std::pair{0.66, 0.3}}) {
-                const QPointF base = c + dir * (armLength * at);
-                for (const double side : {-0.7, 0.7}) {
-                    arms.moveTo(base);
-                    arms.lineTo(base + QPointF(std::cos(a + side), std::sin(a + side)) * (armLength * len));
-                }
+            const QPointF base = c + dir * (armLength * 0.58);
+            for (const double side : {-0.8, 0.8}) {
+                branches.moveTo(base);
+                branches.lineTo(base + QPointF(std::cos(a + side), std::sin(a + side)) * (armLength * 0.3));
             }
         }
-        p.setPen(QPen(grey(1, 0.95), std::max(1.2, s * 0.04), Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(grey(1, 1), s * 0.085, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(arms);
+        p.setPen(QPen(grey(1, 0.9), s * 0.06, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(branches);
         p.setPen(Qt::NoPen);
-        p.setBrush(grey(1, 0.95));
-        QPolygonF hex;
-        for (int i = 0; i < 6; ++i)
-            hex << c + QPointF(std::cos(i * kPi / 3), std::sin(i * kPi / 3)) * (s * 0.06);
-        p.drawPolygon(hex);
+        p.setBrush(grey(1, 1));
+        p.drawEllipse(c, s * 0.09, s * 0.09);
+    });
+    return softened(sharp, 1);
+}
+
+// Fireflies are drawn at a sixth of this picture or less (4 to 10 pixels),
+// so the light fills most of it: a bright body to a third of the radius, the
+// glow still strong at two thirds, then a short soft fade to the edge.
+QImage firefly(int s)
+{
+    const QColor inner = QColor::fromRgbF(1.0f, 0.82f, 0.45f, 1.0f);
+    return paint(s, s, [&](QPainter& p) {
+        QRadialGradient g(QPointF(s / 2.0, s / 2.0), s / 2.0);
+        g.setColorAt(0, inner);
+        g.setColorAt(0.35, alpha(inner, 0.95));
+        g.setColorAt(0.65, alpha(inner, 0.6));
+        g.setColorAt(0.85, alpha(QColor::fromRgbF(1.0f, 0.76f, 0.35f), 0.2));
+        g.setColorAt(1, QColor::fromRgbF(1.0f, 0.7f, 0.25f, 0.0f));
+        p.setBrush(g);
+        p.drawEllipse(QRectF(0, 0, s, s));
     });
 }
 
@@ -174,7 +224,7 @@ QList<QPair<QString, QImage>> ParticleImages::all()
         {QStringLiteral("rain"), streak(6, 48)},
         {QStringLiteral("leaf"), leaf(56)},
         {QStringLiteral("petal"), petal(40)},
-        {QStringLiteral("firefly"), radial(64, QColor::fromRgbF(1.0f, 0.82f, 0.45f, 1.0f), QColor::fromRgbF(1.0f, 0.7f, 0.25f, 0.0f))},
+        {QStringLiteral("firefly"), firefly(64)},
         {QStringLiteral("mist"), cloud(420, 200, 0.16, 11)},
         {QStringLiteral("cloud"), cloud(520, 240, 0.22, 23)},
         {QStringLiteral("dust"), radial(12, grey(1, 0.5), grey(1, 0))},
