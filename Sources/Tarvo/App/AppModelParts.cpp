@@ -8,7 +8,7 @@
 #include "Tarvo/App/SoundEngineDriver.h"
 #include "Tarvo/App/VisitorAdapter.h"
 #include "Tarvo/App/WallpaperManagerDriver.h"
-#include "Tarvo/Snow/WindowSnowAdapter.h"
+#include "Tarvo/App/WindowSnowAdapter.h"
 #include "Tarvo/Snow/WindowSnowController.h"
 #include "Tarvo/Toys/WinterToys.h"
 #include "Tarvo/Services/PromotionStore.h"

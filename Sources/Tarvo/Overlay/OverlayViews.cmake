@@ -13,8 +13,7 @@ target_sources(TarvoOverlay PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SceneRenderView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemOverlayPlatform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WeatherEmitters.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WeatherRenderView.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WindowOverlaySurface.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/WeatherRenderView.cpp)
 target_link_libraries(TarvoOverlay PUBLIC TarvoCore TarvoUtilities Qt6::Gui)
 
 # A developer's tool (not installed): the controller with one effect over a
