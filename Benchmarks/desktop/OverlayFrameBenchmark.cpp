@@ -4,7 +4,7 @@
 // (LayerCoverage); or, as OverlayWindow does, only where the painter says it
 // drew the last frame's particles, cleared band by band while drawing
 // (DeferredClear). Each iteration advances 1/60 s.
-#include "Tarvo/Overlay/LayerCoverage.h"
+#include "platform/surfaces/LayerCoverage.h"
 #include "platform/layers/DeferredClear.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"

@@ -4,7 +4,11 @@
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
-AppWindows::AppWindows() = default;
+AppWindows::AppWindows(SceneImageView::ImageSource pictures)
+    : m_pictures(std::move(pictures))
+{
+}
+
 AppWindows::~AppWindows() = default;
 
 void AppWindows::attach(AppModel& model)
@@ -26,7 +30,7 @@ void AppWindows::showOnboarding()
     if (!m_model)
         return;
     if (!m_onboarding)
-        m_onboarding = std::make_unique<OnboardingWindowController>(*m_model);
+        m_onboarding = std::make_unique<OnboardingWindowController>(*m_model, nullptr, m_pictures);
     m_onboarding->show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tarvo/App/WindowsDriver.h"
+#include "Tarvo/Kit/SceneImageView.h"
 
 #include <memory>
 
@@ -8,11 +9,12 @@ class OnboardingWindowController;
 class SettingsWindowController;
 
 // The settings and onboarding windows of the running application: each
-// controller is made on first use, for the model attached.
+// controller is made on first use, for the model attached; the welcome
+// window's scene pictures come from `pictures`.
 class AppWindows final : public WindowsDriver
 {
 public:
-    AppWindows();
+    explicit AppWindows(SceneImageView::ImageSource pictures);
     ~AppWindows() override;
 
     void attach(AppModel& model) override;
@@ -22,6 +24,7 @@ public:
 
 private:
     AppModel* m_model = nullptr;
+    SceneImageView::ImageSource m_pictures;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
     // Kept for the rest of the process once made.
     std::unique_ptr<SettingsWindowController> m_settings;

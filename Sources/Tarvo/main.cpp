@@ -1,11 +1,6 @@
-#include "Tarvo/App/AppModel.h"
-#include "Tarvo/App/AppModelParts.h"
 #include "Tarvo/App/CommandLine.h"
-#include "Tarvo/AppWindows.h"
-#include "Tarvo/Kit/SceneImageView.h"
-#include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/App/RunTarvo.h"
-#include "Tarvo/Menu/AppMenuModel.h"
+#include "Tarvo/AppWiring.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,17 +38,5 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
 
-    AppModelParts::setWindowsMaker([] { return std::make_unique<AppWindows>(); });
-    // Every scene picture of the windows comes through the shared, bounded
-    // scene library.
-    SceneImageView::setImageSource([](SceneID scene, bool fullResolution) {
-        const std::optional<QImage> picture =
-            fullResolution ? SceneLibrary::shared().image(scene) : SceneLibrary::shared().thumbnail(scene);
-        return picture.value_or(QImage());
-    });
-
-    // The status menu shows the promotion banner and the update offer.
-    AppMenuModel::install([](AppModel& model) { return model.promotionStore(); },
-                          [](AppModel& model) { return model.updateChecker(); });
-    return runTarvo(argc, argv);
+    return runTarvo(argc, argv, &AppWiring::parts, &AppWiring::menu);
 }

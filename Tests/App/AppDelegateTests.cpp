@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -62,7 +63,29 @@ TEST_F(Delegate, LaunchingTwiceMakesOneModel)
     AppModel* model = delegate->model();
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(delegate->model(), model);
-    EXPECT_EQ(&AppModel::shared(), model);
+}
+
+TEST_F(Delegate, MakesTheStatusMenuOnceForItsModelAndOwnsIt)
+{
+    SettingsData d;
+    d.hasOnboarded = true;
+    d.launchAtLogin = true;
+    QList<AppModel*> askedFor;
+    QPointer<QObject> menu;
+    delegate = std::make_unique<AppDelegate>([this, d](SystemEvents*) { return h.parts(d); },
+                                             [&](AppModel& model) {
+                                                 askedFor.append(&model);
+                                                 menu = new QObject;
+                                                 return menu.data();
+                                             });
+    delegate->applicationDidFinishLaunching();
+    delegate->applicationDidFinishLaunching();
+    ASSERT_EQ(askedFor.size(), 1);
+    EXPECT_EQ(askedFor.front(), delegate->model());
+    ASSERT_TRUE(menu);
+
+    delegate.reset();
+    EXPECT_FALSE(menu);
 }
 
 TEST_F(Delegate, TerminateOnlyStopsTheSound)

@@ -101,7 +101,7 @@ protected:
     {
         // Thumbnails are wide pictures, red | green | blue in quarters, half
         // and quarter; full pictures are plain white.
-        SceneImageView::setImageSource([this](SceneID, bool full) {
+        view.setImageSource([this](SceneID, bool full) {
             ++loads;
             if (full) {
                 QImage white(64, 64, QImage::Format_ARGB32);
@@ -116,14 +116,13 @@ protected:
             return wide;
         });
     }
-    void TearDown() override { SceneImageView::setImageSource({}); }
 
+    SceneImageView view;
     int loads = 0;
 };
 
 TEST_F(SceneImageViewTest, ShowsTheThumbnailCroppedToFillOrTheFullPictureOnRequest)
 {
-    SceneImageView view;
     view.resize(100, 100);
     view.show(SceneID::auroraLake);
     QImage image = renderOverWhite(view);
@@ -141,6 +140,19 @@ TEST_F(SceneImageViewTest, ShowsTheThumbnailCroppedToFillOrTheFullPictureOnReque
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::white));
 }
 
+TEST_F(SceneImageViewTest, ANewSourceShowsTheCurrentSceneAgainFromIt)
+{
+    view.resize(20, 20);
+    view.show(SceneID::koiGarden);
+    view.setImageSource([](SceneID, bool) {
+        QImage black(8, 8, QImage::Format_ARGB32);
+        black.fill(Qt::black);
+        return black;
+    });
+    EXPECT_EQ(view.scene(), SceneID::koiGarden);
+    EXPECT_EQ(renderOverWhite(view).pixelColor(10, 10), QColor(Qt::black));
+}
+
 TEST(SceneImageView, CoverSourceIsTheCentredCropOfTheTargetsProportions)
 {
     EXPECT_EQ(SceneImageView::coverSource(QSizeF(400, 100), QSizeF(100, 100)), QRectF(150, 0, 100, 100));
@@ -150,10 +162,8 @@ TEST(SceneImageView, CoverSourceIsTheCentredCropOfTheTargetsProportions)
 
 TEST(SceneImageView, AMissingPictureDrawsNothing)
 {
-    SceneImageView::setImageSource([](SceneID, bool) { return QImage(); });
-    SceneImageView view;
+    SceneImageView view([](SceneID, bool) { return QImage(); });
     view.resize(20, 20);
     view.show(SceneID::koiGarden);
     EXPECT_EQ(renderOverWhite(view).pixelColor(10, 10), QColor(Qt::white));
-    SceneImageView::setImageSource({});
 }

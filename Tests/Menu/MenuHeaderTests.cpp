@@ -54,13 +54,12 @@ class MenuHeaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SceneImageView::setImageSource([this](SceneID scene, bool) {
+        header.imageView()->setImageSource([this](SceneID scene, bool) {
             requested = scene;
             return picture;
         });
         header.resize(280, 96);
     }
-    void TearDown() override { SceneImageView::setImageSource({}); }
 
     FakeMenuModel model;
     MenuHeaderView header;

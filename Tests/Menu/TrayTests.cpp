@@ -6,6 +6,7 @@
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Kit/ActionSlider.h"
 #include "Tarvo/Menu/MenuController.h"
+#include "Tarvo/Menu/MenuHeaderView.h"
 #include "Tarvo/Menu/SliderRow.h"
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
@@ -121,7 +122,6 @@ protected:
         if (!s_tray)
             GTEST_SKIP() << "trayer (a system tray for X11) is not installed";
         ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "trayer did not take the tray";
-        SceneImageView::setImageSource([](SceneID, bool) { return syntheticScene(); });
         WeatherSnapshot snow;
         snow.kind = WeatherKind::snow;
         snow.temperatureC = -3.2;
@@ -133,7 +133,6 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        SceneImageView::setImageSource({});
     }
 
     // The item's place on screen once the tray has embedded it.
@@ -155,6 +154,12 @@ protected:
     static QProcess* s_tray;
     FakeMenuModel model;
     std::unique_ptr<MenuController> controller;
+
+    void makeController(const QStringList& arguments)
+    {
+        controller = std::make_unique<MenuController>(model, arguments);
+        controller->header()->imageView()->setImageSource([](SceneID, bool) { return syntheticScene(); });
+    }
 };
 
 QProcess* TrayTest::s_tray = nullptr;
@@ -163,7 +168,7 @@ QProcess* TrayTest::s_tray = nullptr;
 
 TEST_F(TrayTest, ALeftClickOpensThePopupAndARightClickTheOrdinaryMenu)
 {
-    controller = std::make_unique<MenuController>(model, QStringList{QStringLiteral("tarvo")});
+    makeController({QStringLiteral("tarvo")});
     const QRect icon = embeddedItem();
     ASSERT_TRUE(icon.isValid()) << "the status item was not embedded";
     EXPECT_TRUE(controller->statusItem()->isVisible());
@@ -243,8 +248,7 @@ TEST_F(TrayTest, ShowMenuOpensThePopupAfterTheDelay)
     // The delay runs from the start, however long the tray takes to embed the item.
     QElapsedTimer clock;
     clock.start();
-    controller = std::make_unique<MenuController>(
-        model, QStringList{QStringLiteral("tarvo"), QStringLiteral("--show-menu")});
+    makeController({QStringLiteral("tarvo"), QStringLiteral("--show-menu")});
     embeddedItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->menu()->isVisible(); }, waitMs));
     EXPECT_GE(clock.elapsed(), MenuController::showMenuDelayMs - 400);

@@ -102,7 +102,7 @@ struct Onboarding
         return data;
     }
 
-    explicit Onboarding(const SettingsData& stored = storedRecord())
+    explicit Onboarding(const SettingsData& stored = storedRecord(), SceneImageView::ImageSource pictures = {})
     {
         defaults = std::make_unique<DefaultsStore>(folder.filePath(QStringLiteral("settings.json")));
         defaults->setData(SettingsStore::storageKey, *stored.encoded());
@@ -120,7 +120,8 @@ struct Onboarding
         parts.forecastCachePath = folder.filePath(QStringLiteral("weather.json"));
         model = std::make_unique<AppModel>(std::move(parts));
 
-        controller = std::make_unique<OnboardingWindowController>(*model, std::make_unique<FakeFinder>(searches));
+        controller = std::make_unique<OnboardingWindowController>(*model, std::make_unique<FakeFinder>(searches),
+                                                                  std::move(pictures));
         window = controller->window();
     }
 

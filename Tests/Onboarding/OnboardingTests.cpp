@@ -37,18 +37,12 @@ QColor sceneColour(SceneID scene)
     return QColor::fromHsv(index * 10, 200, 220);
 }
 
-struct FlatScenePictures
+QImage flatScenePicture(SceneID scene, bool)
 {
-    FlatScenePictures()
-    {
-        SceneImageView::setImageSource([](SceneID scene, bool) {
-            QImage image(160, 100, QImage::Format_RGB32);
-            image.fill(sceneColour(scene));
-            return image;
-        });
-    }
-    ~FlatScenePictures() { SceneImageView::setImageSource({}); }
-};
+    QImage image(160, 100, QImage::Format_RGB32);
+    image.fill(sceneColour(scene));
+    return image;
+}
 
 } // namespace
 
@@ -379,8 +373,7 @@ TEST(OnboardingLocation, TheLineFollowsTheSwitchAndTheCityLastPicked)
 
 TEST(OnboardingScene, ChoosingASceneReplacesThePictureAtOnce)
 {
-    FlatScenePictures pictures;
-    Onboarding o;
+    Onboarding o(Onboarding::storedRecord(), &flatScenePicture);
     o.window->show();
     OnboardingViewController& v = o.view();
     const QImage before = o.window->grab().toImage();
@@ -413,11 +406,9 @@ TEST(OnboardingScene, ChoosingASceneReplacesThePictureAtOnce)
 
 TEST(OnboardingScene, AMissingPictureShowsTheWindowColourUnderTheShade)
 {
-    SceneImageView::setImageSource([](SceneID, bool) { return QImage(); });
-    Onboarding o;
+    Onboarding o(Onboarding::storedRecord(), [](SceneID, bool) { return QImage(); });
     o.window->show();
     const QImage shot = o.window->grab().toImage();
-    SceneImageView::setImageSource({});
 
     const QColor seen = shot.pixelColor(875, 4);
     const QColor background = Palette::background();

@@ -4,8 +4,8 @@
 #include "x11/ProbeWindow.h"
 
 #include "Tarvo/Overlay/OverlayController.h"
-#include "Tarvo/Overlay/OverlayWindow.h"
-#include "Tarvo/Overlay/WindowOverlaySurface.h"
+#include "platform/surfaces/OverlayWindow.h"
+#include "platform/surfaces/WindowOverlaySurface.h"
 
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Stacking.h"

@@ -246,6 +246,7 @@ TEST(GeneralPane, BannerShowsAboveTheHeaderAndGoesWhenWithdrawn)
     PaneHarness base;
     AppModelParts parts = base.harness.parts();
     parts.promotions = promotion.make();
+    parts.promotionStore = promotion.store;
     GeneralPane p(std::move(parts), 0);
     EXPECT_EQ(p.pane->bannerHost(), nullptr);
 

@@ -154,6 +154,7 @@ TEST(AboutPane, UpdateButtonAppearsWithTheReleaseTheCheckerPublishes)
     PaneHarness base;
     AppModelParts parts = base.harness.parts();
     parts.updates = std::make_unique<ServiceAdapter<UpdateChecker>>(std::move(owned));
+    parts.updateChecker = checker;
     base.harness.model = std::make_unique<AppModel>(std::move(parts));
     AboutSettingsPane pane(base.model());
     pane.loadViewIfNeeded();

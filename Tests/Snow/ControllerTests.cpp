@@ -1,6 +1,6 @@
 #include "FakeSnowPlatform.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Snow/DockSnow.h"
 #include "Tarvo/Snow/SnowCapWindow.h"
 #include "Tarvo/Snow/WindowSnowController.h"

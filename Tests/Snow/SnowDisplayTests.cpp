@@ -1,7 +1,7 @@
 // On the test display: another application's window gets a snow cap above
 // its title bar, and the cap follows the window when it moves; a panel along
 // the bottom of the screen gets its strip of snow.
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Snow/DockSnow.h"
 #include "Tarvo/Snow/SnowCapWindow.h"
 #include "Tarvo/Snow/SystemSnowPlatform.h"

@@ -1,4 +1,4 @@
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Snow/SnowCapWindow.h"
 #include "Tarvo/Snow/WindowSnowView.h"
 #include "core/SnowCapLayout.h"

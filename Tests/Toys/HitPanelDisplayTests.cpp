@@ -1,7 +1,7 @@
 // A toy's hit panel on the test display: a click inside the toy's outline
 // is taken, a click on the panel beside the outline falls through to the
 // window below, and a drag keeps reporting after the pointer leaves.
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Toys/WinterToyPanel.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"

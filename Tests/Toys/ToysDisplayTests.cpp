@@ -1,6 +1,6 @@
 // The toys on the test display: a tree is picked up through its panel with
 // the real pointer, carried and put down elsewhere on the ground.
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Toys/WinterToyPanel.h"
 #include "Tarvo/Toys/WinterToys.h"
 #include "platform/layers/MediaClock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Toys/WinterToyPanel.h"
 #include "Tarvo/Toys/WinterToys.h"
 #include "platform/layers/KeyframeAnimation.h"

@@ -3,7 +3,7 @@
 // the visitors' windows stack at their levels.
 #include "VisitorTestSupport.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Visitors/SantaController.h"
 #include "Tarvo/Visitors/YetiController.h"
 #include "platform/x11/WindowLevel.h"

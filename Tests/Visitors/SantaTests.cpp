@@ -2,7 +2,7 @@
 // snowball, the pixel hit test and when the panel takes clicks.
 #include "VisitorTestSupport.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Visitors/SantaController.h"
 #include "platform/layers/AnimationCompletions.h"
 #include "platform/x11/WindowLevel.h"

@@ -2,7 +2,7 @@
 // inside its screen, the layers, and the schedule on a fake clock.
 #include "VisitorTestSupport.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Visitors/ShootingStarsController.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/x11/WindowLevel.h"

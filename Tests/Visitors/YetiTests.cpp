@@ -2,7 +2,7 @@
 // footprints and hiding.
 #include "VisitorTestSupport.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Visitors/YetiController.h"
 #include "platform/layers/AnimationCompletions.h"
 #include "platform/layers/LayerHost.h"

@@ -1,8 +1,8 @@
 // On the test display: a full-screen window takes the surfaces in front of
 // the user's windows off its screen (and the scene stops painting), and they
 // come back when it leaves.
-#include "Tarvo/Overlay/OverlayWindow.h"
-#include "Tarvo/Overlay/WindowOverlaySurface.h"
+#include "platform/surfaces/OverlayWindow.h"
+#include "platform/surfaces/WindowOverlaySurface.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"

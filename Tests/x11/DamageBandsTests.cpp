@@ -2,7 +2,7 @@
 // must hold every pixel that changed (or a flake stays behind on screen),
 // stay few however scattered the drawing, and not grow to the whole window
 // for sparse snow.
-#include "Tarvo/Overlay/DamageBands.h"
+#include "platform/surfaces/DamageBands.h"
 
 #include <QRandomGenerator>
 #include <QRegion>

@@ -1,8 +1,8 @@
 // An overlay frame clears only what the previous frame covered. If the
 // coverage ever missed a drawn pixel, that pixel would stay behind as a
 // trail: every incremental frame must equal a frame drawn from scratch.
-#include "Tarvo/Overlay/LayerCoverage.h"
-#include "Tarvo/Overlay/DamageBands.h"
+#include "platform/surfaces/LayerCoverage.h"
+#include "platform/surfaces/DamageBands.h"
 #include "Tarvo/Overlay/FieldConfiguration.h"
 #include "Tarvo/Overlay/ParticleField.h"
 #include "platform/layers/BasicAnimation.h"

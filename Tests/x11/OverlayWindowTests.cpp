@@ -4,7 +4,7 @@
 #include "ProbeWindow.h"
 #include "support/FakeCompositor.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"

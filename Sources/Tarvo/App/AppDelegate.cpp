@@ -21,14 +21,14 @@
 
 namespace {
 
-std::function<QObject*(AppModel&, AppDelegate&)> s_menuControllerFactory;
 AppDelegate* s_running = nullptr;
 
 } // namespace
 
-AppDelegate::AppDelegate(PartsFactory makeParts, QObject* parent)
+AppDelegate::AppDelegate(PartsFactory makeParts, MenuFactory makeMenu, QObject* parent)
     : QObject(parent)
     , m_makeParts(std::move(makeParts))
+    , m_makeMenu(std::move(makeMenu))
     , m_visibility(new AppVisibility(this))
 {
 }
@@ -46,11 +46,6 @@ AppDelegate* AppDelegate::running()
     return s_running;
 }
 
-void AppDelegate::setMenuControllerFactory(std::function<QObject*(AppModel&, AppDelegate&)> factory)
-{
-    s_menuControllerFactory = std::move(factory);
-}
-
 void AppDelegate::applicationDidFinishLaunching()
 {
     if (m_launched)
@@ -63,10 +58,14 @@ void AppDelegate::applicationDidFinishLaunching()
     s_running = this;
 
     m_system = new LinuxSystemEvents(m_visibility, Scheduler::system(), this);
-    m_model = std::make_unique<AppModel>(m_makeParts ? m_makeParts(m_system) : AppModelParts::production(m_system));
-    AppModel::setShared(m_model.get());
-    if (s_menuControllerFactory)
-        m_menuController = s_menuControllerFactory(*m_model, *this);
+    AppModelParts parts;
+    if (m_makeParts)
+        parts = m_makeParts(m_system);
+    else
+        parts.system = m_system;
+    m_model = std::make_unique<AppModel>(std::move(parts));
+    if (m_makeMenu)
+        m_menuController = m_makeMenu(*m_model);
     m_model->start();
 }
 

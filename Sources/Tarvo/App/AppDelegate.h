@@ -25,11 +25,14 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
-    // Makes the model's parts once the event loop runs; empty: the parts of
-    // the running application.
+    // Makes the model's parts once the event loop runs, on the system events
+    // the delegate made; empty: a model with nothing to drive.
     using PartsFactory = std::function<AppModelParts(SystemEvents* system)>;
+    // Makes the status menu's controller once the model exists; the delegate
+    // owns what it returns. Empty: no status menu.
+    using MenuFactory = std::function<QObject*(AppModel& model)>;
 
-    explicit AppDelegate(PartsFactory makeParts = {}, QObject* parent = nullptr);
+    explicit AppDelegate(PartsFactory makeParts = {}, MenuFactory makeMenu = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The launch sequence; runs once.
@@ -51,10 +54,6 @@ public:
     // menus go into the settings window's menu bar.
     static AppDelegate* running();
 
-    // Makes the status-bar menu controller for the model once the model
-    // exists (left empty until the status menu is built).
-    static void setMenuControllerFactory(std::function<QObject*(AppModel&, AppDelegate&)> factory);
-
 private:
     void applyDarkAppearance();
     void applyIcon();
@@ -65,6 +64,7 @@ private:
     static void sendToFocusWidget(const char* slot);
 
     PartsFactory m_makeParts;
+    MenuFactory m_makeMenu;
     AppVisibility* m_visibility = nullptr;
     SystemEvents* m_system = nullptr;
     std::unique_ptr<AppModel> m_model;

@@ -1,11 +1,8 @@
 #include "Tarvo/App/AppModel.h"
 
 #include "Tarvo/App/LoginItemSwitch.h"
-#include "Tarvo/App/ServiceAdapter.h"
 #include "Tarvo/Model/AppConfig.h"
 #include "Tarvo/Model/SettingsStore.h"
-#include "Tarvo/Services/PromotionStore.h"
-#include "Tarvo/Services/UpdateChecker.h"
 #include "Tarvo/Weather/WeatherCache.h"
 
 #include "core/ApplyMath.h"
@@ -18,8 +15,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-AppModel* s_shared = nullptr;
 
 const QString kCurrentLocation = QStringLiteral("Current location");
 
@@ -52,6 +47,8 @@ AppModel::AppModel(AppModelParts parts, QObject* parent)
     , m_geocoder(orDefault(std::move(parts.geocoder)))
     , m_forecast(orDefault(std::move(parts.forecast)))
     , m_windows(orDefault(std::move(parts.windows)))
+    , m_promotionStore(parts.promotionStore)
+    , m_updateChecker(parts.updateChecker)
     , m_system(parts.system ? parts.system : new SystemEvents(this))
     , m_clock(parts.clock ? *parts.clock : Clock::system())
     , m_scheduler(parts.scheduler ? *parts.scheduler : Scheduler::system())
@@ -83,35 +80,7 @@ AppModel::AppModel(AppModelParts parts, QObject* parent)
     connect(m_settings, &SettingsStore::saveFailed, this, [this] { setToast(settingsNotSavedText); });
 }
 
-AppModel::~AppModel()
-{
-    if (s_shared == this)
-        s_shared = nullptr;
-}
-
-AppModel& AppModel::shared()
-{
-    if (!s_shared)
-        s_shared = new AppModel(AppModelParts::production(nullptr));
-    return *s_shared;
-}
-
-void AppModel::setShared(AppModel* model)
-{
-    s_shared = model;
-}
-
-PromotionStore* AppModel::promotionStore()
-{
-    auto* adapter = dynamic_cast<ServiceAdapter<PromotionStore>*>(m_promotions.get());
-    return adapter ? &adapter->service() : nullptr;
-}
-
-UpdateChecker* AppModel::updateChecker()
-{
-    auto* adapter = dynamic_cast<ServiceAdapter<UpdateChecker>*>(m_updates.get());
-    return adapter ? &adapter->service() : nullptr;
-}
+AppModel::~AppModel() = default;
 
 // Start-up ---------------------------------------------------------------
 

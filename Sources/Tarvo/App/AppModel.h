@@ -35,11 +35,6 @@ public:
     explicit AppModel(AppModelParts parts, QObject* parent = nullptr);
     ~AppModel() override;
 
-    // The model of the running application; the first call makes it.
-    static AppModel& shared();
-    // Installs the model shared() gives (once, before its first use).
-    static void setShared(AppModel* model);
-
     SettingsStore& settings() { return *m_settings; }
     const SettingsStore& settings() const { return *m_settings; }
     OverlayDriver& overlay() { return *m_overlay; }
@@ -51,8 +46,8 @@ public:
     SystemEvents& system() { return *m_system; }
     // The online services themselves, for the menu and the panes; null when
     // the model runs without them (tests).
-    PromotionStore* promotionStore();
-    UpdateChecker* updateChecker();
+    PromotionStore* promotionStore() const { return m_promotionStore; }
+    UpdateChecker* updateChecker() const { return m_updateChecker; }
 
     // Published values: each assignment is announced by its signal.
     const std::optional<WeatherSnapshot>& weather() const { return m_weather; }
@@ -160,6 +155,8 @@ private:
     std::unique_ptr<Geocoder> m_geocoder;
     std::unique_ptr<ForecastSource> m_forecast;
     std::unique_ptr<WindowsDriver> m_windows;
+    PromotionStore* m_promotionStore = nullptr;
+    UpdateChecker* m_updateChecker = nullptr;
     SettingsStore* m_settings = nullptr; // given, or a child of the model
     SystemEvents* m_system = nullptr;    // given, or a child of the model
     Clock& m_clock;

@@ -20,13 +20,14 @@
 
 class Clock;
 class LoginItemSwitch;
+class PromotionStore;
 class Scheduler;
 class SettingsStore;
+class UpdateChecker;
 
-// Everything the application model owns and drives, handed in whole so that
-// the real subsystems plug in as they arrive and tests hand in fakes. A part
-// left empty gets its do-nothing default. Production builds them in the
-// order the model's construction needs (overlay first, location last).
+// Everything the application model owns and drives, handed in whole: the
+// executable builds the real subsystems (AppWiring), tests hand in fakes. A
+// part left empty gets its do-nothing default.
 struct AppModelParts
 {
     std::unique_ptr<OverlayDriver> overlay;
@@ -48,6 +49,10 @@ struct AppModelParts
     Clock* clock = nullptr;
     Scheduler* scheduler = nullptr;
     LoginItemSwitch* loginItem = nullptr;
+    // The online services behind `promotions` and `updates`, for the menu and
+    // the panes; null when the model runs without them.
+    PromotionStore* promotionStore = nullptr;
+    UpdateChecker* updateChecker = nullptr;
 
     // The process arguments, the executable first (QCoreApplication::arguments()).
     QStringList arguments;
@@ -55,14 +60,4 @@ struct AppModelParts
     QString forecastCachePath;
     // Ends the process; empty: QCoreApplication::quit().
     std::function<void()> terminate;
-
-    // The parts of the running application.
-    static AppModelParts production(SystemEvents* system);
-    // The settings and onboarding windows are built on the model, in
-    // libraries above this one: the executable names their maker here
-    // before the first production(). Without one they do nothing.
-    static void setWindowsMaker(std::function<std::unique_ptr<WindowsDriver>()> maker);
-
-private:
-    static std::function<std::unique_ptr<WindowsDriver>()>& windowsMaker();
 };

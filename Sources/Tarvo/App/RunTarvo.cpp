@@ -10,7 +10,7 @@
 
 #include <csignal>
 
-int runTarvo(int argc, char** argv)
+int runTarvo(int argc, char** argv, AppDelegate::PartsFactory makeParts, AppDelegate::MenuFactory makeMenu)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
@@ -28,7 +28,7 @@ int runTarvo(int argc, char** argv)
     UnixSignalBridge signalBridge({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&signalBridge, &UnixSignalBridge::received, &app, [] { QCoreApplication::quit(); });
 
-    AppDelegate delegate;
+    AppDelegate delegate(std::move(makeParts), std::move(makeMenu));
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

@@ -5,28 +5,23 @@
 #include <QImageReader>
 #include <QPainter>
 
-namespace {
-SceneImageView::ImageSource& imageSource()
-{
-    static SceneImageView::ImageSource source;
-    return source;
-}
-} // namespace
+#include <utility>
 
-SceneImageView::SceneImageView(QWidget* parent)
+SceneImageView::SceneImageView(ImageSource source, QWidget* parent)
     : QWidget(parent)
+    , m_source(std::move(source))
 {
 }
 
 void SceneImageView::setImageSource(ImageSource source)
 {
-    imageSource() = std::move(source);
+    m_source = std::move(source);
+    if (const std::optional<SceneID> shown = std::exchange(m_scene, std::nullopt))
+        show(*shown);
 }
 
 QImage SceneImageView::loadImage(SceneID scene, bool fullResolution)
 {
-    if (imageSource())
-        return imageSource()(scene, fullResolution);
     const std::optional<QString> path = fullResolution ? ResourceLocator::sceneImage(scene.imageName())
                                                        : ResourceLocator::sceneThumbnail(scene.imageName());
     if (!path)
@@ -44,7 +39,7 @@ void SceneImageView::show(SceneID scene)
         return;
     m_scene = scene;
     m_shownFull = prefersFullResolution;
-    m_image = loadImage(scene, prefersFullResolution);
+    m_image = m_source ? m_source(scene, prefersFullResolution) : loadImage(scene, prefersFullResolution);
     m_scaled = QPixmap();
     update();
 }

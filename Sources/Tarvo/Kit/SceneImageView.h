@@ -22,7 +22,8 @@ public:
     // picture.
     using ImageSource = std::function<QImage(SceneID scene, bool fullResolution)>;
 
-    explicit SceneImageView(QWidget* parent = nullptr);
+    // `source` empty: the files the resource locator finds (loadImage).
+    explicit SceneImageView(ImageSource source = {}, QWidget* parent = nullptr);
 
     bool prefersFullResolution = false;
 
@@ -34,10 +35,10 @@ public:
     const QImage& image() const { return m_image; }
     std::optional<SceneID> scene() const { return m_scene; }
 
-    // Replaces where every view takes its pictures (the shared scene library
-    // plugs in here); empty restores the default, which reads the files the
-    // resource locator finds.
-    static void setImageSource(ImageSource source);
+    // Replaces where this view takes its pictures (empty: loadImage) and
+    // shows the current scene again from there.
+    void setImageSource(ImageSource source);
+    // The picture file the resource locator finds, read.
     static QImage loadImage(SceneID scene, bool fullResolution);
 
     // The part of a picture of `picture` size that fills `target` when scaled
@@ -49,6 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    ImageSource m_source;
     QImage m_image;
     std::optional<SceneID> m_scene;
     bool m_shownFull = false;

@@ -1,8 +1,6 @@
 #include "Tarvo/Menu/AppMenuModel.h"
 
-#include "Tarvo/App/AppDelegate.h"
 #include "Tarvo/App/AppModel.h"
-#include "Tarvo/Menu/MenuController.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/Services/PromotionButton.h"
 #include "Tarvo/Services/PromotionStore.h"
@@ -37,21 +35,6 @@ void AppMenuModel::setUpdates(UpdateChecker* checker)
     if (checker)
         m_updateLink = connect(checker, &UpdateChecker::availableChanged, this, &MenuModel::updateChanged);
     Q_EMIT updateChanged();
-}
-
-void AppMenuModel::install(std::function<PromotionStore*(AppModel&)> promotions,
-                           std::function<UpdateChecker*(AppModel&)> updates)
-{
-    AppDelegate::setMenuControllerFactory([promotions, updates](AppModel& model, AppDelegate&) -> QObject* {
-        auto* adapter = new AppMenuModel(model);
-        if (promotions)
-            adapter->setPromotions(promotions(model));
-        if (updates)
-            adapter->setUpdates(updates(model));
-        auto* controller = new MenuController(*adapter);
-        adapter->setParent(controller);
-        return controller;
-    });
 }
 
 SettingsStore& AppMenuModel::settings()

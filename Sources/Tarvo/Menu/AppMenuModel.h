@@ -4,7 +4,6 @@
 
 #include <QPointer>
 
-#include <functional>
 
 class AppModel;
 class PromotionStore;
@@ -23,11 +22,6 @@ public:
 
     void setPromotions(PromotionStore* store);
     void setUpdates(UpdateChecker* checker);
-
-    // Lets the application delegate make the status menu once the model
-    // exists; the getters find the promotion store and the update checker.
-    static void install(std::function<PromotionStore*(AppModel&)> promotions = {},
-                        std::function<UpdateChecker*(AppModel&)> updates = {});
 
     SettingsStore& settings() override;
     const std::optional<WeatherSnapshot>& weather() const override;

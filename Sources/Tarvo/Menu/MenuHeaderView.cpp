@@ -51,7 +51,7 @@ QColor white(float alpha)
 
 MenuHeaderView::MenuHeaderView(QWidget* parent)
     : QWidget(parent)
-    , m_imageView(new SceneImageView(this))
+    , m_imageView(new SceneImageView({}, this))
     , m_shade(new MenuShadeView(this))
     , m_titleLabel(makeLabel(QStringLiteral("Tarvo"), 17, Qt::white, QFont::DemiBold))
     , m_weatherLabel(makeLabel(QString(), 10, white(0.8f)))

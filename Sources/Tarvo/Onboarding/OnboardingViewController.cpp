@@ -103,7 +103,7 @@ int heightAt(const QWidget* widget, int width)
 } // namespace
 
 OnboardingViewController::OnboardingViewController(AppModel& model, std::unique_ptr<CityFinder> finder,
-                                                   QWidget* parent)
+                                                   SceneImageView::ImageSource pictures, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_finder(finder ? std::move(finder) : CityFinder::database())
@@ -118,7 +118,7 @@ OnboardingViewController::OnboardingViewController(AppModel& model, std::unique_
     // Return then starts.
     setFocusPolicy(Qt::ClickFocus);
 
-    m_background = new SceneImageView(this);
+    m_background = new SceneImageView(std::move(pictures), this);
     m_background->prefersFullResolution = true;
 
     m_shade = new QWidget(this);

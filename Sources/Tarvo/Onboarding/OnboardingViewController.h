@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tarvo/Kit/SceneImageView.h"
+
 #include "core/City.h"
 #include "core/SceneID.h"
 
@@ -22,7 +24,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class SceneImageView;
 
 // The content of the first-run window: the scene picture under a shade, the
 // welcome texts on the left and the setup card on the right, where the user
@@ -39,8 +40,9 @@ public:
     static constexpr int typingPauseMs = 400;
 
     // `finder` answers the city searches; empty: the offline city database.
+    // `pictures` gives the scene pictures; empty: the picture files.
     explicit OnboardingViewController(AppModel& model, std::unique_ptr<CityFinder> finder = {},
-                                      QWidget* parent = nullptr);
+                                      SceneImageView::ImageSource pictures = {}, QWidget* parent = nullptr);
     ~OnboardingViewController() override;
 
     // The choices as they stand, handed over by start().

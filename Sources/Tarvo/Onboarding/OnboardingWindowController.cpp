@@ -9,13 +9,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-OnboardingWindowController::OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder)
+OnboardingWindowController::OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder,
+                                                       SceneImageView::ImageSource pictures)
 {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                             | Qt::WindowCloseButtonHint);
     m_window = window;
 
-    m_content = new OnboardingViewController(model, std::move(finder));
+    m_content = new OnboardingViewController(model, std::move(finder), std::move(pictures));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

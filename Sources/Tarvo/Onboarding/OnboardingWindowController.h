@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Weather/CityFinder.h"
 
 #include <QPointer>
@@ -20,7 +21,9 @@ public:
     static constexpr QSize contentSize{880, 560};
 
     // `finder` answers the city searches; empty: the offline city database.
-    explicit OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder = {});
+    // `pictures` gives the scene pictures; empty: the picture files.
+    explicit OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder = {},
+                                        SceneImageView::ImageSource pictures = {});
     ~OnboardingWindowController();
 
     OnboardingWindowController(const OnboardingWindowController&) = delete;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tarvo/Overlay/OverlayScreen.h"
-#include "Tarvo/Overlay/OverlaySurface.h"
+#include "platform/surfaces/OverlaySurface.h"
 
 #include <QString>
 

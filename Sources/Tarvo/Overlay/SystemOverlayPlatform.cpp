@@ -1,7 +1,7 @@
 #include "Tarvo/Overlay/SystemOverlayPlatform.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
-#include "Tarvo/Overlay/WindowOverlaySurface.h"
+#include "platform/surfaces/OverlayWindow.h"
+#include "platform/surfaces/WindowOverlaySurface.h"
 
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"

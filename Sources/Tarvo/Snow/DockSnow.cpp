@@ -1,6 +1,6 @@
 #include "Tarvo/Snow/DockSnow.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Snow/SnowStyle.h"
 #include "Tarvo/Snow/WindowSnowPlatform.h"
 #include "core/DockSnowGeometry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 
 class QScreen;
 

@@ -1,6 +1,6 @@
 #include "Tarvo/Snow/SystemSnowPlatform.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Snow/WindowTracker.h"
 #include "core/Clock.h"
 #include "core/DockSnowGeometry.h"

@@ -1,6 +1,6 @@
 #include "Tarvo/Snow/WindowSnowView.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Snow/SnowCapWindow.h"
 #include "Tarvo/Snow/SnowStyle.h"
 #include "core/SnowCapOutline.h"

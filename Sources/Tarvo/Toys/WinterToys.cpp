@@ -1,6 +1,6 @@
 #include "Tarvo/Toys/WinterToys.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Snow/SnowCapWindow.h"
 #include "Tarvo/Snow/WindowSnowView.h"
 #include "Tarvo/Toys/SnowPloughPasses.h"

@@ -1,6 +1,6 @@
 #include "Tarvo/Visitors/SantaController.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Visitors/VisitorSheet.h"
 #include "core/RandomSource.h"
 #include "platform/layers/AnimationGroup.h"

@@ -1,6 +1,6 @@
 #include "Tarvo/Visitors/ShootingStarsController.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "core/RandomSource.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/GradientLayer.h"

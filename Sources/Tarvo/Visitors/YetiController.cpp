@@ -1,6 +1,6 @@
 #include "Tarvo/Visitors/YetiController.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Visitors/VisitorSheet.h"
 #include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/ShapeLayer.h"

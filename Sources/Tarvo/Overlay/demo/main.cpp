@@ -8,7 +8,7 @@
 //   --still         a still picture instead of snow (it should cost nothing)
 //
 // On quit it prints the frames painted and the mean paint time.
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/x11/WindowLevel.h"
 

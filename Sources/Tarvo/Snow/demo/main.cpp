@@ -1,4 +1,5 @@
-#include "Tarvo/Snow/WindowSnowAdapter.h"
+#include "Tarvo/Snow/SystemSnowPlatform.h"
+#include "Tarvo/Snow/WindowSnowController.h"
 #include "platform/x11/X11Display.h"
 
 #include <QCommandLineParser>
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
         fakePanel->show();
     }
 
-    WindowSnowAdapter snow;
+    WindowSnowController snow(std::make_unique<SystemSnowPlatform>());
     snow.setAvalancheEnabled(true);
     snow.update(true, false, EffectID::snow, parser.value(intensity).toDouble(), parser.isSet(reduceMotion));
     QObject::connect(&app, &QGuiApplication::screenAdded, &app, [&snow] { snow.refreshScreens(); });

@@ -1,4 +1,4 @@
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Toys/WinterToyPanel.h"
 #include "Tarvo/Toys/WinterToys.h"
 #include "platform/layers/MediaClock.h"

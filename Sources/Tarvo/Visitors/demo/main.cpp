@@ -7,7 +7,7 @@
 //   --impatient       every wait of more than 5 s lasts 0.5 s instead
 //   --assets DIR      the resource root holding Santa/ and Yeti/
 //   --seconds S       quit after S seconds (0: run until killed)
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "Tarvo/Visitors/SantaController.h"
 #include "Tarvo/Visitors/ShootingStarsController.h"

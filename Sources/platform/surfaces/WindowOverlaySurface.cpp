@@ -1,6 +1,6 @@
-#include "Tarvo/Overlay/WindowOverlaySurface.h"
+#include "platform/surfaces/WindowOverlaySurface.h"
 
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11OcclusionWatch.h"

@@ -1,4 +1,4 @@
-#include "Tarvo/Snow/WindowSnowAdapter.h"
+#include "Tarvo/App/WindowSnowAdapter.h"
 
 #include "Tarvo/Snow/SystemSnowPlatform.h"
 #include "Tarvo/Snow/WindowSnowController.h"

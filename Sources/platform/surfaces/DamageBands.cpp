@@ -1,4 +1,4 @@
-#include "Tarvo/Overlay/DamageBands.h"
+#include "platform/surfaces/DamageBands.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "Tarvo/Overlay/LayerCoverage.h"
+#include "platform/surfaces/LayerCoverage.h"
 
-#include "Tarvo/Overlay/DamageBands.h"
+#include "platform/surfaces/DamageBands.h"
 #include "platform/layers/DeferredClear.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"

@@ -1,4 +1,4 @@
-#include "Tarvo/Overlay/OverlayWindow.h"
+#include "platform/surfaces/OverlayWindow.h"
 
 #include "platform/layers/DeferredClear.h"
 #include "platform/layers/LayerPainter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarvo/Overlay/OverlaySurface.h"
+#include "platform/surfaces/OverlaySurface.h"
 
 #include <QObject>
 

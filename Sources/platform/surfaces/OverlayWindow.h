@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tarvo/Overlay/DamageBands.h"
-#include "Tarvo/Overlay/LayerCoverage.h"
+#include "platform/surfaces/DamageBands.h"
+#include "platform/surfaces/LayerCoverage.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/StillBackdrop.h"

@@ -1,0 +1,77 @@
+#include "Tarvo/AppWiring.h"
+
+#include "Tarvo/App/AppModel.h"
+#include "Tarvo/App/CityDatabaseGeocoder.h"
+#include "Tarvo/App/LocationProviderSource.h"
+#include "Tarvo/App/MetNorwaySource.h"
+#include "Tarvo/App/OverlayAdapter.h"
+#include "Tarvo/App/ServiceAdapter.h"
+#include "Tarvo/App/SoundEngineDriver.h"
+#include "Tarvo/App/VisitorAdapter.h"
+#include "Tarvo/App/WallpaperManagerDriver.h"
+#include "Tarvo/App/WindowSnowAdapter.h"
+#include "Tarvo/AppWindows.h"
+#include "Tarvo/Menu/AppMenuModel.h"
+#include "Tarvo/Menu/MenuController.h"
+#include "Tarvo/Menu/MenuHeaderView.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
+#include "Tarvo/Services/PromotionStore.h"
+#include "Tarvo/Services/UpdateChecker.h"
+#include "Tarvo/Snow/WindowSnowController.h"
+#include "Tarvo/Toys/WinterToys.h"
+#include "Tarvo/Visitors/SantaController.h"
+#include "Tarvo/Visitors/ShootingStarsController.h"
+#include "Tarvo/Visitors/YetiController.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Every scene picture of the windows comes through the shared, bounded scene
+// library the overlay draws from.
+QImage scenePicture(SceneID scene, bool fullResolution)
+{
+    const std::optional<QImage> picture =
+        fullResolution ? SceneLibrary::shared().image(scene) : SceneLibrary::shared().thumbnail(scene);
+    return picture.value_or(QImage());
+}
+
+} // namespace
+
+AppModelParts AppWiring::parts(SystemEvents* system)
+{
+    AppModelParts parts;
+    parts.overlay = std::make_unique<OverlayAdapter>();
+    auto promotions = std::make_unique<PromotionStore>();
+    parts.promotionStore = promotions.get();
+    parts.promotions = std::make_unique<ServiceAdapter<PromotionStore>>(std::move(promotions));
+    auto updates = std::make_unique<UpdateChecker>();
+    parts.updateChecker = updates.get();
+    parts.updates = std::make_unique<ServiceAdapter<UpdateChecker>>(std::move(updates));
+    parts.yeti = std::make_unique<VisitorAdapter<YetiController>>(std::make_unique<YetiController>());
+    parts.santa = std::make_unique<VisitorAdapter<SantaController>>(std::make_unique<SantaController>());
+    parts.stars = std::make_unique<VisitorAdapter<ShootingStarsController>>(std::make_unique<ShootingStarsController>());
+    auto snow = std::make_unique<WindowSnowAdapter>();
+    snow->controller().setToysFactory(WinterToys::factory());
+    parts.windowSnow = std::move(snow);
+    parts.sound = std::make_unique<SoundEngineDriver>();
+    parts.wallpaper = std::make_unique<WallpaperManagerDriver>();
+    parts.location = std::make_unique<LocationProviderSource>();
+    parts.geocoder = std::make_unique<CityDatabaseGeocoder>();
+    parts.forecast = std::make_unique<MetNorwaySource>();
+    parts.windows = std::make_unique<AppWindows>(&scenePicture);
+    parts.system = system;
+    parts.arguments = QCoreApplication::arguments();
+    return parts;
+}
+
+QObject* AppWiring::menu(AppModel& model)
+{
+    auto* menuModel = new AppMenuModel(model);
+    menuModel->setPromotions(model.promotionStore());
+    menuModel->setUpdates(model.updateChecker());
+    auto* controller = new MenuController(*menuModel);
+    controller->header()->imageView()->setImageSource(&scenePicture);
+    menuModel->setParent(controller);
+    return controller;
+}
