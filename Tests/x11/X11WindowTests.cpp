@@ -359,3 +359,50 @@ TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
     EXPECT_EQ(client->visible, trimmed);
     EXPECT_EQ(client->frame, trimmed);
 }
+
+// i3 leaves a window that went full-screen before its map out of its client
+// lists though it has the focus: the active window still counts, on top.
+TEST_F(X11WindowTest, ActiveWindowMissingFromTheClientListsCountsAsTopmost)
+{
+    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    ASSERT_NE(snapshot, nullptr);
+    auto window = ordinaryWindow(QRect(200, 150, 300, 200), QStringLiteral("Unlisted probe"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const xcb_window_t probe = id(window.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(window.get()); }, 30000));
+
+    xcb_connection_t* c = display->connection();
+    const X11Atoms& atoms = display->atoms();
+    // Lists without the window and the window active, as i3 leaves them.
+    const auto writeLists = [&] {
+        for (xcb_atom_t list : {atoms.netClientListStacking, atoms.netClientList}) {
+            std::vector<uint32_t> ids = rootProperty(list).values32();
+            std::erase(ids, probe);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, display->root(), list, XCB_ATOM_WINDOW, 32,
+                uint32_t(ids.size()), ids.data());
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, display->root(), atoms.netActiveWindow, XCB_ATOM_WINDOW, 32, 1,
+            &probe);
+        display->flush();
+    };
+    const auto topmost = [&] {
+        snapshot->invalidate();
+        const auto& clients = snapshot->current().clients;
+        return !clients.empty() && clients.back().id == probe && clients.back().viewable;
+    };
+    const auto unlisted = [&] { return !rootProperty(atoms.netClientList).contains32(probe); };
+    // The window manager may write its lists again in between: try until
+    // the lists stay as written for the read.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        writeLists();
+        return topmost() && unlisted();
+    }, 30000));
+    // Nothing listed twice once the manager lists it again.
+    window->hide();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(window.get()); }, 30000));
+    snapshot->invalidate();
+    const auto& clients = snapshot->current().clients;
+    EXPECT_EQ(std::count_if(clients.begin(), clients.end(), [&](const auto& client) { return client.id == probe; }), 1);
+}
