@@ -181,6 +181,18 @@ else
   stack
 fi
 
+# Effects in front of the windows stay under the panel (i3bar, which i3
+# keeps out of its client list, is not told apart yet).
+if [ "$desktop" = xfwm4 ]; then
+  front_below_panel() {
+    local top panel
+    top="$(highest "$front")"
+    panel="$(lowest "$panel_pattern")"
+    [ -n "$top" ] && [ -n "$panel" ] && [ "$top" -lt "$panel" ]
+  }
+  if wait_for 30 front_below_panel; then pass "in-front effects below the panel"; else fail "in-front effects over the panel"; stack; fi
+fi
+
 # Nothing behind the window is painted over it: the lower band of its inside
 # (where the ground and toys lie) is still its own magenta, but for a few
 # falling flakes.

@@ -238,6 +238,40 @@ TEST_F(X11WindowTest, InFrontLevelsKeepTheirOrder)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({dockSnow.get(), snowCaps.get()}); }, generousWaitMs));
 }
 
+// Effects in front of the windows stay under a panel; the snow on the panel
+// lies over it.
+TEST_F(X11WindowTest, InFrontEffectsStayUnderPanels)
+{
+    auto window = ordinaryWindow(QRect(100, 100, 500, 400), QStringLiteral("Under the panel"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), generousWaitMs));
+    auto panel = std::make_unique<ProbeWindow>(QColor(40, 40, 40));
+    panel->setFlags(Qt::Window | Qt::FramelessWindowHint);
+    panel->setGeometry(QRect(0, 1040, 1920, 40));
+    const xcb_atom_t dockType = display->atoms().netWmWindowTypeDock;
+    xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id(panel.get()),
+        display->atoms().netWmWindowType, XCB_ATOM_ATOM, 32, 1, &dockType);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({window.get(), panel.get()}); }, generousWaitMs));
+
+    auto dockSnow = surface(WindowLevel::dock() + 1, QRect(600, 1010, 700, 38), Qt::white);
+    auto snowCaps = surface(WindowLevel::floating(), fullScreen, QColor(200, 200, 255));
+    dockSnow->show();
+    snowCaps->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(snowCaps.get(), generousWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ServerStacking::inOrder({window.get(), snowCaps.get(), panel.get(), dockSnow.get()}); },
+        generousWaitMs));
+
+    // Raised, the window goes back under the effects.
+    window->raise();
+    window->requestActivate();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ServerStacking::inOrder({window.get(), snowCaps.get(), panel.get(), dockSnow.get()}); },
+        generousWaitMs));
+}
+
 TEST_F(X11WindowTest, ClicksPassThroughAnInFrontSurface)
 {
     auto below = ordinaryWindow(QRect(300, 300, 500, 350), QStringLiteral("Below"));
