@@ -122,6 +122,14 @@ seen() { stack | cut -d' ' -f4- | grep -q "^$1"; }
 # Lowest and highest place of the windows whose names match.
 lowest() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $1; exit }'; }
 highest() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { h = $1 } END { if (h != "") print h }'; }
+# Every window whose name matches the first pattern below every one matching
+# the second.
+all_below() {
+  local top low
+  top="$(highest "$1")"
+  low="$(lowest "$2")"
+  [ -n "$top" ] && [ -n "$low" ] && [ "$top" -lt "$low" ]
+}
 geometry_of() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $3; exit }'; }
 
 wait_for 60 seen "Tarvo Scene" || { fail "no scene window"; stack; tail -20 "$scratch/tarvo.log"; exit 1; }
@@ -135,13 +143,7 @@ fi
 
 # The scene and everything behind windows stays below the panel.
 if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
-  behind_below_panel() {
-    local top panel
-    top="$(highest "$behind")"
-    panel="$(lowest "$panel_pattern")"
-    [ -n "$top" ] && [ -n "$panel" ] && [ "$top" -lt "$panel" ]
-  }
-  if wait_for 30 behind_below_panel; then pass "scene below the panel"; else fail "scene not below the panel"; stack; fi
+  if wait_for 30 all_below "$behind" "$panel_pattern"; then pass "scene below the panel"; else fail "scene not below the panel"; stack; fi
 fi
 
 # A toy not covered by anything follows a drag. A tree, taken high on its
@@ -184,13 +186,7 @@ fi
 # Effects in front of the windows stay under the panel (i3bar, which i3
 # keeps out of its client list, is not told apart yet).
 if [ "$desktop" = xfwm4 ]; then
-  front_below_panel() {
-    local top panel
-    top="$(highest "$front")"
-    panel="$(lowest "$panel_pattern")"
-    [ -n "$top" ] && [ -n "$panel" ] && [ "$top" -lt "$panel" ]
-  }
-  if wait_for 30 front_below_panel; then pass "in-front effects below the panel"; else fail "in-front effects over the panel"; stack; fi
+  if wait_for 30 all_below "$front" "$panel_pattern"; then pass "in-front effects below the panel"; else fail "in-front effects over the panel"; stack; fi
 fi
 
 # Nothing behind the window is painted over it: the lower band of its inside
