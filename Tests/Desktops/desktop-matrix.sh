@@ -50,10 +50,8 @@ scratch="$(mktemp -d /tmp/tarvo-matrix-XXXXXX)"
 tarvo_pid=""
 window_pid=""
 cleanup() {
-  local pid
-  for pid in $tarvo_pid $window_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
+  # shellcheck disable=SC2086
+  desktop_end $tarvo_pid $window_pid ${full_pid:-}
   desktop_stop
   rm -rf "$scratch"
 }
@@ -62,7 +60,7 @@ desktop_fresh_home "$scratch"
 
 desktop_start_server xvfb || exit 1
 # Services the session bus starts (KDE's, Xfce's) need the display too.
-dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
+timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
   >/dev/null 2>&1
 
 # wait_for SECONDS COMMAND...: until the command succeeds; false when it
@@ -76,8 +74,8 @@ wait_for() {
     sleep 0.2
   done
 }
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-compositor_running() { [ "$("$probe" compositor)" = yes ]; }
+wm_running() { timeout 30 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+compositor_running() { [ "$(timeout 30 "$probe" compositor)" = yes ]; }
 start() {
   "$@" >>"$scratch/desktop.log" 2>&1 &
   desktop_pids+=($!)
@@ -109,7 +107,7 @@ if [ "$compositing" = yes ]; then
 fi
 panel_pattern='^(i3bar|xfce4-panel)'
 if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
-  panel_seen() { "$probe" stack | cut -d' ' -f4- | grep -Eq "$panel_pattern"; }
+  panel_seen() { timeout 30 "$probe" stack | cut -d' ' -f4- | grep -Eq "$panel_pattern"; }
   wait_for 60 panel_seen || echo "note: no panel window seen"
 fi
 
@@ -119,11 +117,19 @@ tarvo_pid=$!
 status=0
 pass() { echo "PASS $desktop: $*"; }
 fail() { echo "FAIL $desktop: $*"; status=1; }
-stack() { "$probe" stack; }
+stack() { timeout 30 "$probe" stack; }
 seen() { stack | cut -d' ' -f4- | grep -q "^$1"; }
 # Lowest and highest place of the windows whose names match.
 lowest() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $1; exit }'; }
 highest() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { h = $1 } END { if (h != "") print h }'; }
+# Every window whose name matches the first pattern below every one matching
+# the second.
+all_below() {
+  local top low
+  top="$(highest "$1")"
+  low="$(lowest "$2")"
+  [ -n "$top" ] && [ -n "$low" ] && [ "$top" -lt "$low" ]
+}
 geometry_of() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $3; exit }'; }
 
 wait_for 60 seen "Tarvo Scene" || { fail "no scene window"; stack; tail -20 "$scratch/tarvo.log"; exit 1; }
@@ -137,13 +143,7 @@ fi
 
 # The scene and everything behind windows stays below the panel.
 if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
-  behind_below_panel() {
-    local top panel
-    top="$(highest "$behind")"
-    panel="$(lowest "$panel_pattern")"
-    [ -n "$top" ] && [ -n "$panel" ] && [ "$top" -lt "$panel" ]
-  }
-  if wait_for 30 behind_below_panel; then pass "scene below the panel"; else fail "scene not below the panel"; stack; fi
+  if wait_for 30 all_below "$behind" "$panel_pattern"; then pass "scene below the panel"; else fail "scene not below the panel"; stack; fi
 fi
 
 # A toy not covered by anything follows a drag. A tree, taken high on its
@@ -154,7 +154,7 @@ if [ -n "$tree" ]; then
   tree_at="$(geometry_of "^$tree\$")"
   IFS='x+' read -r bw bh bx by <<<"$tree_at"
   bcx=$(( bx + bw / 2 )); bcy=$(( by + bh * 2 / 5 ))
-  xdotool mousemove "$bcx" "$bcy" mousedown 1 mousemove $(( bcx + 30 )) $(( bcy - 10 )) \
+  timeout 30 xdotool mousemove "$bcx" "$bcy" mousedown 1 mousemove $(( bcx + 30 )) $(( bcy - 10 )) \
     mousemove $(( bcx + 120 )) $(( bcy - 30 )) mouseup 1
   tree_moved() { [ "$(geometry_of "^$tree\$")" != "$tree_at" ]; }
   if wait_for 30 tree_moved; then pass "a toy follows a drag"; else fail "a drag on $tree did not move it"; fi
@@ -183,20 +183,34 @@ else
   stack
 fi
 
+# Effects in front of the windows stay under the panel (i3bar, which i3
+# keeps out of its client list, is not told apart yet).
+if [ "$desktop" = xfwm4 ]; then
+  if wait_for 30 all_below "$front" "$panel_pattern"; then pass "in-front effects below the panel"; else fail "in-front effects over the panel"; stack; fi
+fi
+
 # Nothing behind the window is painted over it: the lower band of its inside
 # (where the ground and toys lie) is still its own magenta, but for a few
 # falling flakes.
-read -r X Y WIDTH HEIGHT < <(xwininfo -id "$window_id" 2>/dev/null | awk '
+read -r X Y WIDTH HEIGHT < <(timeout 30 xwininfo -id "$window_id" 2>/dev/null | awk '
   /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
   /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+# A compositing manager shows a newly mapped window on a later frame (mutter
+# on software GL takes up to half a minute on a busy machine): the screen is read
+# again until the window shows or the limit passes.
 shot="$scratch/shot.png"
-import -window root "$shot" 2>/dev/null
-if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
-  band_h=$(( HEIGHT / 4 ))
-  magenta="$(convert "$shot" -crop "${WIDTH}x${band_h}+${X}+$(( Y + HEIGHT - band_h ))" +repage \
+magenta=""
+band_is_magenta() {
+  timeout 60 import -window root "$shot" 2>/dev/null || return 1
+  local band_h=$(( HEIGHT / 4 ))
+  magenta="$(timeout 60 convert "$shot" -crop "${WIDTH}x${band_h}+${X}+$(( Y + HEIGHT - band_h ))" +repage \
     -fuzz 8% -fill white -opaque '#ff00ff' -fill black +opaque white -format '%[fx:mean]' info:)"
-  if awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'; then
-    pass "nothing behind painted over the window (magenta $magenta)"
+  awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'
+}
+if [ -n "${WIDTH:-}" ]; then
+  shot_start="$(date +%s)"
+  if wait_for 60 band_is_magenta; then
+    pass "nothing behind painted over the window (magenta $magenta, after $(( $(date +%s) - shot_start )) s)"
   else
     fail "surfaces behind painted over the window (magenta $magenta)"
   fi
@@ -206,7 +220,7 @@ fi
 # The scene shows where no window covers it: the top right corner of the
 # screen is not left black.
 if [ -f "$shot" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
-  black="$(convert "$shot" -crop 300x300+1600+60 +repage -fuzz 3% -fill white -opaque black \
+  black="$(timeout 60 convert "$shot" -crop 300x300+1600+60 +repage -fuzz 3% -fill white -opaque black \
     -fill black +opaque white -format '%[fx:mean]' info:)"
   if awk -v b="$black" 'BEGIN { exit !(b < 0.5) }'; then
     pass "the scene shows beside the window (black $black)"
@@ -221,7 +235,7 @@ fi
 
 # A click under the in-front effects reaches the window.
 if [ -n "${WIDTH:-}" ]; then
-  xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT / 3 )) click 1
+  timeout 30 xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT / 3 )) click 1
   if wait_for 30 grep -q '^release' "$scratch/window.out"; then pass "a click reaches the window"; else fail "a click never reached the window"; fi
 fi
 
@@ -240,7 +254,7 @@ if [ -n "$toy" ] && [ -n "${WIDTH:-}" ]; then
   cx=$(( tx + tw / 2 )); cy=$(( ty + th / 2 ))
   if [ "$cx" -gt "$X" ] && [ "$cx" -lt $(( X + WIDTH )) ] && [ "$cy" -gt "$Y" ] && [ "$cy" -lt $(( Y + HEIGHT )) ]; then
     presses_before="$(grep -c '^release' "$scratch/window.out")"
-    xdotool mousemove "$cx" "$cy" mousedown 1 mousemove $(( cx + 60 )) "$cy" mousemove $(( cx + 150 )) "$cy" mouseup 1
+    timeout 30 xdotool mousemove "$cx" "$cy" mousedown 1 mousemove $(( cx + 60 )) "$cy" mousemove $(( cx + 150 )) "$cy" mouseup 1
     released() { [ "$(grep -c '^release' "$scratch/window.out")" -gt "$presses_before" ]; }
     if wait_for 30 released && [ "$(geometry_of '^Tarvo Toy ')" = "$toy" ]; then
       pass "a drag on the window leaves the toy alone"
@@ -271,7 +285,8 @@ if [ "$compositing" = no ]; then
   else
     fail "under a full-screen window Tarvo uses $percent % of a core"
   fi
-  kill "$full_pid" 2>/dev/null; wait "$full_pid" 2>/dev/null
+  desktop_end "$full_pid"
+  full_pid=""
 fi
 
 kill -0 "$tarvo_pid" 2>/dev/null || { fail "Tarvo ended"; tail -20 "$scratch/tarvo.log"; tarvo_pid=""; }

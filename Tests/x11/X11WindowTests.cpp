@@ -238,6 +238,40 @@ TEST_F(X11WindowTest, InFrontLevelsKeepTheirOrder)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({dockSnow.get(), snowCaps.get()}); }, generousWaitMs));
 }
 
+// Effects in front of the windows stay under a panel; the snow on the panel
+// lies over it.
+TEST_F(X11WindowTest, InFrontEffectsStayUnderPanels)
+{
+    auto window = ordinaryWindow(QRect(100, 100, 500, 400), QStringLiteral("Under the panel"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), generousWaitMs));
+    auto panel = std::make_unique<ProbeWindow>(QColor(40, 40, 40));
+    panel->setFlags(Qt::Window | Qt::FramelessWindowHint);
+    panel->setGeometry(QRect(0, 1040, 1920, 40));
+    const xcb_atom_t dockType = display->atoms().netWmWindowTypeDock;
+    xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id(panel.get()),
+        display->atoms().netWmWindowType, XCB_ATOM_ATOM, 32, 1, &dockType);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({window.get(), panel.get()}); }, generousWaitMs));
+
+    auto dockSnow = surface(WindowLevel::dock() + 1, QRect(600, 1010, 700, 38), Qt::white);
+    auto snowCaps = surface(WindowLevel::floating(), fullScreen, QColor(200, 200, 255));
+    dockSnow->show();
+    snowCaps->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(snowCaps.get(), generousWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ServerStacking::inOrder({window.get(), snowCaps.get(), panel.get(), dockSnow.get()}); },
+        generousWaitMs));
+
+    // Raised, the window goes back under the effects.
+    window->raise();
+    window->requestActivate();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ServerStacking::inOrder({window.get(), snowCaps.get(), panel.get(), dockSnow.get()}); },
+        generousWaitMs));
+}
+
 TEST_F(X11WindowTest, ClicksPassThroughAnInFrontSurface)
 {
     auto below = ordinaryWindow(QRect(300, 300, 500, 350), QStringLiteral("Below"));
@@ -358,4 +392,51 @@ TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
     const Rect trimmed(c.minX() + 10, c.minY() + 8, c.width() - 22, c.height() - 22);
     EXPECT_EQ(client->visible, trimmed);
     EXPECT_EQ(client->frame, trimmed);
+}
+
+// i3 leaves a window that went full-screen before its map out of its client
+// lists though it has the focus: the active window still counts, on top.
+TEST_F(X11WindowTest, ActiveWindowMissingFromTheClientListsCountsAsTopmost)
+{
+    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    ASSERT_NE(snapshot, nullptr);
+    auto window = ordinaryWindow(QRect(200, 150, 300, 200), QStringLiteral("Unlisted probe"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const xcb_window_t probe = id(window.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(window.get()); }, 30000));
+
+    xcb_connection_t* c = display->connection();
+    const X11Atoms& atoms = display->atoms();
+    // Lists without the window and the window active, as i3 leaves them.
+    const auto writeLists = [&] {
+        for (xcb_atom_t list : {atoms.netClientListStacking, atoms.netClientList}) {
+            std::vector<uint32_t> ids = rootProperty(list).values32();
+            std::erase(ids, probe);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, display->root(), list, XCB_ATOM_WINDOW, 32,
+                uint32_t(ids.size()), ids.data());
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, display->root(), atoms.netActiveWindow, XCB_ATOM_WINDOW, 32, 1,
+            &probe);
+        display->flush();
+    };
+    const auto topmost = [&] {
+        snapshot->invalidate();
+        const auto& clients = snapshot->current().clients;
+        return !clients.empty() && clients.back().id == probe && clients.back().viewable;
+    };
+    const auto unlisted = [&] { return !rootProperty(atoms.netClientList).contains32(probe); };
+    // The window manager may write its lists again in between: try until
+    // the lists stay as written for the read.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        writeLists();
+        return topmost() && unlisted();
+    }, 30000));
+    // Nothing listed twice once the manager lists it again.
+    window->hide();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(window.get()); }, 30000));
+    snapshot->invalidate();
+    const auto& clients = snapshot->current().clients;
+    EXPECT_EQ(std::count_if(clients.begin(), clients.end(), [&](const auto& client) { return client.id == probe; }), 1);
 }

@@ -147,14 +147,33 @@ audio_start() {
   desktop_started_audio=yes
 }
 
-desktop_stop() {
-  local pid
-  for pid in "${desktop_pids[@]}"; do
+# desktop_alive PID: the process runs (a zombie waiting to be reaped does not).
+desktop_alive() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+  stat="${stat##*) }"
+  [ -n "$stat" ] && [ "${stat%% *}" != Z ]
+}
+
+# desktop_end PID...: asks the processes to end and waits for them, killing
+# any still running after ten seconds, so no stuck program holds up teardown.
+desktop_end() {
+  local pid i
+  for pid in "$@"; do
     kill "$pid" 2>/dev/null || true
   done
-  for pid in "${desktop_pids[@]}"; do
+  for pid in "$@"; do
+    for i in $(seq 1 100); do
+      desktop_alive "$pid" || break
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+}
+
+desktop_stop() {
+  desktop_end "${desktop_pids[@]}"
   desktop_pids=()
   if [ "${desktop_started_audio:-}" = yes ]; then
     pulseaudio --kill 2>/dev/null || true

@@ -384,6 +384,8 @@ struct X11Stacking::Stacking
     QHash<xcb_window_t, int> position;
     std::vector<bool> viewable;
     std::vector<bool> overrideRedirect;
+    // Holds a dock-type client (a panel or bar).
+    std::vector<bool> dock;
     // Every managed client with the root child that holds it (none when it
     // is not on screen) and whether it is a desktop-type window.
     std::vector<xcb_window_t> clients;
@@ -469,10 +471,13 @@ void X11Stacking::restackNow()
         stacking.viewable.push_back(child.viewable);
         stacking.overrideRedirect.push_back(child.overrideRedirect);
     }
+    stacking.dock.assign(stacking.children.size(), false);
     for (const X11WindowSnapshot::Client& client : state.clients) {
         stacking.clients.push_back(client.id);
         stacking.holder.push_back(client.holder);
         stacking.desktopType.push_back(client.hasType(atoms.netWmWindowTypeDesktop));
+        if (const int at = stacking.at(client.holder); at >= 0 && client.hasType(atoms.netWmWindowTypeDock))
+            stacking.dock[size_t(at)] = true;
     }
     // Our desktop-type windows the window manager does not list yet.
     for (const Entry* entry : desktopTyped) {
@@ -596,17 +601,45 @@ bool X11Stacking::keepInFront(const std::vector<const Entry*>& ours, const Stack
 {
     if (ours.empty())
         return false;
-    // Above every window that is not override-redirect, in level order.
-    // Other programs' menus and tooltips may stay above us.
+    // Above every window that is not override-redirect, in level order; but
+    // surfaces below the dock level (the weather, the snow on windows) stay
+    // under the panels, and only those at it or above (the snow on a panel)
+    // go over them. Other programs' menus and tooltips may stay above us.
     const std::vector<xcb_window_t>& children = stacking.children;
     int topManaged = -1;
+    int topOrdinary = -1;
     for (size_t i = 0; i < children.size(); ++i) {
-        if (stacking.viewable[i] && !stacking.overrideRedirect[i] && !stacking.ours.contains(children[i]))
-            topManaged = int(i);
+        if (!stacking.viewable[i] || stacking.overrideRedirect[i] || stacking.ours.contains(children[i]))
+            continue;
+        topManaged = int(i);
+        if (!stacking.dock[i])
+            topOrdinary = int(i);
     }
-    if (ascendingBetween(stacking.places(ours), topManaged, int(children.size())))
+    int lowestPanel = -1;
+    for (int i = topOrdinary + 1; i <= topManaged; ++i) {
+        if (stacking.viewable[size_t(i)] && stacking.dock[size_t(i)]) {
+            lowestPanel = i;
+            break;
+        }
+    }
+    std::vector<const Entry*> under, over;
+    for (const Entry* entry : ours)
+        (entry->level < WindowLevel::dock() && lowestPanel >= 0 ? under : over).push_back(entry);
+    const std::vector<int> underPlaces = stacking.places(under);
+    const int overFloor = underPlaces.empty() ? topManaged : std::max(topManaged, underPlaces.back());
+    if (ascendingBetween(underPlaces, topOrdinary, lowestPanel)
+        && ascendingBetween(stacking.places(over), overFloor, int(children.size())))
         return false;
-    stackRun(X11Display::instance()->connection(), ids(ours),
+    xcb_connection_t* connection = X11Display::instance()->connection();
+    if (!under.empty()) {
+        // Directly below the lowest panel over the user's windows.
+        const uint32_t values[] = {children[size_t(lowestPanel)], XCB_STACK_MODE_BELOW};
+        configureChecked(
+            connection, under.front()->id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        for (size_t i = 1; i < under.size(); ++i)
+            stackAbove(connection, under[i]->id, under[i - 1]->id);
+    }
+    stackRun(connection, ids(over),
         topManaged >= 0 ? children[size_t(topManaged)] : xcb_window_t(XCB_WINDOW_NONE), XCB_STACK_MODE_ABOVE);
     return true;
 }

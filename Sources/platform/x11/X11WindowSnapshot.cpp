@@ -44,7 +44,8 @@ X11WindowSnapshot::X11WindowSnapshot()
     X11Display* display = X11Display::instance();
     xcb_connection_t* c = display->connection();
     const X11Atoms& atoms = display->atoms();
-    m_rootAtoms = {atoms.netClientListStacking, atoms.netClientList, display->atom("_NET_CURRENT_DESKTOP")};
+    m_rootAtoms = {atoms.netClientListStacking, atoms.netClientList, atoms.netActiveWindow,
+        display->atom("_NET_CURRENT_DESKTOP")};
     m_clientAtoms = {atoms.netFrameExtents, atoms.gtkFrameExtents, atoms.netWmDesktop, atoms.netWmState,
         atoms.netWmPid, atoms.netWmWindowType, display->atom("_NET_WM_WINDOW_OPACITY"),
         display->atom("_NET_WM_STRUT_PARTIAL"), display->atom("_NET_WM_STRUT")};
@@ -141,10 +142,18 @@ void X11WindowSnapshot::readClients()
     const int stackingIndex = rootBatch.add(root, atoms.netClientListStacking, XCB_ATOM_WINDOW);
     const int listIndex = rootBatch.add(root, atoms.netClientList, XCB_ATOM_WINDOW);
     const int desktopIndex = rootBatch.add(root, display->atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 1);
+    const int activeIndex = rootBatch.add(root, atoms.netActiveWindow, XCB_ATOM_WINDOW, 1);
     rootBatch.run();
     // A manager that keeps no stacking list still lists its clients.
     const X11Property& stacking = rootBatch.at(stackingIndex);
-    const std::vector<uint32_t> ids = (stacking.exists ? stacking : rootBatch.at(listIndex)).values32();
+    std::vector<uint32_t> ids = (stacking.exists ? stacking : rootBatch.at(listIndex)).values32();
+    // i3 leaves a window that asked to be full-screen before its map out of
+    // both lists until something else changes, though it has the focus and
+    // the screen: the active window counts as the topmost client then.
+    const std::vector<uint32_t> active = rootBatch.at(activeIndex).values32();
+    if (active.size() == 1 && active.front() != XCB_WINDOW_NONE && active.front() != root
+        && std::find(ids.begin(), ids.end(), active.front()) == ids.end())
+        ids.push_back(active.front());
     const X11Property& desktop = rootBatch.at(desktopIndex);
     m_state.currentDesktop = desktop.exists && desktop.values32().size() == 1
         ? std::optional<uint32_t>(desktop.value32()) : std::nullopt;
