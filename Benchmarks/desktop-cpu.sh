@@ -10,59 +10,20 @@
 #
 #   Benchmarks/desktop-cpu.sh [seconds]      (TARVO_BUILD_DIR selects the build)
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TARVO_BUILD_DIR:-$here/build}"
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib/bench.sh"
 seconds="${1:-20}"
 warmup=3
-demo="$build/Sources/Tarvo/Overlay/demo/tarvo-overlay-demo"
-tarvo="$build/Sources/Tarvo/tarvo"
-
-if [ ! -x "$demo" ]; then
-  echo "Build the demo first: $demo is missing." >&2
-  exit 1
-fi
-
-xsnow_bin="$(command -v xsnow || true)"
-[ -z "$xsnow_bin" ] && [ -x /usr/games/xsnow ] && xsnow_bin=/usr/games/xsnow
-if [ -z "$xsnow_bin" ]; then
-  echo "Installing xsnow (Debian package) for the comparison..." >&2
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get install -y xsnow >/dev/null
-  xsnow_bin=/usr/games/xsnow
-fi
-
-source "$here/scripts/lib/desktop.sh"
-scratch="$(mktemp -d /tmp/tarvo-cpu-XXXXXX)"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  desktop_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+demo="$bench_build/Sources/Tarvo/Overlay/demo/tarvo-overlay-demo"
+tarvo="$bench_build/Sources/Tarvo/tarvo"
+bench_need "$demo" "the demo"
+bench_find_xsnow
 
 # Both programs get a private home: xsnow must neither read nor write the
 # user's settings.
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+bench_private cpu
 
 desktop_start yes
 xserver_pid="${desktop_pids[0]}"
-ticks_per_second="$(getconf CLK_TCK)"
-
-# utime + stime of a process, in clock ticks.
-cpu_ticks() {
-  local stat
-  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || { echo 0; return; }
-  # Fields after the command name (which may hold spaces): state is the
-  # 3rd field of the line, utime the 14th and stime the 15th.
-  set -- ${stat##*) }
-  echo $(( ${12} + ${13} ))
-}
 
 # Runs a command, waits out the warm-up, and sets `usage` to the CPU percent
 # of one core it used over the measured span and `xusage` to the X server's.
@@ -82,13 +43,11 @@ measure() {
   sleep "$seconds"
   end="$(cpu_ticks "$pid")"
   xend="$(cpu_ticks "$xserver_pid")"
-  rss_kb="$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)"
+  rss="$(rss_kb "$pid")"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  usage="$(awk -v a="$start" -v b="$end" -v hz="$ticks_per_second" -v s="$seconds" \
-    'BEGIN { printf "%.1f", (b - a) * 100 / hz / s }')"
-  xusage="$(awk -v a="$xstart" -v b="$xend" -v hz="$ticks_per_second" -v s="$seconds" \
-    'BEGIN { printf "%.1f", (b - a) * 100 / hz / s }')"
+  usage="$(cpu_percent "$start" "$end" "$seconds")"
+  xusage="$(cpu_percent "$xstart" "$xend" "$seconds")"
 }
 
 # The same scene for both: an ordinary window on the desktop.
@@ -103,12 +62,9 @@ theirs="$usage" theirs_x="$xusage"
 measure "$demo" --particles 1500 --still
 still="$usage"
 
-# Tarvo asks for a forecast at start; here every request goes to a proxy
-# that refuses, so nothing leaves the machine.
-export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
-unset no_proxy NO_PROXY
+bench_refuse_network
 measure "$tarvo" --skip-onboarding --snow
-tarvo_snow="$usage" tarvo_snow_x="$xusage" tarvo_rss=$((rss_kb / 1024))
+tarvo_snow="$usage" tarvo_snow_x="$xusage" tarvo_rss=$((rss / 1024))
 measure "$tarvo" --skip-onboarding --effect clear
 tarvo_clear="$usage"
 

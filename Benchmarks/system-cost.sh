@@ -23,23 +23,11 @@ warmup="${2:-8}"
 desktops="${3:-picom xfwm4}"
 effects="${TARVO_EFFECTS:-snow rain storm mist leaves petals fireflies clouds clear}"
 
-xsnow_bin="$(command -v xsnow || true)"
-[ -z "$xsnow_bin" ] && [ -x /usr/games/xsnow ] && xsnow_bin=/usr/games/xsnow
-if [ -z "$xsnow_bin" ]; then
-  echo "Installing xsnow (Debian package) for the comparison..." >&2
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends xsnow >/dev/null
-  xsnow_bin=/usr/games/xsnow
-fi
-
 # The private home, scratch space, test display, cpu_ticks and rss_kb; its
 # exit trap ends what extra_pids holds and the display.
 source "$here/Benchmarks/winter/common.sh"
-# Tarvo asks for a forecast at start; every request goes to a proxy that
-# refuses, so nothing leaves the machine.
-export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
-unset no_proxy NO_PROXY
+bench_find_xsnow
+bench_refuse_network
 
 # Ends the ordinary windows and the display between desktops.
 cleanup() {
@@ -50,10 +38,7 @@ cleanup() {
   desktop_stop
 }
 
-percent() {
-  awk -v a="$1" -v b="$2" -v hz="$ticks_per_second" -v s="$seconds" \
-    'BEGIN { printf "%.1f", (b - a) * 100 / hz / s }'
-}
+percent() { cpu_percent "$1" "$2" "$seconds"; }
 
 # Starts the display with the named desktop; sets xserver_pid and
 # compositor_pid.

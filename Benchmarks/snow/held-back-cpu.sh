@@ -6,23 +6,11 @@
 # manager can stand in for openbox (TARVO_BENCH_WM=fluxbox).
 #   Benchmarks/snow/held-back-cpu.sh [seconds]   (TARVO_BUILD_DIR selects the build)
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${TARVO_BUILD_DIR:-$here/build}"
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/lib/bench.sh"
 seconds="${1:-20}"
-tarvo="$build/Sources/Tarvo/tarvo"
-[ -x "$tarvo" ] || { echo "Build Tarvo first: $tarvo is missing." >&2; exit 1; }
-source "$here/scripts/lib/desktop.sh"
-scratch="$(mktemp -d /tmp/tarvo-held-cpu-XXXXXX)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  desktop_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+tarvo="$bench_build/Sources/Tarvo/tarvo"
+bench_need "$tarvo" Tarvo
+bench_private held-cpu
 desktop_start no >/dev/null
 xserver="${desktop_pids[0]}"
 wm="${TARVO_BENCH_WM:-openbox}"
@@ -31,16 +19,13 @@ if [ "$wm" != openbox ]; then
   "$wm" >/dev/null 2>&1 & pids+=($!)
   sleep 2
 fi
-hz="$(getconf CLK_TCK)"
-cpu_ticks() { local s; s="$(cat "/proc/$1/stat")"; set -- ${s##*) }; echo $(( ${12} + ${13} )); }
 # measure pid -> "tarvo% xserver%" over the span
 measure() {
   local a b xa xb
   a="$(cpu_ticks "$1")"; xa="$(cpu_ticks "$xserver")"
   sleep "$seconds"
   b="$(cpu_ticks "$1")"; xb="$(cpu_ticks "$xserver")"
-  awk -v t=$((b - a)) -v x=$((xb - xa)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "%.2f %% of one core (X server %.2f %%)", 100 * t / hz / s, 100 * x / hz / s }'
+  echo "$(cpu_percent "$a" "$b" "$seconds" 2) % of one core (X server $(cpu_percent "$xa" "$xb" "$seconds" 2) %)"
 }
 
 xmessage -geometry 640x240+640+380 "An ordinary window." & pids+=($!)

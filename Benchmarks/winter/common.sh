@@ -1,14 +1,10 @@
-# Shared by soak.sh and winter/fullscreen-cpu.sh: a private home, the test
-# display, the Tarvo process and its samples.
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-[ -f "$here/scripts/lib/desktop.sh" ] || here="$(cd "$here/.." && pwd)"
-build="${TARVO_BUILD_DIR:-$here/build}"
+# Shared by soak.sh, system-cost.sh and winter/fullscreen-cpu.sh: a private
+# home, the test display, the Tarvo process and its samples.
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/lib/bench.sh"
+here="$bench_root"
+build="$bench_build"
 tarvo_bin="$build/Sources/Tarvo/tarvo"
-if [ ! -x "$tarvo_bin" ]; then
-  echo "Build Tarvo first: $tarvo_bin is missing." >&2
-  exit 1
-fi
-source "$here/scripts/lib/desktop.sh"
+bench_need "$tarvo_bin" Tarvo
 scratch="$(mktemp -d /tmp/tarvo-winter-XXXXXX)"
 extra_pids=()
 tarvo_pid=""
@@ -26,18 +22,6 @@ export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
-ticks_per_second="$(getconf CLK_TCK)"
-
-cpu_ticks() {
-  local stat
-  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || { echo 0; return; }
-  set -- ${stat##*) }
-  echo $(( ${12} + ${13} ))
-}
-
-rss_kb() {
-  awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0
-}
 
 # start_tarvo ARGS...: a fresh Tarvo on the test display.
 start_tarvo() {
@@ -67,12 +51,9 @@ measure_cpu() {
   before="$(cpu_ticks "$tarvo_pid")"
   sleep "$seconds"
   after="$(cpu_ticks "$tarvo_pid")"
-  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+  cpu_percent "$before" "$after" "$seconds" 2
 }
 
 surface_probe="$build/Tests/Winter/tarvo_surface_probe"
-if [ ! -x "$surface_probe" ]; then
-  echo "Build the tests first: $surface_probe is missing." >&2
-  exit 1
-fi
+bench_need "$surface_probe" "the tests"
 source "$here/scripts/lib/surfaces.sh"

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -75,6 +76,8 @@ PopUpButton::PopUpButton(QWidget* parent)
                                  " border: 1px solid %3; outline: none; padding: 3px;"
                                  " selection-background-color: %5; selection-color: black; }"
                                  "QComboBox QAbstractItemView::item { padding: 0px 8px; border-radius: 4px; }"
+                                 // An item rule of its own hides the palette's highlight.
+                                 "QComboBox QAbstractItemView::item:selected { background-color: %5; color: black; }"
                                  "QComboBox QScrollBar:vertical { background: transparent; width: 10px;"
                                  " margin: 2px 2px 2px 0px; }"
                                  "QComboBox QScrollBar::handle:vertical { background: %7; border-radius: 4px;"
@@ -87,6 +90,38 @@ PopUpButton::PopUpButton(QWidget* parent)
                            css(QColor::fromRgbF(1, 1, 1, 0.11f)), css(FocusRing::color()), css(Palette::panel()),
                            css(handle)));
     view()->setItemDelegate(new PopUpRowDelegate(this));
+}
+
+void PopUpButton::showPopup()
+{
+    QComboBox::showPopup();
+    QAbstractItemView* list = view();
+    QWidget* popup = list->window();
+    QRect frame = popup->geometry();
+
+    // The list opens as wide as the box; its rows want room for the longest
+    // title and the check mark.
+    int rowWidth = 0;
+    int rowHeight = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QSize hint = list->sizeHintForIndex(model()->index(i, modelColumn(), rootModelIndex()));
+        rowWidth = std::max(rowWidth, hint.width());
+        rowHeight = std::max(rowHeight, hint.height());
+    }
+    frame.setWidth(frame.width() + std::max(0, rowWidth - list->viewport()->width()));
+
+    // A list that scrolls shows whole rows: the part-row at its far end goes,
+    // from the edge away from the box.
+    const int part = rowHeight > 0 && list->verticalScrollBar()->maximum() > 0
+        ? list->viewport()->height() % rowHeight
+        : 0;
+    if (frame.center().y() >= mapToGlobal(rect().center()).y())
+        frame.setBottom(frame.bottom() - part);
+    else
+        frame.setTop(frame.top() + part);
+    if (frame != popup->geometry())
+        popup->setGeometry(frame);
+    list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void PopUpButton::paintEvent(QPaintEvent* event)
