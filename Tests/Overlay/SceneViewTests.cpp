@@ -8,11 +8,9 @@
 #include "platform/layers/LayerPainter.h"
 #include "platform/layers/Transition.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -77,18 +75,6 @@ protected:
         file.write("not a picture at all");
     }
 
-    // Applies and, when the picture is being decoded, waits for it to
-    // arrive (each decode is announced once).
-    static void applyAndWait(SceneRenderView& view, SceneID scene, BackgroundMode mode = BackgroundMode::scene)
-    {
-        QSignalSpy decoded(&SceneLibrary::shared(), &SceneLibrary::imageDecoded);
-        view.apply(scene, mode, true);
-        if (view.pendingScene()) {
-            ASSERT_TRUE(decoded.wait(30000));
-        }
-        EXPECT_FALSE(view.pendingScene());
-    }
-
     QTemporaryDir root;
 };
 
@@ -138,7 +124,7 @@ QColor pixelAt(const Layer& layer, QSize size, QPoint at)
 TEST_F(SceneFiles, MissingPictureShowsTheGradientAndIsTriedAgain)
 {
     SceneRenderView view(QSizeF(200, 100));
-    applyAndWait(view, SceneID::stormCabin);
+    view.apply(SceneID::stormCabin, BackgroundMode::scene, true);
     EXPECT_FALSE(view.isHidden());
     EXPECT_FALSE(view.loadedScene());
     EXPECT_TRUE(view.backgroundLayer()->contents().isNull());
@@ -158,7 +144,7 @@ TEST_F(SceneFiles, MissingPictureShowsTheGradientAndIsTriedAgain)
     EXPECT_EQ(top.alpha(), 255);
 
     writePicture(SceneID::stormCabin, QColor(200, 40, 40));
-    applyAndWait(view, SceneID::stormCabin);
+    view.apply(SceneID::stormCabin, BackgroundMode::scene, true);
     EXPECT_EQ(view.loadedScene(), SceneID::stormCabin);
     EXPECT_EQ(view.backgroundLayer()->animation(QStringLiteral("scene-fade")), nullptr);   // the first shows at once
     const QColor shown = pixelAt(*view.layer(), QSize(200, 100), QPoint(100, 50));
@@ -171,10 +157,10 @@ TEST_F(SceneFiles, OnlyReplacingOnePictureByAnotherFades)
     writePicture(SceneID::winterCabin, Qt::red);
     writePicture(SceneID::koiGarden, Qt::green);
     SceneRenderView view(QSizeF(160, 100));
-    applyAndWait(view, SceneID::winterCabin);
+    view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
     EXPECT_EQ(view.backgroundLayer()->contents().size(), QSize(160, 100));   // fitted to the view
 
-    applyAndWait(view, SceneID::koiGarden);
+    view.apply(SceneID::koiGarden, BackgroundMode::scene, true);
     const auto* fade = dynamic_cast<const Transition*>(view.backgroundLayer()->animation(QStringLiteral("scene-fade")));
     ASSERT_NE(fade, nullptr);
     EXPECT_DOUBLE_EQ(fade->duration(), 1.1);
@@ -200,85 +186,6 @@ TEST_F(SceneFiles, OnlyReplacingOnePictureByAnotherFades)
     view.apply(SceneID::koiGarden, BackgroundMode::scene, true);
     EXPECT_FALSE(view.backgroundLayer()->hasAnimations());
     EXPECT_EQ(view.loadedScene(), SceneID::koiGarden);
-}
-
-TEST_F(SceneFiles, PicturesDecodeOffTheGuiThreadAndArriveBySignal)
-{
-    writePicture(SceneID::winterCabin, Qt::red);
-    writePicture(SceneID::koiGarden, Qt::green);
-    writePicture(SceneID::winterVillage, Qt::blue);
-    SceneLibrary& library = SceneLibrary::shared();
-    QSignalSpy decoded(&library, &SceneLibrary::imageDecoded);
-
-    // Two screens asking for the same picture share one decode; neither
-    // shows anything until it arrives.
-    SceneRenderView first(QSizeF(160, 100));
-    SceneRenderView second(QSizeF(160, 100));
-    first.apply(SceneID::winterCabin, BackgroundMode::scene, true);
-    second.apply(SceneID::winterCabin, BackgroundMode::scene, true);
-    EXPECT_EQ(library.decodesInFlight(), 1);
-    EXPECT_EQ(first.pendingScene(), SceneID::winterCabin);
-    EXPECT_FALSE(first.loadedScene());
-    EXPECT_TRUE(first.backgroundLayer()->contents().isNull());
-    ASSERT_TRUE(decoded.wait(30000));
-    EXPECT_EQ(decoded.count(), 1);
-    EXPECT_EQ(first.loadedScene(), SceneID::winterCabin);
-    EXPECT_EQ(second.loadedScene(), SceneID::winterCabin);
-    EXPECT_EQ(library.imageCache().count(), 1);
-    EXPECT_EQ(first.backgroundLayer()->animation(QStringLiteral("scene-fade")), nullptr);
-
-    // While the next picture decodes the old one stays; a newer choice made
-    // meanwhile wins over the one still arriving, and fades in from the old.
-    first.apply(SceneID::koiGarden, BackgroundMode::scene, true);
-    first.apply(SceneID::winterVillage, BackgroundMode::scene, true);
-    EXPECT_EQ(first.loadedScene(), SceneID::winterCabin);
-    EXPECT_GT(first.backgroundLayer()->contents().pixelColor(0, 0).red(), 240);
-    decoded.clear();
-    while (library.decodesInFlight() > 0) {
-        ASSERT_TRUE(decoded.wait(30000));
-    }
-    EXPECT_EQ(first.loadedScene(), SceneID::winterVillage);
-    EXPECT_GT(first.backgroundLayer()->contents().pixelColor(0, 0).blue(), 240);
-    const auto* fade = dynamic_cast<const Transition*>(first.backgroundLayer()->animation(QStringLiteral("scene-fade")));
-    ASSERT_NE(fade, nullptr);
-    EXPECT_GT(fade->fromContents().pixelColor(0, 0).red(), 240);
-
-    // Leaving scene mode while a picture decodes drops the wait.
-    library.removeAllForTesting();
-    first.apply(SceneID::koiGarden, BackgroundMode::scene, true);
-    first.apply(SceneID::koiGarden, BackgroundMode::desktop, true);
-    EXPECT_FALSE(first.pendingScene());
-    decoded.clear();
-    while (library.decodesInFlight() > 0) {
-        ASSERT_TRUE(decoded.wait(30000));
-    }
-    EXPECT_FALSE(first.loadedScene());
-    EXPECT_TRUE(first.backgroundLayer()->contents().isNull());
-}
-
-TEST_F(SceneFiles, AskingForAPictureBeingDecodedWaitsForThatDecode)
-{
-    writePicture(SceneID::lanternForest, Qt::green);
-    writeGarbage(QStringLiteral("Scenes/aurora-lake.jpg"));
-    SceneLibrary& library = SceneLibrary::shared();
-    QSignalSpy decoded(&library, &SceneLibrary::imageDecoded);
-
-    library.requestImage(SceneID::lanternForest);
-    const std::optional<QImage> picture = library.image(SceneID::lanternForest);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->size(), QSize(320, 200));
-    EXPECT_EQ(library.decodesInFlight(), 0);
-    EXPECT_EQ(decoded.count(), 1);   // announced once, by the caller that took it
-    QCoreApplication::processEvents();   // the pool's own delivery finds it taken
-    EXPECT_EQ(decoded.count(), 1);
-
-    // A cached picture is announced at once; an unreadable one as null.
-    library.requestImage(SceneID::lanternForest);
-    EXPECT_EQ(decoded.count(), 2);
-    library.requestImage(SceneID::auroraLake);
-    ASSERT_TRUE(decoded.wait(30000));
-    EXPECT_TRUE(decoded.last().at(1).value<QImage>().isNull());
-    EXPECT_FALSE(library.imageCache().contains(QStringLiteral("aurora-lake")));
 }
 
 TEST(SceneRenderView, FittingCoversAndCropsTheOverhangingAxis)

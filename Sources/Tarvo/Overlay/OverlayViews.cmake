@@ -15,7 +15,7 @@ target_sources(TarvoOverlay PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WeatherEmitters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WeatherRenderView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowOverlaySurface.cpp)
-target_link_libraries(TarvoOverlay PUBLIC TarvoCore TarvoUtilities Qt6::Gui PRIVATE Qt6::Concurrent)
+target_link_libraries(TarvoOverlay PUBLIC TarvoCore TarvoUtilities Qt6::Gui)
 
 # A developer's tool (not installed): the controller with one effect over a
 # scene on the current display, for looking at the effects and screenshots.

@@ -11,10 +11,7 @@ SceneRenderView::SceneRenderView(const QSizeF& size)
     : m_layer(Layer::create())
     , m_gradientLayer(GradientLayer::create())
     , m_backgroundLayer(Layer::create())
-    , m_receiver(std::make_unique<QObject>())
 {
-    QObject::connect(&SceneLibrary::shared(), &SceneLibrary::imageDecoded, m_receiver.get(),
-                     [this](SceneID scene, const QImage& picture) { pictureDecoded(scene, picture); });
     m_layer->setFrame(QRectF(QPointF(0, 0), size));
     m_layer->setMasksToBounds(true);
     m_layer->setBackgroundColor(QColor());
@@ -61,7 +58,6 @@ void SceneRenderView::clearPicture()
     m_backgroundLayer->setContents(QImage());
     m_picture = QImage();
     m_loadedScene.reset();
-    m_pendingScene.reset();
 }
 
 void SceneRenderView::showPicture()
@@ -84,41 +80,20 @@ void SceneRenderView::apply(SceneID scene, BackgroundMode mode, bool enabled)
         clearPicture();
         return;
     }
-    if (m_loadedScene && *m_loadedScene == scene) {
-        m_pendingScene.reset();
+    if (m_loadedScene && *m_loadedScene == scene)
         return;
-    }
-    SceneLibrary& library = SceneLibrary::shared();
-    if (const std::optional<QImage> picture = library.cachedImage(scene)) {
-        take(scene, *picture);
-        return;
-    }
-    if (m_pendingScene && *m_pendingScene == scene)
-        return;
-    m_pendingScene = scene;
-    library.requestImage(scene);
-}
-
-void SceneRenderView::pictureDecoded(SceneID scene, const QImage& picture)
-{
-    if (!m_pendingScene || *m_pendingScene != scene)
-        return;
-    if (picture.isNull())
+    const std::optional<QImage> picture = SceneLibrary::shared().image(scene);
+    if (!picture) {
         clearPicture();
-    else
-        take(scene, picture);
-}
-
-void SceneRenderView::take(SceneID scene, const QImage& picture)
-{
-    m_pendingScene.reset();
+        return;
+    }
     if (m_loadedScene) {
         Transition fade;
         fade.setDuration(FadeDuration);
         fade.setTimingFunction(TimingFunction::easeInEaseOut());
         m_backgroundLayer->addAnimation(fade, QStringLiteral("scene-fade"));
     }
-    m_picture = picture;
+    m_picture = *picture;
     showPicture();
     m_loadedScene = scene;
 }

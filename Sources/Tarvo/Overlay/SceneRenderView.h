@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
-#include <QObject>
 #include <QSizeF>
 
 #include <memory>
@@ -18,10 +17,6 @@
 // whole screen (aspect-filled, cropped on the overhanging axis), over a dark
 // blue gradient that shows whenever there is no picture. Replacing one
 // picture by another cross-fades; the first picture shows at once.
-//
-// A picture the scene library has not cached yet is decoded off the GUI
-// thread: the view keeps showing what it showed until the picture arrives
-// (pendingScene() meanwhile), and a later apply() supersedes the wait.
 //
 // The picture is fitted to the screen's pixels once, when it is loaded or the
 // size changes, so a frame costs one plain copy, not a scaled draw.
@@ -43,8 +38,6 @@ public:
     void setDevicePixelRatio(double ratio);
 
     std::optional<SceneID> loadedScene() const { return m_loadedScene; }
-    // The scene whose picture is being decoded for this view.
-    std::optional<SceneID> pendingScene() const { return m_pendingScene; }
     const std::shared_ptr<GradientLayer>& gradientLayer() const { return m_gradientLayer; }
     const LayerPtr& backgroundLayer() const { return m_backgroundLayer; }
 
@@ -56,16 +49,11 @@ public:
 private:
     void showPicture();
     void clearPicture();
-    void take(SceneID scene, const QImage& picture);
-    void pictureDecoded(SceneID scene, const QImage& picture);
 
     LayerPtr m_layer;
     std::shared_ptr<GradientLayer> m_gradientLayer;
     LayerPtr m_backgroundLayer;
     std::optional<SceneID> m_loadedScene;
-    std::optional<SceneID> m_pendingScene;
-    // Receives the library's decodes for as long as the view lives.
-    std::unique_ptr<QObject> m_receiver;
     QImage m_picture;   // as decoded; fitted again on a size change
     double m_devicePixelRatio = 1.0;
 };
