@@ -37,17 +37,6 @@ fresh_home() {
   rm -rf "$HOME" && mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 }
 
-stop_pid() {
-  local i
-  kill "$1" 2>/dev/null || true
-  for i in $(seq 1 50); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-
 # An override-redirect window of the process without a title: the popup.
 popup_mapped() {
   local w
@@ -74,7 +63,7 @@ welcome_once() {
     fi
     sleep 0.01
   done
-  stop_pid "$pid"
+  stop_program "$pid"
   echo "$result"
 }
 
@@ -91,7 +80,7 @@ menu_once() {
     fi
     sleep 0.02
   done
-  stop_pid "$pid"
+  stop_program "$pid"
   echo "$result"
 }
 
@@ -104,7 +93,7 @@ stalls_once() {
   TARVO_STALL_LOG="$log" LD_PRELOAD="$watch_lib" "$tarvo_bin" --skip-onboarding --snow >/dev/null 2>&1 &
   pid=$!
   sleep $(( 5 + steady ))
-  stop_pid "$pid"
+  stop_program "$pid"
   awk '$1 == "stall" { if ($4 < 5000) { if ($2 > a) a = $2 } else { if ($2 > b) b = $2 } }
        END { printf "%d %d\n", a, b }' "$log"
   cp "$log" "$scratch/stalls-last.txt"
