@@ -73,18 +73,6 @@ start_desktop() {
   sleep 1
 }
 
-# Ends a program: politely, then (after 5 s) for certain.
-stop_program() {
-  local i
-  kill "$1" 2>/dev/null || true
-  for i in $(seq 1 50); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-
 # Runs a command, waits out the warm-up, and prints one row of the table.
 measure() {
   local label="$1"; shift

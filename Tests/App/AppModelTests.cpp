@@ -2,7 +2,9 @@
 
 #include "Tarvo/Model/AppConfig.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QSignalSpy>
 
@@ -120,6 +122,8 @@ TEST_F(ApplyPipeline, DesktopOffTurnsVisualsOffButNotTheSound)
 TEST_F(ApplyPipeline, SystemReduceMotionAndPowerSavingReachEveryone)
 {
     h.model->start();
+    // Started without arguments: the settings window first, then the desktop.
+    h.scheduler.advance(AppModel::settingsDelayMs + AppModel::desktopAfterFirstWindowMs);
     h.system.setReduceMotion(true);
     EXPECT_TRUE(h.overlay->last.reduceMotion);
     EXPECT_TRUE(h.yeti->reduceMotion);
@@ -257,6 +261,57 @@ TEST(StartUp, OrderRestoresTheLastForecastAndRunsOnce)
     h.model->start();
     EXPECT_EQ(h.journal.count(QStringLiteral("promotions.start")), 1);
     EXPECT_EQ(h.forecast->requests.size(), 1u);
+}
+
+TEST(StartUp, TheDesktopWaitsForTheFirstWindowAndIsBuiltOnce)
+{
+    const QString onboarding = QStringLiteral("windows.onboarding");
+    const QString settings = QStringLiteral("windows.settings(-1)");
+    struct Case
+    {
+        QStringList arguments;
+        bool hasOnboarded;
+        QString window;
+        int delayMs;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--force-onboarding"), QStringLiteral("--snow")}, true, onboarding, 700},
+        {{}, true, settings, 600},
+    };
+    for (const Case& c : cases) {
+        ModelHarness h;
+        SettingsData d;
+        d.hasOnboarded = c.hasOnboarded;
+        h.make(d, QStringList{kExe} + c.arguments);
+        h.model->start();
+        const QString label = c.arguments.join(u' ');
+        // The switches' change, a screen change and the weather's end all
+        // come while the window is awaited: none of them builds anything.
+        QCoreApplication::processEvents();
+        Q_EMIT h.system.screenParametersChanged();
+        h.scheduler.advance(c.delayMs - 1);
+        EXPECT_EQ(h.journal.count(QStringLiteral("overlay.")), 0) << qPrintable(label);
+        EXPECT_EQ(h.journal.count(QStringLiteral("snow.")), 0) << qPrintable(label);
+        h.scheduler.advance(1);
+        EXPECT_EQ(h.journal.count(c.window), 1) << qPrintable(label);
+        EXPECT_EQ(h.journal.count(QStringLiteral("overlay.")), 0) << qPrintable(label);
+        h.scheduler.advance(AppModel::desktopAfterFirstWindowMs);
+        const QStringList entries = h.journal.take();
+        const QStringList built = entries.filter(QRegularExpression(QStringLiteral("^(overlay|sound\\.setVolume)")));
+        ASSERT_GE(built.size(), 3) << qPrintable(label);
+        EXPECT_EQ(built.mid(0, 3), (QStringList{QStringLiteral("overlay.rebuildWindows"),
+                                                QStringLiteral("sound.setVolume"), QStringLiteral("overlay.apply")}))
+            << qPrintable(label);
+        EXPECT_EQ(entries.filter(QStringLiteral("overlay.rebuildWindows")).size(), 1) << qPrintable(label);
+        EXPECT_EQ(entries.filter(QStringLiteral("overlay.apply")).size(), 1) << qPrintable(label);
+        if (c.arguments.contains(QStringLiteral("--snow"))) {
+            EXPECT_EQ(h.overlay->last.effect, EffectID::snow);   // the state as it is at the build
+        }
+
+        // From then on applies and screen changes work as ever.
+        Q_EMIT h.system.screenParametersChanged();
+        EXPECT_EQ(h.journal.count(QStringLiteral("overlay.rebuildWindows")), 1) << qPrintable(label);
+    }
 }
 
 TEST(StartUp, ForecastComesFromTheCacheFileWhenTheRecordHasNone)

@@ -126,7 +126,14 @@ void AppDelegate::applyIcon()
     const QImage image = reader.read();
     if (image.isNull())
         return;
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    // Every window the application makes carries the icon in its
+    // _NET_WM_ICON property, the desktop's many overlay and toy windows
+    // included: the sizes a window manager shows, not the 512 px original
+    // (a megabyte converted and sent for each window).
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    QApplication::setWindowIcon(icon);
 }
 
 // Main menu ----------------------------------------------------------------

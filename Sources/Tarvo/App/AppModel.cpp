@@ -92,15 +92,19 @@ void AppModel::start()
 
     applyLaunchSwitches();
 
-    // The first window's delay counts from here, not from the end of the
-    // work below (the scene, the snow world, the toys).
+    // The first window's delay counts from here. The desktop (the scene
+    // windows, the snow world and its toys) then waits for that window, so
+    // the work of building it does not hold the window up.
     const SettingsData& s = m_settings->data();
     const QStringList switches = m_arguments.mid(1);
     if (!s.hasOnboarded) {
-        m_scheduler.after(onboardingDelayMs, this, [this] { showOnboarding(); });
+        m_desktopWaits = true;
+        m_scheduler.after(onboardingDelayMs, this, [this] { showFirstWindow([this] { showOnboarding(); }); });
     } else if (switches.contains(QStringLiteral("--open-settings"))
                || (!s.launchAtLogin && m_arguments.size() == 1)) {
-        m_scheduler.after(settingsDelayMs, this, [this] { openSettings(std::nullopt); });
+        m_desktopWaits = true;
+        m_scheduler.after(settingsDelayMs, this,
+                          [this] { showFirstWindow([this] { openSettings(std::nullopt); }); });
     }
 
     if (!m_weather)
@@ -108,12 +112,26 @@ void AppModel::start()
 
     m_promotions->start();
     m_updates->start();
-    m_overlay->rebuildWindows();
-    m_sound->setVolume(m_settings->data().volume);
-    applyAll(true);
+    if (!m_desktopWaits)
+        buildDesktop();
     startTimers();
     observeSystem();
     refreshWeather();
+}
+
+void AppModel::showFirstWindow(const std::function<void()>& show)
+{
+    show();
+    if (m_desktopWaits)
+        m_scheduler.after(desktopAfterFirstWindowMs, this, [this] { buildDesktop(); });
+}
+
+void AppModel::buildDesktop()
+{
+    m_desktopWaits = false;
+    m_overlay->rebuildWindows();
+    m_sound->setVolume(m_settings->data().volume);
+    applyAll(true);
 }
 
 void AppModel::applyLaunchSwitches()
@@ -165,6 +183,8 @@ void AppModel::observeSystem()
 
 void AppModel::onScreensChanged()
 {
+    if (m_desktopWaits)
+        return;   // the desktop is yet to be built, for the screens as they are then
     m_overlay->rebuildWindows();
     m_windowSnow->refreshScreens();
     m_yeti->hide();
@@ -239,6 +259,8 @@ void AppModel::applyAll(bool immediate)
         m_scheduler.cancel(m_applyTimer);
         m_applyTimer = 0;
     }
+    if (m_desktopWaits)
+        return;   // the desktop's build applies the state as it is then
     if (immediate) {
         performApply();
         return;

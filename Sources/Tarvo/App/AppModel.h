@@ -16,6 +16,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -100,6 +101,10 @@ public:
     static constexpr int nightPreviewMs = 30 * 1000;
     static constexpr int onboardingDelayMs = 700;
     static constexpr int settingsDelayMs = 600;
+    // When a first window is due, the desktop is built this long after it
+    // was shown: time for the window manager to map it and for it to paint,
+    // before the GUI thread spends a second or more on the desktop.
+    static constexpr int desktopAfterFirstWindowMs = 150;
 
     static const QString offlineText; // "Offline — showing the last forecast."
     static const QString focusDoneText;
@@ -121,6 +126,8 @@ private:
     void applyLaunchSwitches();
     void startTimers();
     void observeSystem();
+    void buildDesktop();
+    void showFirstWindow(const std::function<void()>& show);
     void onScreensChanged();
     void onWake();
     void pauseVisuals();
@@ -177,4 +184,7 @@ private:
     Scheduler::TimerId m_applyTimer = 0;
     Scheduler::TimerId m_refreshTimer = 0;
     bool m_didStart = false;
+    // True from start() until the desktop is built, while a first window
+    // goes ahead of it; applies wait for the build, which applies at once.
+    bool m_desktopWaits = false;
 };

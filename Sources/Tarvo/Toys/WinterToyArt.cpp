@@ -6,15 +6,18 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
 
 constexpr double kPixelsPerPoint = 4.0;
 
-int s_bakeCount = 0;
-bool s_renderingAvailable = true;
+// The fixed sprites may be baked on the thread pool (bakeAhead()).
+std::atomic<int> s_bakeCount = 0;
+std::atomic<bool> s_renderingAvailable = true;
 
 MaterialPtr makePaint(quint32 rgb, float shine)
 {
@@ -169,6 +172,20 @@ const QImage& WinterToyArt::sledSprite()
 {
     static const QImage sprite = bake(QSizeF(86, 46), 23, {0, 23, 0}, sideView(), makeSled);
     return sprite;
+}
+
+void WinterToyArt::bakeAhead()
+{
+    // The shadow is painted with QPainter, which wants the GUI thread; the
+    // bakes only read it. Each sprite is a function-local static: a GUI
+    // thread that asks for one while it is still being baked waits for that
+    // bake, never runs a second one.
+    shadowMaterial();
+    (void)QtConcurrent::run([] {
+        treeSprite();
+        sledSprite();
+        ploughSprite();
+    });
 }
 
 std::map<int, QImage>& WinterToyArt::balls()

@@ -14,7 +14,8 @@
 // The winter toys' pictures. No picture files ship for them: each is
 // rendered once per process, on first use, from a small scene built in
 // code, at four pixels per point on a transparent background. Main thread
-// only (the renders run synchronously inside the caller).
+// only (the renders run synchronously inside the caller), except the three
+// fixed sprites, which bakeAhead() can render on the thread pool.
 class WinterToyArt
 {
 public:
@@ -59,6 +60,11 @@ public:
     static const QImage& treeSprite();
     static const QImage& ploughSprite();
     static const QImage& sledSprite();
+    // Starts rendering the three fixed sprites on the thread pool, so they
+    // are ready (or nearly) when the first screen's toys are made; about a
+    // quarter of a second of work that would otherwise hold up start-up.
+    // Called on the GUI thread once the application object exists.
+    static void bakeAhead();
 
     // New layers for a snowball of size 0, 1 or 2 (19, 25, 33 pt).
     static BallLayers ball(int size, bool blue);

@@ -229,6 +229,9 @@ WinterToys::WinterToys(const LayerPtr& layer, OverlayWindow* window, const Layer
 
 WinterToysHook::Factory WinterToys::factory()
 {
+    // The application asks for the factory while it starts: the sprites
+    // render on the pool while the rest of the desktop is built.
+    WinterToyArt::bakeAhead();
     return [](WindowSnowView& view) -> std::unique_ptr<WinterToysHook> {
         OverlayWindow* ground = view.wallpaperWindow();
         if (!ground)

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# How soon Tarvo shows its first window, and how long its GUI thread is ever
+# kept from its event queue.
+#
+# On the test display (Xvfb 1920x1080, openbox + picom, two ordinary windows,
+# so the snow world has windows to cover), each run from a fresh home:
+#  - welcome: `tarvo --force-onboarding --snow`, milliseconds from exec until
+#    the welcome window is mapped (viewable on the X server);
+#  - menu: `tarvo --skip-onboarding --snow --show-menu` with a tray running,
+#    milliseconds until the menu's popup is mapped;
+#  - stalls: `tarvo --skip-onboarding --snow` with the GUI-thread watchdog
+#    preloaded (build/Benchmarks/stallwatch), the longest stall in the first
+#    5 s (start-up: the desktop is built then) and the longest afterwards
+#    (steady running).
+#
+#   Benchmarks/startup.sh [runs] [steady seconds]
+#   (TARVO_BUILD_DIR selects the build)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+runs="${1:-3}"
+steady="${2:-20}"
+
+source "$here/Benchmarks/winter/common.sh"
+watch_lib="$build/Benchmarks/stallwatch/libtarvo_stall_watch.so"
+if [ ! -f "$watch_lib" ]; then
+  echo "Build the benchmarks first: $watch_lib is missing." >&2
+  exit 1
+fi
+# Tarvo asks for a forecast at start; every request goes to a proxy that
+# refuses, so nothing leaves the machine.
+export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
+unset no_proxy NO_PROXY
+
+now_ms() { date +%s%3N; }
+
+fresh_home() {
+  rm -rf "$HOME" && mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+}
+
+# An override-redirect window of the process without a title: the popup.
+popup_mapped() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    if xwininfo -id "$w" -all 2>/dev/null | grep -q "Override Redirect State: yes" \
+      && ! xprop -id "$w" WM_NAME 2>/dev/null | grep -q '"..*"'; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# welcome_once: milliseconds until the welcome window is mapped, or "none".
+welcome_once() {
+  local pid t0 result=none
+  fresh_home
+  t0="$(now_ms)"
+  "$tarvo_bin" --force-onboarding --snow >/dev/null 2>&1 &
+  pid=$!
+  while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
+    if xdotool search --onlyvisible --name "Welcome to Tarvo" >/dev/null 2>&1; then
+      result=$(( $(now_ms) - t0 ))
+      break
+    fi
+    sleep 0.01
+  done
+  stop_program "$pid"
+  echo "$result"
+}
+
+menu_once() {
+  local pid t0 result=none
+  fresh_home
+  t0="$(now_ms)"
+  "$tarvo_bin" --skip-onboarding --snow --show-menu >/dev/null 2>&1 &
+  pid=$!
+  while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
+    if popup_mapped "$pid"; then
+      result=$(( $(now_ms) - t0 ))
+      break
+    fi
+    sleep 0.02
+  done
+  stop_program "$pid"
+  echo "$result"
+}
+
+# stalls_once: "<longest in the first 5 s> <longest after>" in milliseconds,
+# from a run of 5 + steady seconds.
+stalls_once() {
+  local pid log="$scratch/stalls.txt"
+  fresh_home
+  : >"$log"
+  TARVO_STALL_LOG="$log" LD_PRELOAD="$watch_lib" "$tarvo_bin" --skip-onboarding --snow >/dev/null 2>&1 &
+  pid=$!
+  sleep $(( 5 + steady ))
+  stop_program "$pid"
+  awk '$1 == "stall" { if ($4 < 5000) { if ($2 > a) a = $2 } else { if ($2 > b) b = $2 } }
+       END { printf "%d %d\n", a, b }' "$log"
+  cp "$log" "$scratch/stalls-last.txt"
+}
+
+desktop_start yes
+xmessage -geometry 700x260+260+300 "An ordinary window" >/dev/null 2>&1 &
+extra_pids+=($!)
+xmessage -geometry 600x220+1100+560 "Another ordinary window" >/dev/null 2>&1 &
+extra_pids+=($!)
+trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+extra_pids+=($!)
+sleep 1
+
+echo "| run | welcome window | --show-menu popup | longest stall, first 5 s | longest stall, then ${steady} s |"
+echo "|---|---|---|---|---|"
+for run in $(seq 1 "$runs"); do
+  welcome="$(welcome_once)"
+  menu="$(menu_once)"
+  read -r early late < <(stalls_once)
+  echo "| $run | $welcome ms | $menu ms | $early ms | $late ms |"
+done
+echo
+echo "Targets: welcome window within 700 ms, popup within 1400 ms, no stall over 50 ms in steady running."
+echo "Stalls of the last run (20 ms or more; ms since the application object):"
+sed 's/^/  /' "$scratch/stalls-last.txt"
