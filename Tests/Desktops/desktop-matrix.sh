@@ -2,7 +2,8 @@
 # Tarvo on one desktop people run: its window manager (and panel) on a private
 # display with a D-Bus session, the whole application with a fresh home, and
 # what the X server says back:
-# - the scene below the panel and every ordinary window;
+# - the scene below the panel and every ordinary window, and above the
+#   desktop's own window (Plasma's);
 # - an ordinary window mapped after Tarvo: the surfaces behind windows below
 #   it (and nothing of them painted over it), the ones in front above it;
 # - a click on it reaches it, and a drag on it over a toy leaves the toy alone;
@@ -103,14 +104,24 @@ wait_for 60 wm_running || { echo "FAIL: the window manager did not start"; cat "
 case "$desktop" in
   i3-picom | openbox-picom) start picom --backend xrender --no-fading-openclose ;;
   xfwm4) start xfce4-panel ;;
+  # Plasma's desktop window and panel, when plasmashell is installed, and
+  # kded5, which serves the status notifier watcher its tray shows.
+  kwin)
+    command -v kded5 >/dev/null && start kded5
+    command -v plasmashell >/dev/null && start plasmashell
+    ;;
 esac
 if [ "$compositing" = yes ]; then
   wait_for 60 compositor_running || { echo "FAIL: no compositor"; cat "$scratch/desktop.log"; exit 1; }
 fi
-panel_pattern='^(i3bar|xfce4-panel)'
-if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
+panel_pattern='^(i3bar|xfce4-panel|Plasma$)'
+desktop_pattern='^Desktop @ .* Plasma$'
+with_panel=no
+if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]] || { [ "$desktop" = kwin ] && command -v plasmashell >/dev/null; }; then
+  with_panel=yes
   panel_seen() { "$probe" stack | cut -d' ' -f4- | grep -Eq "$panel_pattern"; }
-  wait_for 60 panel_seen || echo "note: no panel window seen"
+  # plasmashell on software GL takes half a minute or more.
+  wait_for 120 panel_seen || echo "note: no panel window seen"
 fi
 
 "$tarvo_bin" --skip-onboarding --snow >"$scratch/tarvo.log" 2>&1 &
@@ -136,7 +147,7 @@ if [ "$compositing" = yes ]; then
 fi
 
 # The scene and everything behind windows stays below the panel.
-if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
+if [ "$with_panel" = yes ]; then
   behind_below_panel() {
     local top panel
     top="$(highest "$behind")"
@@ -144,6 +155,21 @@ if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
     [ -n "$top" ] && [ -n "$panel" ] && [ "$top" -lt "$panel" ]
   }
   if wait_for 30 behind_below_panel; then pass "scene below the panel"; else fail "scene not below the panel"; stack; fi
+fi
+# ...and above the desktop's own window.
+if stack | cut -d' ' -f4- | grep -Eq "$desktop_pattern"; then
+  scene_above_desktop() {
+    local scene own
+    scene="$(lowest "$behind")"
+    own="$(highest "$desktop_pattern")"
+    [ -n "$scene" ] && [ -n "$own" ] && [ "$scene" -gt "$own" ]
+  }
+  if wait_for 30 scene_above_desktop; then
+    pass "scene above the desktop's own window"
+  else
+    fail "scene not above the desktop's own window"
+    stack
+  fi
 fi
 
 # A toy not covered by anything follows a drag. A tree, taken high on its
