@@ -216,11 +216,24 @@ read -r X Y WIDTH HEIGHT < <(xwininfo -id "$window_id" 2>/dev/null | awk '
   /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
   /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
 shot="$scratch/shot.png"
-import -window root "$shot" 2>/dev/null
+# The share of magenta in a band of the screenshot: W H X Y.
+magenta_in() {
+  convert "$shot" -crop "${1}x${2}+${3}+${4}" +repage \
+    -fuzz 8% -fill white -opaque '#ff00ff' -fill black +opaque white -format '%[fx:mean]' info: 2>/dev/null
+}
+# A compositor paints a new window a moment after it is mapped (KWin on
+# software GL, under load, takes seconds): the screenshot counts once the
+# middle of the window, where nothing of Tarvo lies, shows its magenta.
+window_painted() {
+  import -window root "$shot" 2>/dev/null || return 1
+  awk -v m="$(magenta_in "$WIDTH" $(( HEIGHT / 4 )) "$X" $(( Y + HEIGHT / 4 )))" 'BEGIN { exit !(m >= 0.9) }'
+}
+if [ -n "${WIDTH:-}" ]; then
+  wait_for 60 window_painted || echo "note: the window's middle never showed magenta"
+fi
 if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
   band_h=$(( HEIGHT / 4 ))
-  magenta="$(convert "$shot" -crop "${WIDTH}x${band_h}+${X}+$(( Y + HEIGHT - band_h ))" +repage \
-    -fuzz 8% -fill white -opaque '#ff00ff' -fill black +opaque white -format '%[fx:mean]' info:)"
+  magenta="$(magenta_in "$WIDTH" "$band_h" "$X" $(( Y + HEIGHT - band_h )))"
   if awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'; then
     pass "nothing behind painted over the window (magenta $magenta)"
   else
@@ -230,14 +243,20 @@ else
   fail "could not read the window back"
 fi
 # The scene shows where no window covers it: the top right corner of the
-# screen is not left black.
-if [ -f "$shot" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
-  black="$(convert "$shot" -crop 300x300+1600+60 +repage -fuzz 3% -fill white -opaque black \
+# screen is what the scene window holds there (but for falling snow), not
+# black nor the desktop's own picture.
+scene_id="$(xdotool search --name '^Tarvo Scene$' 2>/dev/null | head -1)"
+if [ -f "$shot" ] && [ -n "$scene_id" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
+  import -window "$scene_id" "$scratch/scene.png" 2>/dev/null
+  region=300x300+1600+60
+  black="$(convert "$shot" -crop "$region" +repage -fuzz 3% -fill white -opaque black \
     -fill black +opaque white -format '%[fx:mean]' info:)"
-  if awk -v b="$black" 'BEGIN { exit !(b < 0.5) }'; then
-    pass "the scene shows beside the window (black $black)"
+  apart="$(convert "$shot" -crop "$region" +repage \( "$scratch/scene.png" -alpha off -crop "$region" +repage \) \
+    -compose difference -composite -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)"
+  if awk -v b="$black" -v d="${apart:-1}" 'BEGIN { exit !(b < 0.5 && d < 0.08) }'; then
+    pass "the scene shows beside the window (black $black, off the scene $apart)"
   else
-    fail "the scene is not painted beside the window (black $black)"
+    fail "the scene is not painted beside the window (black $black, off the scene $apart)"
   fi
 fi
 if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then

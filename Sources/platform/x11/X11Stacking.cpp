@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -76,22 +77,34 @@ void stackRun(xcb_connection_t* connection, const std::vector<xcb_window_t>& run
     }
 }
 
-// Asks the window manager to add _NET_WM_STATE_BELOW to a mapped window.
-void askToKeepBelow(xcb_window_t window)
+void sendToManager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
 {
     X11Display* display = X11Display::instance();
-    const X11Atoms& atoms = display->atoms();
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atoms.netWmState;
-    message.data.data32[0] = 1; // add
-    message.data.data32[1] = atoms.netWmStateBelow;
-    message.data.data32[3] = 2; // from a pager or tool
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
     xcb_send_event(display->connection(), 0, display->root(),
         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
         reinterpret_cast<const char*>(&message));
+}
+
+// Asks the window manager, once it manages a window we just mapped, to keep
+// it below the user's windows, out of the taskbar and pager and on every
+// workspace. A manager that withdrew the window just before drops the
+// properties we wrote for the map when it reads that unmap late; these
+// requests come after the map, so they hold.
+void askToKeepBelow(xcb_window_t window)
+{
+    const X11Atoms& atoms = X11Display::instance()->atoms();
+    const uint32_t add = 1;
+    const uint32_t fromTool = 2;
+    sendToManager(window, atoms.netWmState, {add, atoms.netWmStateBelow, atoms.netWmStateSkipTaskbar, fromTool});
+    sendToManager(window, atoms.netWmState, {add, atoms.netWmStateSkipPager, atoms.netWmStateSticky, fromTool});
+    sendToManager(window, atoms.netWmDesktop, {0xFFFFFFFF, fromTool});
+    X11Display::instance()->flush();
 }
 
 } // namespace
@@ -363,6 +376,11 @@ bool X11Stacking::eventFilter(QObject* watched, QEvent* event)
             // the show event comes before the map, in time to set it again.
             entry->id = X11Display::windowId(entry->window);
             writeProperties(*entry);
+            if (entry->kind == WindowLevel::Kind::ManagedBelow) {
+                // Qt maps the window after this event.
+                QMetaObject::invokeMethod(
+                    this, [id = entry->id] { askToKeepBelow(id); }, Qt::QueuedConnection);
+            }
             scheduleRestack();
         }
     }
@@ -686,9 +704,6 @@ bool X11Stacking::applyOcclusion()
         } else {
             writeProperties(entry);
             xcb_map_window(connection, entry.id);
-            // The manager may drop the states it read from the unmap just
-            // before, after our writing them again; asked once it manages
-            // the window again, it keeps it below the user's windows.
             if (entry.kind == WindowLevel::Kind::ManagedBelow)
                 askToKeepBelow(entry.id);
         }
