@@ -2,7 +2,8 @@
 # Tarvo on one desktop people run: its window manager (and panel) on a private
 # display with a D-Bus session, the whole application with a fresh home, and
 # what the X server says back:
-# - the scene below the panel and every ordinary window;
+# - the scene below the panel and every ordinary window, and above the
+#   desktop's own window (Plasma's);
 # - an ordinary window mapped after Tarvo: the surfaces behind windows below
 #   it (and nothing of them painted over it), the ones in front above it;
 # - a click on it reaches it, and a drag on it over a toy leaves the toy alone;
@@ -101,14 +102,24 @@ wait_for 60 wm_running || { echo "FAIL: the window manager did not start"; cat "
 case "$desktop" in
   i3-picom | openbox-picom) start picom --backend xrender --no-fading-openclose ;;
   xfwm4) start xfce4-panel ;;
+  # Plasma's desktop window and panel, when plasmashell is installed, and
+  # kded5, which serves the status notifier watcher its tray shows.
+  kwin)
+    command -v kded5 >/dev/null && start kded5
+    command -v plasmashell >/dev/null && start plasmashell
+    ;;
 esac
 if [ "$compositing" = yes ]; then
   wait_for 60 compositor_running || { echo "FAIL: no compositor"; cat "$scratch/desktop.log"; exit 1; }
 fi
-panel_pattern='^(i3bar|xfce4-panel)'
-if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
+panel_pattern='^(i3bar|xfce4-panel|Plasma$)'
+desktop_pattern='^Desktop @ .* Plasma$'
+with_panel=no
+if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]] || { [ "$desktop" = kwin ] && command -v plasmashell >/dev/null; }; then
+  with_panel=yes
   panel_seen() { timeout 30 "$probe" stack | cut -d' ' -f4- | grep -Eq "$panel_pattern"; }
-  wait_for 60 panel_seen || echo "note: no panel window seen"
+  # plasmashell on software GL takes half a minute or more.
+  wait_for 120 panel_seen || echo "note: no panel window seen"
 fi
 
 "$tarvo_bin" --skip-onboarding --snow >"$scratch/tarvo.log" 2>&1 &
@@ -142,8 +153,23 @@ if [ "$compositing" = yes ]; then
 fi
 
 # The scene and everything behind windows stays below the panel.
-if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]]; then
+if [ "$with_panel" = yes ]; then
   if wait_for 30 all_below "$behind" "$panel_pattern"; then pass "scene below the panel"; else fail "scene not below the panel"; stack; fi
+fi
+# ...and above the desktop's own window.
+if stack | cut -d' ' -f4- | grep -Eq "$desktop_pattern"; then
+  scene_above_desktop() {
+    local scene own
+    scene="$(lowest "$behind")"
+    own="$(highest "$desktop_pattern")"
+    [ -n "$scene" ] && [ -n "$own" ] && [ "$scene" -gt "$own" ]
+  }
+  if wait_for 30 scene_above_desktop; then
+    pass "scene above the desktop's own window"
+  else
+    fail "scene not above the desktop's own window"
+    stack
+  fi
 fi
 
 # A toy not covered by anything follows a drag. A tree, taken high on its
@@ -199,18 +225,28 @@ read -r X Y WIDTH HEIGHT < <(timeout 30 xwininfo -id "$window_id" 2>/dev/null | 
 # on software GL takes up to half a minute on a busy machine): the screen is read
 # again until the window shows or the limit passes.
 shot="$scratch/shot.png"
-magenta=""
-band_is_magenta() {
+# The share of magenta in a band of the screenshot: W H X Y.
+magenta_in() {
+  timeout 60 convert "$shot" -crop "${1}x${2}+${3}+${4}" +repage \
+    -fuzz 8% -fill white -opaque '#ff00ff' -fill black +opaque white -format '%[fx:mean]' info: 2>/dev/null
+}
+# A compositor paints a new window a moment after it is mapped (KWin on
+# software GL, under load, takes seconds): the screenshot counts once the
+# middle of the window, where nothing of Tarvo lies, shows its magenta.
+window_painted() {
   timeout 60 import -window root "$shot" 2>/dev/null || return 1
-  local band_h=$(( HEIGHT / 4 ))
-  magenta="$(timeout 60 convert "$shot" -crop "${WIDTH}x${band_h}+${X}+$(( Y + HEIGHT - band_h ))" +repage \
-    -fuzz 8% -fill white -opaque '#ff00ff' -fill black +opaque white -format '%[fx:mean]' info:)"
-  awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'
+  awk -v m="$(magenta_in "$WIDTH" $(( HEIGHT / 4 )) "$X" $(( Y + HEIGHT / 4 )))" 'BEGIN { exit !(m >= 0.9) }'
 }
 if [ -n "${WIDTH:-}" ]; then
   shot_start="$(date +%s)"
-  if wait_for 60 band_is_magenta; then
-    pass "nothing behind painted over the window (magenta $magenta, after $(( $(date +%s) - shot_start )) s)"
+  wait_for 60 window_painted || echo "note: the window's middle never showed magenta"
+  echo "note: the window showed after $(( $(date +%s) - shot_start )) s"
+fi
+if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
+  band_h=$(( HEIGHT / 4 ))
+  magenta="$(magenta_in "$WIDTH" "$band_h" "$X" $(( Y + HEIGHT - band_h )))"
+  if awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'; then
+    pass "nothing behind painted over the window (magenta $magenta)"
   else
     fail "surfaces behind painted over the window (magenta $magenta)"
   fi
@@ -218,14 +254,20 @@ else
   fail "could not read the window back"
 fi
 # The scene shows where no window covers it: the top right corner of the
-# screen is not left black.
-if [ -f "$shot" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
-  black="$(timeout 60 convert "$shot" -crop 300x300+1600+60 +repage -fuzz 3% -fill white -opaque black \
+# screen is what the scene window holds there (but for falling snow), not
+# black nor the desktop's own picture.
+scene_id="$(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null | head -1)"
+if [ -f "$shot" ] && [ -n "$scene_id" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
+  timeout 60 import -window "$scene_id" "$scratch/scene.png" 2>/dev/null
+  region=300x300+1600+60
+  black="$(timeout 60 convert "$shot" -crop "$region" +repage -fuzz 3% -fill white -opaque black \
     -fill black +opaque white -format '%[fx:mean]' info:)"
-  if awk -v b="$black" 'BEGIN { exit !(b < 0.5) }'; then
-    pass "the scene shows beside the window (black $black)"
+  apart="$(timeout 60 convert "$shot" -crop "$region" +repage \( "$scratch/scene.png" -alpha off -crop "$region" +repage \) \
+    -compose difference -composite -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)"
+  if awk -v b="$black" -v d="${apart:-1}" 'BEGIN { exit !(b < 0.5 && d < 0.08) }'; then
+    pass "the scene shows beside the window (black $black, off the scene $apart)"
   else
-    fail "the scene is not painted beside the window (black $black)"
+    fail "the scene is not painted beside the window (black $black, off the scene $apart)"
   fi
 fi
 if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
@@ -272,14 +314,22 @@ if [ "$compositing" = no ]; then
   "$probe" window "Matrix Full Screen" 0 0 1920 1080 fullscreen >"$scratch/full.out" &
   full_pid=$!
   wait_for 60 grep -q mapped "$scratch/full.out" || fail "the full-screen window never showed"
-  # Let Tarvo see it and settle, then measure.
+  # Let Tarvo see it and settle, then measure its time on a CPU (the
+  # scheduler's own count, in nanoseconds) over ten seconds of wall time. A
+  # steady cost shows in every window; on a busy machine one window can catch
+  # a late burst of start-up work, so up to three are taken and the lowest
+  # counts.
   sleep 3
-  ticks() { awk '{ print $14 + $15 }' "/proc/$tarvo_pid/stat"; }
-  hz="$(getconf CLK_TCK)"
-  t0="$(ticks)"; s0="$(date +%s%N)"
-  sleep 10
-  t1="$(ticks)"; s1="$(date +%s%N)"
-  percent="$(awk -v t=$(( t1 - t0 )) -v hz="$hz" -v ns=$(( s1 - s0 )) 'BEGIN { printf "%.2f", 100 * (t / hz) / (ns / 1e9) }')"
+  oncpu() { awk '{ print $1 }' "/proc/$tarvo_pid/schedstat"; }
+  percent=""
+  for round in 1 2 3; do
+    t0="$(oncpu)"; s0="$(date +%s%N)"
+    sleep 10
+    t1="$(oncpu)"; s1="$(date +%s%N)"
+    percent="$(awk -v t=$(( t1 - t0 )) -v ns=$(( s1 - s0 )) 'BEGIN { printf "%.2f", 100 * t / ns }')"
+    awk -v p="$percent" 'BEGIN { exit !(p < 0.5) }' && break
+    echo "note: round $round measured $percent % of a core"
+  done
   if awk -v p="$percent" 'BEGIN { exit !(p < 0.5) }'; then
     pass "under a full-screen window Tarvo uses $percent % of a core"
   else

@@ -65,6 +65,38 @@ TEST(WindowLevel, SurfacesKeepTheirOrderAndBands)
     EXPECT_EQ(WindowLevel::band(WindowLevel::normal()), Band::BehindWindows);
 }
 
+TEST(WindowLevel, EachManagerGetsWindowsItKeepsInTheirBand)
+{
+    using Band = WindowLevel::Band;
+    using Kind = WindowLevel::Kind;
+    struct Case
+    {
+        const char* manager;
+        bool desktopType, unmanagedInPlace, desktopTypeBlended;
+        Kind desktop, behind, front;
+    };
+    const Case cases[] = {
+        {"openbox, xfwm4", true, true, true, Kind::DesktopType, Kind::UnmanagedAboveDesktop, Kind::UnmanagedOnTop},
+        {"i3 (no desktop type)", false, true, true, Kind::UnmanagedAtBottom, Kind::UnmanagedAtBottom,
+            Kind::UnmanagedOnTop},
+        {"mutter", true, false, true, Kind::DesktopType, Kind::DesktopType, Kind::UnmanagedOnTop},
+        // Desktop-type windows painted opaque: only the opaque scene is one.
+        {"KWin", true, false, false, Kind::DesktopType, Kind::ManagedBelow, Kind::UnmanagedOnTop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manager);
+        const auto kind = [&c](Band band) {
+            return WindowLevel::kind(band, c.desktopType, c.unmanagedInPlace, c.desktopTypeBlended);
+        };
+        EXPECT_EQ(kind(Band::Desktop), c.desktop);
+        EXPECT_EQ(kind(Band::BehindWindows), c.behind);
+        EXPECT_EQ(kind(Band::InFront), c.front);
+    }
+    EXPECT_TRUE(WindowLevel::isManaged(Kind::DesktopType));
+    EXPECT_TRUE(WindowLevel::isManaged(Kind::ManagedBelow));
+    EXPECT_FALSE(WindowLevel::isManaged(Kind::UnmanagedAtBottom));
+}
+
 TEST(X11InputShape, RegionFromAlphaKeepsOnlyTheDrawnPixels)
 {
     QImage image(6, 3, QImage::Format_ARGB32_Premultiplied);

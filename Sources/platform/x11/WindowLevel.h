@@ -31,8 +31,12 @@ public:
     // - UnmanagedAtBottom: an override-redirect window kept at the bottom of
     //   the root's stacking, for managers without the desktop type (i3),
     //   which would float a desktop-type window above everything.
+    // - ManagedBelow: an ordinary window the window manager manages in its
+    //   layer below ordinary windows (_NET_WM_STATE_BELOW), for surfaces
+    //   behind windows where the manager paints desktop-type windows opaque,
+    //   ignoring their alpha (KWin): a translucent one would hide the scene.
     // - UnmanagedOnTop: an override-redirect window above every managed one.
-    enum class Kind { DesktopType, UnmanagedAboveDesktop, UnmanagedAtBottom, UnmanagedOnTop };
+    enum class Kind { DesktopType, UnmanagedAboveDesktop, UnmanagedAtBottom, ManagedBelow, UnmanagedOnTop };
 
     static constexpr int desktop() { return -1000; }
     static constexpr int desktopIcon() { return desktop() + 20; }
@@ -54,8 +58,11 @@ public:
 
     // desktopTypeSupported: the window manager lists the desktop type in
     // _NET_SUPPORTED; unmanagedInPlace: it leaves unmanaged windows where
-    // they are stacked, and its compositor paints them there.
-    static constexpr Kind kind(Band band, bool desktopTypeSupported, bool unmanagedInPlace)
+    // they are stacked, and its compositor paints them there;
+    // desktopTypeBlended: its compositor blends desktop-type windows with
+    // their alpha.
+    static constexpr Kind kind(Band band, bool desktopTypeSupported, bool unmanagedInPlace,
+        bool desktopTypeBlended = true)
     {
         if (band == Band::InFront)
             return Kind::UnmanagedOnTop;
@@ -63,8 +70,12 @@ public:
             return Kind::UnmanagedAtBottom;
         if (band == Band::BehindWindows && unmanagedInPlace)
             return Kind::UnmanagedAboveDesktop;
+        if (band == Band::BehindWindows && !desktopTypeBlended)
+            return Kind::ManagedBelow;
         return Kind::DesktopType;
     }
+    // The window manager manages windows of the kind.
+    static constexpr bool isManaged(Kind kind) { return kind == Kind::DesktopType || kind == Kind::ManagedBelow; }
 
     static const char* bandName(Band band);
 };

@@ -1,11 +1,13 @@
 #include "platform/x11/X11OcclusionWatch.h"
 
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
 #include <QWindow>
 
 namespace {
@@ -87,6 +89,13 @@ void X11OcclusionWatch::refreshNow()
     const X11Atoms& atoms = X11Display::instance()->atoms();
     const X11WindowSnapshot::State& state = snapshot->current();
 
+    // Our own surfaces behind windows may be ordinary managed windows kept
+    // below the others (under KWin); they cover nothing of the user's.
+    QSet<xcb_window_t> own;
+    if (X11Stacking* stacking = X11Stacking::existing()) {
+        const QList<xcb_window_t> ids = stacking->ownWindows();
+        own = QSet<xcb_window_t>(ids.begin(), ids.end());
+    }
     std::vector<OcclusionWindow> windows;
     windows.reserve(state.clients.size());
     for (const X11WindowSnapshot::Client& client : state.clients) {
@@ -96,7 +105,8 @@ void X11OcclusionWatch::refreshNow()
             window.frame = *client.frame;
         }
         window.fullscreen = client.hasState(atoms.netWmStateFullscreen);
-        window.ignored = !client.viewable || window.client.isEmpty() || client.hasState(atoms.netWmStateHidden)
+        window.ignored = own.contains(client.id) || !client.viewable || window.client.isEmpty()
+            || client.hasState(atoms.netWmStateHidden)
             || client.hasType(atoms.netWmWindowTypeDesktop) || client.hasType(atoms.netWmWindowTypeDock);
         windows.push_back(window);
     }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -76,16 +77,54 @@ void stackRun(xcb_connection_t* connection, const std::vector<xcb_window_t>& run
     }
 }
 
+void sendToManager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
+{
+    X11Display* display = X11Display::instance();
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(display->connection(), 0, display->root(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&message));
+}
+
+// Asks the window manager, once it manages a window we just mapped, to keep
+// it below the user's windows, out of the taskbar and pager and on every
+// workspace. A manager that withdrew the window just before drops the
+// properties we wrote for the map when it reads that unmap late; these
+// requests come after the map, so they hold.
+void askToKeepBelow(xcb_window_t window)
+{
+    const X11Atoms& atoms = X11Display::instance()->atoms();
+    const uint32_t add = 1;
+    const uint32_t fromTool = 2;
+    sendToManager(window, atoms.netWmState, {add, atoms.netWmStateBelow, atoms.netWmStateSkipTaskbar, fromTool});
+    sendToManager(window, atoms.netWmState, {add, atoms.netWmStateSkipPager, atoms.netWmStateSticky, fromTool});
+    sendToManager(window, atoms.netWmDesktop, {0xFFFFFFFF, fromTool});
+    X11Display::instance()->flush();
+}
+
 } // namespace
+
+namespace {
+X11Stacking* theStacking = nullptr;
+}
 
 X11Stacking* X11Stacking::instance()
 {
-    static X11Stacking* stacking = nullptr;
-    if (!stacking && X11Display::instance()) {
-        stacking = new X11Stacking;
-        stacking->setParent(X11Display::instance());
+    if (!theStacking && X11Display::instance()) {
+        theStacking = new X11Stacking;
+        theStacking->setParent(X11Display::instance());
     }
-    return stacking;
+    return theStacking;
+}
+
+X11Stacking* X11Stacking::existing()
+{
+    return theStacking;
 }
 
 X11Stacking::X11Stacking()
@@ -140,7 +179,7 @@ void X11Stacking::manage(QWindow* window, int level)
     entry.window = window;
     entry.level = level;
     entry.band = WindowLevel::band(level);
-    entry.kind = WindowLevel::kind(entry.band, m_desktopType, m_unmanagedInPlace);
+    entry.kind = WindowLevel::kind(entry.band, m_desktopType, m_unmanagedInPlace, m_desktopTypeBlended);
     entry.order = m_nextOrder++;
     applyBand(entry);
     m_entries.push_back(entry);
@@ -164,7 +203,7 @@ void X11Stacking::setLevel(QWindow* window, int level)
 
 void X11Stacking::rebuild(Entry& entry, WindowLevel::Band band)
 {
-    const WindowLevel::Kind kind = WindowLevel::kind(band, m_desktopType, m_unmanagedInPlace);
+    const WindowLevel::Kind kind = WindowLevel::kind(band, m_desktopType, m_unmanagedInPlace, m_desktopTypeBlended);
     if (band == entry.band && kind == entry.kind)
         return;
     entry.band = band;
@@ -193,10 +232,12 @@ void X11Stacking::readSupported()
     const int checkIndex = batch.add(display->root(), atoms.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
     batch.run();
     const bool desktopType = batch.at(index).contains32(atoms.netWmWindowTypeDesktop);
-    // KWin paints override-redirect windows above every managed one; mutter
-    // stacks its windows just above the desktop window, under whatever we
-    // put there. Other managers leave them where we stack them.
+    // KWin paints override-redirect windows above every managed one, and
+    // desktop-type windows opaque whatever their alpha; mutter stacks its
+    // windows just above the desktop window, under whatever we put there.
+    // Other managers leave them where we stack them.
     bool unmanagedInPlace = true;
+    bool desktopTypeBlended = true;
     const std::vector<uint32_t> check = batch.at(checkIndex).values32();
     if (!check.empty()) {
         X11PropertyBatch nameBatch(connection);
@@ -205,11 +246,14 @@ void X11Stacking::readSupported()
         const QString name = nameBatch.at(nameIndex).text();
         unmanagedInPlace = name != QLatin1String("KWin") && !name.contains(QLatin1String("Mutter"))
             && name != QLatin1String("GNOME Shell");
+        desktopTypeBlended = name != QLatin1String("KWin");
     }
-    if (desktopType == m_desktopType && unmanagedInPlace == m_unmanagedInPlace)
+    if (desktopType == m_desktopType && unmanagedInPlace == m_unmanagedInPlace
+        && desktopTypeBlended == m_desktopTypeBlended)
         return;
     m_desktopType = desktopType;
     m_unmanagedInPlace = unmanagedInPlace;
+    m_desktopTypeBlended = desktopTypeBlended;
     for (Entry& entry : m_entries)
         rebuild(entry, entry.band);
     scheduleRestack();
@@ -269,7 +313,7 @@ void X11Stacking::applyBand(Entry& entry)
     QWindow* window = entry.window;
     Qt::WindowFlags flags = (window->flags() & Qt::WindowTransparentForInput) | Qt::Window
         | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
-    if (entry.kind != WindowLevel::Kind::DesktopType)
+    if (!WindowLevel::isManaged(entry.kind))
         flags |= Qt::BypassWindowManagerHint;
     if (window->flags() != flags)
         window->setFlags(flags);
@@ -288,10 +332,11 @@ void X11Stacking::writeProperties(const Entry& entry)
     xcb_connection_t* connection = display->connection();
     const X11Atoms& atoms = display->atoms();
 
-    if (entry.kind == WindowLevel::Kind::DesktopType) {
+    if (WindowLevel::isManaged(entry.kind)) {
         // Qt writes the type from the window flags whenever they change, so
         // this must come after every flag change and before the map.
-        const xcb_atom_t type = atoms.netWmWindowTypeDesktop;
+        const xcb_atom_t type = entry.kind == WindowLevel::Kind::DesktopType ? atoms.netWmWindowTypeDesktop
+                                                                             : atoms.netWmWindowTypeNormal;
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, entry.id, atoms.netWmWindowType, XCB_ATOM_ATOM, 32, 1,
             &type);
     }
@@ -301,7 +346,10 @@ void X11Stacking::writeProperties(const Entry& entry)
     const int stateIndex = batch.add(entry.id, atoms.netWmState, XCB_ATOM_ATOM);
     batch.run();
     std::vector<uint32_t> states = batch.at(stateIndex).values32();
-    for (xcb_atom_t wanted : {atoms.netWmStateSticky, atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager}) {
+    std::vector<xcb_atom_t> wantedStates{atoms.netWmStateSticky, atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager};
+    if (entry.kind == WindowLevel::Kind::ManagedBelow)
+        wantedStates.push_back(atoms.netWmStateBelow);
+    for (xcb_atom_t wanted : wantedStates) {
         if (std::find(states.begin(), states.end(), wanted) == states.end())
             states.push_back(wanted);
     }
@@ -328,6 +376,11 @@ bool X11Stacking::eventFilter(QObject* watched, QEvent* event)
             // the show event comes before the map, in time to set it again.
             entry->id = X11Display::windowId(entry->window);
             writeProperties(*entry);
+            if (entry->kind == WindowLevel::Kind::ManagedBelow) {
+                // Qt maps the window after this event.
+                QMetaObject::invokeMethod(
+                    this, [id = entry->id] { askToKeepBelow(id); }, Qt::QueuedConnection);
+            }
             scheduleRestack();
         }
     }
@@ -424,7 +477,9 @@ void X11Stacking::restackNow()
         return;
     const X11Atoms& atoms = display->atoms();
 
-    std::vector<const Entry*> desktopTyped, aboveDesktop, atBottom, front;
+    // The windows the manager stacks (the desktop-type ones and those in its
+    // layer below ordinary windows) make one run in level order.
+    std::vector<const Entry*> managed, aboveDesktop, atBottom, front;
     Stacking stacking;
     for (const Entry& entry : m_entries) {
         if (!entry.window || entry.id == XCB_WINDOW_NONE)
@@ -434,7 +489,8 @@ void X11Stacking::restackNow()
             continue;
         switch (entry.kind) {
         case WindowLevel::Kind::DesktopType:
-            desktopTyped.push_back(&entry);
+        case WindowLevel::Kind::ManagedBelow:
+            managed.push_back(&entry);
             break;
         case WindowLevel::Kind::UnmanagedAboveDesktop:
             aboveDesktop.push_back(&entry);
@@ -447,13 +503,13 @@ void X11Stacking::restackNow()
             break;
         }
     }
-    if (desktopTyped.empty() && aboveDesktop.empty() && atBottom.empty() && front.empty())
+    if (managed.empty() && aboveDesktop.empty() && atBottom.empty() && front.empty())
         return;
     const bool occlusionMoved = applyOcclusion();
     const auto byLevel = [](const Entry* a, const Entry* b) {
         return a->level != b->level ? a->level < b->level : a->order < b->order;
     };
-    std::sort(desktopTyped.begin(), desktopTyped.end(), byLevel);
+    std::sort(managed.begin(), managed.end(), byLevel);
     std::sort(aboveDesktop.begin(), aboveDesktop.end(), byLevel);
     std::sort(atBottom.begin(), atBottom.end(), byLevel);
     std::sort(front.begin(), front.end(), byLevel);
@@ -479,16 +535,16 @@ void X11Stacking::restackNow()
         if (const int at = stacking.at(client.holder); at >= 0 && client.hasType(atoms.netWmWindowTypeDock))
             stacking.dock[size_t(at)] = true;
     }
-    // Our desktop-type windows the window manager does not list yet.
-    for (const Entry* entry : desktopTyped) {
+    // Our managed windows the window manager does not list yet.
+    for (const Entry* entry : managed) {
         if (std::find(stacking.clients.begin(), stacking.clients.end(), entry->id) == stacking.clients.end()) {
             stacking.clients.push_back(entry->id);
             stacking.holder.push_back(topLevelAncestor(entry->id));
-            stacking.desktopType.push_back(true);
+            stacking.desktopType.push_back(entry->kind == WindowLevel::Kind::DesktopType);
         }
     }
 
-    bool changed = keepDesktopTypesInOrder(desktopTyped, stacking);
+    bool changed = keepManagedInOrder(managed, stacking);
     changed = keepAboveDesktop(aboveDesktop, stacking) || changed;
     changed = keepAtBottom(atBottom, stacking) || changed;
     changed = keepInFront(front, stacking) || changed;
@@ -500,7 +556,7 @@ void X11Stacking::restackNow()
         Q_EMIT occlusionChanged();
 }
 
-bool X11Stacking::keepDesktopTypesInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking)
+bool X11Stacking::keepManagedInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking)
 {
     if (ours.empty())
         return false;
@@ -681,6 +737,8 @@ bool X11Stacking::applyOcclusion()
         } else {
             writeProperties(entry);
             xcb_map_window(connection, entry.id);
+            if (entry.kind == WindowLevel::Kind::ManagedBelow)
+                askToKeepBelow(entry.id);
         }
     }
     return changed;

@@ -19,8 +19,11 @@ class QWindow;
 // WindowLevel::Kind), read from its _NET_SUPPORTED:
 // - with the desktop type, the scene is a desktop-type window. Under KWin and
 //   mutter, which paint or stack unmanaged windows on their own terms, every
-//   surface behind the user's windows is one too, and the manager keeps them
-//   at the bottom; elsewhere those surfaces are override-redirect windows
+//   surface behind the user's windows is managed too, and the manager keeps
+//   them at the bottom: desktop-type windows under mutter, ordinary windows
+//   in the layer below ordinary windows under KWin (which paints desktop-type
+//   windows opaque, so a translucent one would hide the scene); elsewhere
+//   those surfaces are override-redirect windows
 //   stacked directly above the topmost desktop-type window (a managed
 //   window's frame would take the clicks beside a toy or the sleigh). We ask
 //   it (_NET_RESTACK_WINDOW) to keep them in level order above any desktop
@@ -44,6 +47,8 @@ class X11Stacking final : public QObject
 public:
     // Null off X11 (the offscreen platform in tests).
     static X11Stacking* instance();
+    // The instance if it was made, without making it.
+    static X11Stacking* existing();
 
     // Gives the window the flags and properties of the level's band; creates
     // its native window. Call before the window is first shown.
@@ -124,7 +129,7 @@ private:
     // restackNow(), and returns whether it changed anything.
     struct Stacking;
     static std::vector<xcb_window_t> ids(const std::vector<const Entry*>& entries);
-    bool keepDesktopTypesInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking);
+    bool keepManagedInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking);
     bool keepAboveDesktop(const std::vector<const Entry*>& ours, const Stacking& stacking);
     bool keepAtBottom(const std::vector<const Entry*>& ours, const Stacking& stacking);
     bool keepInFront(const std::vector<const Entry*>& ours, const Stacking& stacking);
@@ -134,6 +139,7 @@ private:
     QTimer m_restackTimer;
     bool m_desktopType = false;
     bool m_unmanagedInPlace = true;
+    bool m_desktopTypeBlended = true;
     qint64 m_lastDesktopRequest = 0;
     std::vector<xcb_window_t> m_lastDesktopRequestOrder;
 };
