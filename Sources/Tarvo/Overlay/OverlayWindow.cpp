@@ -52,7 +52,10 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
     root->setFrame(QRectF(0, 0, width(), height()));
     m_host.setRootLayer(root);
     m_host.setViewSize(QSizeF(size()));
-    connect(&m_host, &LayerHost::frameRequested, this, &QWindow::requestUpdate);
+    // The frame clock already keeps to its interval and coalesces changes:
+    // paint at once rather than through requestUpdate(), whose own timer
+    // would wake the process once more every frame.
+    connect(&m_host, &LayerHost::frameRequested, this, [this] { renderFrame(); });
 
     if (X11Stacking* stacking = X11Stacking::instance())
         stacking->manage(this, level);
