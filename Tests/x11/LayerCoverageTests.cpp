@@ -162,10 +162,38 @@ QImage blank()
 }
 
 void paint(QImage& image, Layer& root, double t, std::vector<QRect>* particleRects = nullptr,
-           DeferredClear* pendingClear = nullptr)
+           DeferredClear* pendingClear = nullptr, std::vector<quint64>* particleLooks = nullptr)
 {
     QPainter painter(&image);
-    LayerPainter::paint(painter, root, QSizeF(window), t, particleRects, pendingClear);
+    LayerPainter::paint(painter, root, QSizeF(window), t, particleRects, pendingClear, LayerPaintContext::Pass::All,
+                        particleLooks);
+}
+
+// Faint dust that drifts a pixel now and then, blended both ways and
+// overlapping, as clear weather draws it.
+void addDust(Layer& root, double birthRate, double alphaSpeed)
+{
+    for (const bool additive : {true, false}) {
+        auto dust = EmitterLayer::create();
+        dust->setFrame(QRectF(QPointF(), QSizeF(window)));
+        dust->setEmitterShape(EmitterLayer::Shape::Rectangle);
+        dust->setEmitterMode(EmitterLayer::Mode::Volume);
+        dust->setEmitterPosition(QPointF(160, 120));
+        dust->setEmitterSize(QSizeF(window));
+        dust->setRenderMode(additive ? EmitterLayer::RenderMode::Additive : EmitterLayer::RenderMode::Unordered);
+        dust->setSeed(additive ? 17 : 19);
+        EmitterCell c = cell(0.0);
+        c.birthRate = birthRate;
+        c.lifetime = 6;
+        c.velocity = 2.4;
+        c.velocityRange = 1.5;
+        c.emissionRange = 2 * M_PI;
+        c.scaleSpeed = 0.0;
+        c.alpha = 0.5;
+        c.alphaSpeed = alphaSpeed;
+        dust->setCells({c});
+        root.addSublayer(dust);
+    }
 }
 
 class LayerCoverageTest : public testing::Test
@@ -235,66 +263,142 @@ TEST_F(LayerCoverageTest, TheScreenShowsEveryFrameThoughOnlyWhatChangedIsSent)
     // The window paints every covered layer, but sends the server only the
     // merged rectangles of what changed: the screen, which holds what was
     // sent, must still equal a frame drawn from scratch every time. Still
-    // pictures stay; mid-run one changes, another comes and goes.
-    LayerPtr root = makeTree();
-    auto still = Layer::create();
-    still->setFrame(QRectF(20, 150, 60, 40));
-    still->setBackgroundColor(QColor(40, 200, 120, 200));
-    root->insertSublayer(still, 0);
-    auto visitor = Layer::create();
-    visitor->setFrame(QRectF(230, 30, 30, 30));
-    visitor->setBackgroundColor(QColor(200, 40, 200));
-    const QTransform flip = LayerPainter::flip(window.height());
+    // pictures stay; mid-run one changes, another comes and goes. Of the
+    // particles, all are sent, or only those drawn differently from the
+    // last frame (slow dust mostly keeps its pixels).
+    struct Case
+    {
+        const char* name;
+        bool dust;
+        bool onlyChangedParticles;
+    };
+    const Case cases[] = {
+        {"every particle sent", false, false},
+        {"changed particles sent", false, true},
+        {"changed particles of dust sent", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerPtr root = makeTree();
+        if (c.dust) {
+            // Alone: the snow of the whole tree changes every cell of the
+            // window every frame.
+            root = Layer::create();
+            root->setFrame(QRectF(QPointF(), QSizeF(window)));
+            addDust(*root, 2, -0.03); // fading by a step of alpha every frame or so
+        }
+        auto still = Layer::create();
+        still->setFrame(QRectF(20, 150, 60, 40));
+        still->setBackgroundColor(QColor(40, 200, 120, 200));
+        root->insertSublayer(still, 0);
+        auto visitor = Layer::create();
+        visitor->setFrame(QRectF(230, 30, 30, 30));
+        visitor->setBackgroundColor(QColor(200, 40, 200));
+        const QTransform flip = LayerPainter::flip(window.height());
 
+        QImage store = blank();
+        QImage screen = blank();
+        LayerCoverage previous;
+        previous.reset(window);
+        previous.addAll();
+        LayerCoverage current;
+        DamageBands damage;
+        int matchedFrames = 0;
+        for (int frame = 0; frame < 150; ++frame) {
+            clock.advance(1.0 / 30.0);
+            if (frame == 40)
+                still->setBackgroundColor(QColor(240, 240, 40));
+            if (frame == 60)
+                root->addSublayer(visitor);
+            if (frame == 90)
+                visitor->removeFromSuperlayer();
+            const double now = MediaClock::now();
+            current.reset(window);
+            current.addTree(*root, now, flip, true);
+            damage.reset(window);
+            const bool matched = current.markChanges(previous, damage);
+            std::vector<quint64>* const looks = c.onlyChangedParticles ? current.particleLooks() : nullptr;
+            if (!previous.coversAll()) {
+                DeferredClear pending(store, previous.deviceRects(1.0));
+                paint(store, *root, now, current.particleRects(), &pending, looks);
+            } else {
+                store.fill(Qt::transparent);
+                paint(store, *root, now, current.particleRects(), nullptr, looks);
+            }
+            if (matched) {
+                ++matchedFrames;
+                if (c.onlyChangedParticles) {
+                    current.markParticleChanges(previous, damage, 1.0);
+                } else {
+                    previous.markParticleDamage(damage, 1.0);
+                    current.markParticleDamage(damage, 1.0);
+                }
+            } else {
+                previous.markDamage(damage, 1.0);
+                current.markDamage(damage, 1.0);
+            }
+            {
+                QPainter sender(&screen);
+                sender.setCompositionMode(QPainter::CompositionMode_Source);
+                for (const QRect& rect : damage.region())
+                    sender.drawImage(rect.topLeft(), store, rect);
+            }
+            QImage fresh = blank();
+            paint(fresh, *root, now);
+            ASSERT_EQ(screen, fresh) << "frame " << frame;
+            std::swap(previous, current);
+        }
+        // Most frames matched the last one layer for layer.
+        EXPECT_GT(matchedFrames, 140);
+    }
+}
+
+TEST_F(LayerCoverageTest, DustThatKeepsItsPixelsSendsNothing)
+{
+    // Alone on the window, slow dust changes a few pixels now and then:
+    // the frames in between send nothing, and what is sent is a few of
+    // its particles, never all of them.
+    LayerPtr root = Layer::create();
+    root->setFrame(QRectF(QPointF(), QSizeF(window)));
+    addDust(*root, 0.5, -0.004);
+    const QTransform flip = LayerPainter::flip(window.height());
     QImage store = blank();
-    QImage screen = blank();
     LayerCoverage previous;
     previous.reset(window);
-    previous.addAll();
     LayerCoverage current;
     DamageBands damage;
-    int matchedFrames = 0;
-    for (int frame = 0; frame < 150; ++frame) {
+    int silent = 0;
+    int partial = 0;
+    // The emitters start when first drawn; then the dust fills in.
+    paint(store, *root, MediaClock::now());
+    store.fill(Qt::transparent);
+    clock.advance(10.0);
+    for (int frame = 0; frame < 120; ++frame) {
         clock.advance(1.0 / 30.0);
-        if (frame == 40)
-            still->setBackgroundColor(QColor(240, 240, 40));
-        if (frame == 60)
-            root->addSublayer(visitor);
-        if (frame == 90)
-            visitor->removeFromSuperlayer();
         const double now = MediaClock::now();
         current.reset(window);
         current.addTree(*root, now, flip, true);
         damage.reset(window);
         const bool matched = current.markChanges(previous, damage);
-        if (!previous.coversAll()) {
-            DeferredClear pending(store, previous.deviceRects(1.0));
-            paint(store, *root, now, current.particleRects(), &pending);
-        } else {
-            store.fill(Qt::transparent);
-            paint(store, *root, now, current.particleRects());
+        ASSERT_TRUE(matched || frame == 0);
+        DeferredClear pending(store, previous.deviceRects(1.0));
+        paint(store, *root, now, current.particleRects(), &pending, current.particleLooks());
+        ASSERT_FALSE(current.particleRects()->empty());
+        current.markParticleChanges(previous, damage, 1.0);
+        if (frame > 0) {
+            DamageBands all;
+            all.reset(window);
+            previous.markParticleDamage(all, 1.0);
+            current.markParticleDamage(all, 1.0);
+            if (damage.isEmpty())
+                ++silent;
+            else if (damage.region() != all.region())
+                ++partial;
         }
-        if (matched) {
-            ++matchedFrames;
-            previous.markParticleDamage(damage, 1.0);
-            current.markParticleDamage(damage, 1.0);
-        } else {
-            previous.markDamage(damage, 1.0);
-            current.markDamage(damage, 1.0);
-        }
-        {
-            QPainter sender(&screen);
-            sender.setCompositionMode(QPainter::CompositionMode_Source);
-            for (const QRect& rect : damage.region())
-                sender.drawImage(rect.topLeft(), store, rect);
-        }
-        QImage fresh = blank();
-        paint(fresh, *root, now);
-        ASSERT_EQ(screen, fresh) << "frame " << frame;
         std::swap(previous, current);
     }
-    // Most frames matched the last one layer for layer.
-    EXPECT_GT(matchedFrames, 140);
+    EXPECT_GT(silent, 10);
+    EXPECT_GT(partial, 10);
 }
 
 TEST_F(LayerCoverageTest, CoversLittleOfAWindowOfSnowAndAllOfAPicture)

@@ -65,7 +65,9 @@ void FieldLayer::Frame::flush()
 {
     if (!target || blits.empty())
         return;
-    std::sort(blits.begin(), blits.end(), [](const Blit& a, const Blit& b) { return a.topLeft.y() < b.topLeft.y(); });
+    // Stable: particles at one height overlap in the same order every frame.
+    std::stable_sort(blits.begin(), blits.end(),
+                     [](const Blit& a, const Blit& b) { return a.topLeft.y() < b.topLeft.y(); });
     SpriteBlitter blitter(*target, clip);
     constexpr size_t Ahead = 4;
     for (size_t i = 0; i < blits.size(); ++i) {

@@ -24,7 +24,7 @@ void FieldParticleLayer::drawContent(QPainter& painter, const LayerPresentation&
         if (context.particleRects) {
             // Anti-aliased edges reach a pixel beyond.
             const QRectF box(bounds().topLeft(), p.boundsSize);
-            context.particleRects->push_back(painter.deviceTransform().mapRect(box).toAlignedRect().adjusted(-1, -1, 1, 1));
+            context.recordParticle(painter.deviceTransform().mapRect(box).toAlignedRect().adjusted(-1, -1, 1, 1));
         }
         return;
     }
@@ -40,9 +40,13 @@ void FieldParticleLayer::drawContent(QPainter& painter, const LayerPresentation&
     const QPoint topLeft = SpriteBlitter::topLeftFor(sprite, centre);
     const double opacity = painter.opacity();
     ++context.particlesDrawn;
-    if (context.particleRects)
-        context.particleRects->push_back(QRect(topLeft, sprite.size()));
-    if (m_frame && m_frame->target && m_frame->mediaTime == context.mediaTime) {
+    const bool blitted = m_frame && m_frame->target && m_frame->mediaTime == context.mediaTime;
+    if (context.particleRects) {
+        // Drawn through the painter, the pixels of a given opacity are its own.
+        context.recordParticle(QRect(topLeft, sprite.size()),
+                               blitted && context.particleLooks ? SpriteBlitter::look(sprite.cacheKey(), topLeft, opacity, false) : 0);
+    }
+    if (blitted) {
         m_frame->add(sprite, topLeft, opacity);
         return;
     }

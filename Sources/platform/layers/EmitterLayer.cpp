@@ -398,7 +398,8 @@ void EmitterLayer::drawContent(QPainter& painter, const LayerPresentation& p, do
     std::optional<SpriteBlitter> blitter;
     if (target)
         blitter.emplace(*target, clip);
-    std::vector<QRect>* const drawn = context.particleRects;
+    const bool recording = context.particleRects != nullptr;
+    const bool looks = context.particleLooks != nullptr;
     DeferredClear* const pending = context.pendingClear;
     const QRect deviceRect = target ? target->rect()
                                     : (surface ? QRect(0, 0, int(std::ceil(surface->width() * surface->devicePixelRatio())),
@@ -414,15 +415,15 @@ void EmitterLayer::drawContent(QPainter& painter, const LayerPresentation& p, do
             if (pending)
                 pending->clearThrough(b.topLeft.y() + b.size.height() - 1);
             const QRect area = blitter->blit(b.bits, b.stride, b.size, b.topLeft, b.opacity, additive);
-            if (drawn && !area.isEmpty())
-                drawn->push_back(area);
+            if (recording && !area.isEmpty())
+                context.recordParticle(area, looks ? SpriteBlitter::look(b.sprite->image.cacheKey(), b.topLeft, b.opacity, additive) : 0);
         } else {
             painter.setOpacity(b.opacity);
             painter.drawImage(b.topLeft, b.sprite->image);
-            if (drawn) {
+            if (recording) {
                 const QRect area = QRect(b.topLeft, b.size).intersected(deviceRect);
                 if (!area.isEmpty())
-                    drawn->push_back(area);
+                    context.recordParticle(area);
             }
         }
         ++context.particlesDrawn;

@@ -27,6 +27,19 @@ struct LayerPaintContext
     // clears only what its last frame drew then need not work the particles
     // out a second time). Other layers append nothing.
     std::vector<QRect>* particleRects = nullptr;
+    // When set too, one number for every rectangle appended there, telling
+    // what was drawn in it (see SpriteBlitter::look): the same number at the
+    // same rectangle in two frames means the same pixels. 0 when the drawing
+    // cannot tell.
+    std::vector<quint64>* particleLooks = nullptr;
+    void recordParticle(const QRect& rect, quint64 look = 0)
+    {
+        if (!particleRects)
+            return;
+        particleRects->push_back(rect);
+        if (particleLooks)
+            particleLooks->push_back(look);
+    }
     // When set, parts of the target still to be cleared to transparent: a
     // layer calls clearAll() before drawing, or, blitting particles top
     // down, clearThrough() the lowest row of each before it (see

@@ -105,12 +105,14 @@ LayerPaintContext LayerPainter::paint(QPainter& painter, Layer& root, const QSiz
 
 LayerPaintContext LayerPainter::paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
                                       double mediaTime, std::vector<QRect>* particleRects,
-                                      DeferredClear* pendingClear, LayerPaintContext::Pass pass)
+                                      DeferredClear* pendingClear, LayerPaintContext::Pass pass,
+                                      std::vector<quint64>* particleLooks)
 {
     LayerPaintContext context;
     context.pass = pass;
     context.mediaTime = mediaTime;
     context.particleRects = particleRects;
+    context.particleLooks = particleLooks;
     context.pendingClear = pendingClear;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -227,8 +229,7 @@ void LayerPainter::Painter::drawTree(Layer& layer, double parentTime, double par
                 inner.drawLayerBody(layer, p, local, opacity, placesOnly);
                 context.directTarget = nullptr;
                 context.particleRects = particleRects;
-                if (particleRects)
-                    particleRects->push_back(area);
+                context.recordParticle(area);
             }
             QImage maskImage(area.size(), QImage::Format_ARGB32_Premultiplied);
             maskImage.fill(Qt::transparent);

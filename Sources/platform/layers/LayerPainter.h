@@ -28,10 +28,12 @@ public:
     static LayerPaintContext paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
                                    double mediaTime, std::vector<QRect>* particleRects,
                                    DeferredClear* pendingClear = nullptr);
-    // The same, drawing one pass of the tree (see LayerPaintContext::Pass).
+    // The same, drawing one pass of the tree (see LayerPaintContext::Pass),
+    // and appending to `particleLooks` what each particle rectangle holds.
     static LayerPaintContext paint(QPainter& painter, Layer& root, const QSizeF& viewSize,
                                    double mediaTime, std::vector<QRect>* particleRects,
-                                   DeferredClear* pendingClear, LayerPaintContext::Pass pass);
+                                   DeferredClear* pendingClear, LayerPaintContext::Pass pass,
+                                   std::vector<quint64>* particleLooks = nullptr);
 
     // The y-up to y-down flip for a view of `viewHeight` points.
     static QTransform flip(double viewHeight);

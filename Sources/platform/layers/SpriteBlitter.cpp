@@ -1,5 +1,7 @@
 #include "platform/layers/SpriteBlitter.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <cmath>
 
@@ -116,6 +118,13 @@ QImage SpriteBlitter::padded(const QImage& sprite)
     return out;
 }
 
+quint64 SpriteBlitter::look(qint64 pictureKey, const QPoint& topLeft, double opacity, bool additive)
+{
+    // The low bits keep the blending and make the number nonzero.
+    const quint64 hash = quint64(qHashMulti(0, pictureKey, topLeft.x(), topLeft.y(), alphaFor(opacity)));
+    return (hash << 2) | 2u | (additive ? 1u : 0u);
+}
+
 bool SpriteBlitter::supports(const QImage& target)
 {
     return target.format() == QImage::Format_ARGB32_Premultiplied || target.format() == QImage::Format_RGB32;
@@ -151,7 +160,7 @@ QRect SpriteBlitter::blit(const uchar* spriteBits, qsizetype spriteStride, const
     const QRect area = QRect(topLeft, spriteSize).intersected(m_clip);
     if (area.isEmpty())
         return {};
-    const quint32 alpha = quint32(std::clamp(opacity, 0.0, 1.0) * 256.0 + 0.5);
+    const quint32 alpha = alphaFor(opacity);
     if (alpha == 0)
         return {};
     const int sx0 = area.x() - topLeft.x();

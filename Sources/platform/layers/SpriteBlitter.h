@@ -23,6 +23,15 @@ public:
     // `centre` (device pixels).
     static QPoint topLeftFor(const QImage& sprite, const QPointF& centre);
 
+    // The alpha (0..256) a blit at `opacity` multiplies the sprite by.
+    static quint32 alphaFor(double opacity) { return quint32(std::clamp(opacity, 0.0, 1.0) * 256.0 + 0.5); }
+    // A number naming what a blit of the picture with `pictureKey` (its
+    // QImage::cacheKey()) at `topLeft` and `opacity` puts down: two blits
+    // with the same number into the same rectangle give the same pixels.
+    // Never 0; odd for an additive blit (whose order among others does not
+    // matter).
+    static quint64 look(qint64 pictureKey, const QPoint& topLeft, double opacity, bool additive);
+
     // Draws into `target` within `clip` (target pixels).
     SpriteBlitter(QImage& target, const QRect& clip);
 

@@ -20,6 +20,17 @@ constexpr double margin = 1.0;
 // Past this share of the window, clear it all.
 constexpr double allShare = 0.5;
 
+QRect toLogical(const QRect& device, double ratio)
+{
+    if (ratio == 1.0 || !(ratio > 0.0))
+        return device;
+    const int l = int(std::floor(device.left() / ratio));
+    const int t = int(std::floor(device.top() / ratio));
+    const int r = int(std::ceil((device.right() + 1) / ratio));
+    const int b = int(std::ceil((device.bottom() + 1) / ratio));
+    return QRect(l, t, r - l, b - t);
+}
+
 } // namespace
 
 void LayerCoverage::reset(const QSize& pixels)
@@ -32,6 +43,7 @@ void LayerCoverage::reset(const QSize& pixels)
     m_rects.clear();
     m_seen.clear();
     m_particleRects.clear();
+    m_particleLooks.clear();
 }
 
 void LayerCoverage::addAll()
@@ -208,17 +220,71 @@ void LayerCoverage::markDamage(DamageBands& damage, double ratio) const
 
 void LayerCoverage::markParticleDamage(DamageBands& damage, double ratio) const
 {
-    if (ratio == 1.0 || !(ratio > 0.0)) {
-        for (const QRect& rect : m_particleRects)
-            damage.add(rect);
-        return;
+    for (const QRect& rect : m_particleRects)
+        damage.add(toLogical(rect, ratio));
+}
+
+void LayerCoverage::markParticleChanges(const LayerCoverage& before, DamageBands& damage, double ratio)
+{
+    // Each side's particles with a known look, sorted so that equal ones
+    // meet (in the order drawn); the rest count as changed.
+    const auto less = [](const Drawn& a, const Drawn& b) {
+        if (a.look != b.look)
+            return a.look < b.look;
+        if (a.rect.top() != b.rect.top())
+            return a.rect.top() < b.rect.top();
+        if (a.rect.left() != b.rect.left())
+            return a.rect.left() < b.rect.left();
+        if (a.rect.width() != b.rect.width())
+            return a.rect.width() < b.rect.width();
+        return a.rect.height() < b.rect.height();
+    };
+    const auto collect = [&](const LayerCoverage& from, std::vector<Drawn>& out) {
+        out.clear();
+        const std::vector<QRect>& rects = from.m_particleRects;
+        const std::vector<quint64>& looks = from.m_particleLooks;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const quint64 look = i < looks.size() ? looks[i] : 0;
+            if (look == 0)
+                damage.add(toLogical(rects[i], ratio));
+            else
+                out.push_back({look, rects[i], quint32(i)});
+        }
+        std::stable_sort(out.begin(), out.end(), less);
+    };
+    collect(*this, m_drawn);
+    collect(before, m_drawnBefore);
+
+    // Matched: this frame's particle i drew what the last frame's
+    // m_matched[i] drew; -1 when none did.
+    m_matched.assign(m_particleRects.size(), -1);
+    size_t i = 0;
+    size_t j = 0;
+    while (i < m_drawn.size() || j < m_drawnBefore.size()) {
+        if (j == m_drawnBefore.size() || (i < m_drawn.size() && less(m_drawn[i], m_drawnBefore[j]))) {
+            damage.add(toLogical(m_drawn[i++].rect, ratio));
+        } else if (i == m_drawn.size() || less(m_drawnBefore[j], m_drawn[i])) {
+            damage.add(toLogical(m_drawnBefore[j++].rect, ratio));
+        } else {
+            m_matched[m_drawn[i].index] = m_drawnBefore[j].index;
+            ++i;
+            ++j;
+        }
     }
-    for (const QRect& rect : m_particleRects) {
-        const int l = int(std::floor(rect.left() / ratio));
-        const int t = int(std::floor(rect.top() / ratio));
-        const int r = int(std::ceil((rect.right() + 1) / ratio));
-        const int b = int(std::ceil((rect.bottom() + 1) / ratio));
-        damage.add(QRect(l, t, r - l, b - t));
+
+    // Blended over one another, unchanged particles must also keep their
+    // order (added light does not care).
+    qint64 last = -1;
+    for (size_t k = 0; k < m_matched.size(); ++k) {
+        const qint64 was = m_matched[k];
+        if (was < 0 || (m_particleLooks[k] & 1u))
+            continue;
+        if (was < last) {
+            before.markParticleDamage(damage, ratio);
+            markParticleDamage(damage, ratio);
+            return;
+        }
+        last = was;
     }
 }
 

@@ -35,6 +35,8 @@ public:
     // Where particles were drawn, in device pixels; hand it to
     // LayerPainter::paint. Kept until the next reset().
     std::vector<QRect>* particleRects() { return &m_particleRects; }
+    // What each of those holds (see LayerPaintContext::particleLooks).
+    std::vector<quint64>* particleLooks() { return &m_particleLooks; }
     // Whether the tree had an emitter whose particles were left out, which
     // may draw though nothing else is covered.
     bool hasRecordedEmitters() const { return m_recordedEmitters; }
@@ -55,6 +57,12 @@ public:
     // `damage`, in logical pixels.
     void markDamage(DamageBands& damage, double ratio) const;
     void markParticleDamage(DamageBands& damage, double ratio) const;
+    // Marks in `damage` only the recorded particles that differ from
+    // `before`'s: each one drawn with another look or at another place,
+    // come or gone, where it was and where it is. The same look at the
+    // same rectangle put down the same pixels. When particles that overlap
+    // may have been drawn in another order, all of them count.
+    void markParticleChanges(const LayerCoverage& before, DamageBands& damage, double ratio);
     // Marks in `damage` where the layers (not the recorded particles)
     // differ from `before`: those that moved, changed size, opacity or
     // anything else since, where they were and where they are. A tree
@@ -91,6 +99,17 @@ private:
     std::vector<QRect> m_rects;
     std::vector<Seen> m_seen;
     std::vector<QRect> m_particleRects;
+    std::vector<quint64> m_particleLooks;
+    // Scratch of markParticleChanges().
+    struct Drawn
+    {
+        quint64 look;
+        QRect rect;
+        quint32 index;
+    };
+    std::vector<Drawn> m_drawn;
+    std::vector<Drawn> m_drawnBefore;
+    std::vector<qint64> m_matched;
     std::vector<QRect> m_order;
     std::vector<EmitterLayer::Particle> m_particles;
 };

@@ -52,7 +52,10 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
     root->setFrame(QRectF(0, 0, width(), height()));
     m_host.setRootLayer(root);
     m_host.setViewSize(QSizeF(size()));
-    connect(&m_host, &LayerHost::frameRequested, this, &QWindow::requestUpdate);
+    // The frame clock already keeps to its interval and coalesces changes:
+    // paint at once rather than through requestUpdate(), whose own timer
+    // would wake the process once more every frame.
+    connect(&m_host, &LayerHost::frameRequested, this, [this] { renderFrame(); });
 
     if (X11Stacking* stacking = X11Stacking::instance())
         stacking->manage(this, level);
@@ -224,7 +227,7 @@ void OverlayWindow::renderFrame()
     if (root) {
         QPainter painter(m_store->paintDevice());
         LayerPainter::paint(painter, *root, m_host.viewSize(), now, m_current.particleRects(),
-                            pending ? &*pending : nullptr);
+                            pending ? &*pending : nullptr, LayerPaintContext::Pass::All, m_current.particleLooks());
     }
     if (pending)
         pending->clearAll();
@@ -234,8 +237,8 @@ void OverlayWindow::renderFrame()
     if (m_repaintAll) {
         m_damage.addAll();
     } else if (matched) {
-        m_previous.markParticleDamage(m_damage, ratio);
-        m_current.markParticleDamage(m_damage, ratio);
+        // Of the particles, only those that look different now.
+        m_current.markParticleChanges(m_previous, m_damage, ratio);
     } else {
         m_previous.markDamage(m_damage, ratio);
         m_current.markDamage(m_damage, ratio);
@@ -284,26 +287,25 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
             painter.drawImage(QPoint(), m_backdrop.image());
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects(), nullptr,
-                                LayerPaintContext::Pass::Particles);
+                                LayerPaintContext::Pass::Particles, m_current.particleLooks());
         } else {
             // The store cleared the pixel it was told of; put it back too.
             const int corner = int(std::ceil(ratio));
-            m_previous.particleRects()->push_back(QRect(int(std::floor(m_syncPixel.x() * ratio)),
-                                                        int(std::floor(m_syncPixel.y() * ratio)), corner, corner));
-            DeferredClear pending(*image, *m_previous.particleRects(), m_backdrop.image());
+            m_restore = *m_previous.particleRects();
+            m_restore.push_back(QRect(int(std::floor(m_syncPixel.x() * ratio)), int(std::floor(m_syncPixel.y() * ratio)),
+                                      corner, corner));
+            DeferredClear pending(*image, m_restore, m_backdrop.image());
             LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects(), &pending,
-                                LayerPaintContext::Pass::Particles);
+                                LayerPaintContext::Pass::Particles, m_current.particleLooks());
             pending.clearAll();
         }
     }
     m_store->endPaint();
     m_damage.reset(size());
-    if (whole) {
+    if (whole)
         m_damage.addAll();
-    } else {
-        m_previous.markParticleDamage(m_damage, ratio);
-        m_current.markParticleDamage(m_damage, ratio);
-    }
+    else
+        m_current.markParticleChanges(m_previous, m_damage, ratio);
     flushDamage();
     std::swap(m_previous, m_current);
     m_previousStill = true;

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QBackingStore;
 class QScreen;
@@ -124,4 +125,6 @@ private:
     // (see StillBackdrop); the last frame used it.
     StillBackdrop m_backdrop;
     bool m_previousStill = false;
+    // Where the backdrop is put back in a still frame.
+    std::vector<QRect> m_restore;
 };
