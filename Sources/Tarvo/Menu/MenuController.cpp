@@ -10,6 +10,7 @@
 #include "Tarvo/Menu/SliderRow.h"
 #include "Tarvo/Menu/StatusIcon.h"
 #include "Tarvo/Model/SettingsStore.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,7 +28,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -201,10 +201,10 @@ QRect MenuController::statusItemGeometry() const
             const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(connection, window);
             const xcb_translate_coordinates_cookie_t cookie =
                 xcb_translate_coordinates(connection, window, screen->root, 0, 0);
-            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-                xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
-            std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-                xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+            const X11Reply<xcb_get_window_attributes_reply_t> attributes{
+                xcb_get_window_attributes_reply(connection, attributesCookie, nullptr)};
+            const X11Reply<xcb_translate_coordinates_reply_t> reply{
+                xcb_translate_coordinates_reply(connection, cookie, nullptr)};
             // Not yet shown by the tray (or no tray at all): nowhere.
             if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !reply)
                 return {};

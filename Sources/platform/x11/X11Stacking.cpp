@@ -3,6 +3,7 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11PropertyBatch.h"
+#include "platform/x11/X11Reply.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -347,13 +347,12 @@ std::vector<xcb_window_t> X11Stacking::rootStacking() const
     if (!display)
         return children;
     xcb_connection_t* connection = display->connection();
-    xcb_query_tree_reply_t* reply =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, display->root()), nullptr);
+    const X11Reply<xcb_query_tree_reply_t> reply{
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, display->root()), nullptr)};
     if (!reply)
         return children;
-    const xcb_window_t* list = xcb_query_tree_children(reply);
-    children.assign(list, list + xcb_query_tree_children_length(reply));
-    std::free(reply);
+    const xcb_window_t* list = xcb_query_tree_children(reply.get());
+    children.assign(list, list + xcb_query_tree_children_length(reply.get()));
     return children;
 }
 
@@ -364,11 +363,11 @@ xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
         return window;
     xcb_connection_t* connection = display->connection();
     for (int depth = 0; depth < maximumFrameDepth && window != XCB_WINDOW_NONE; ++depth) {
-        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const X11Reply<xcb_query_tree_reply_t> reply{
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)};
         if (!reply)
             return XCB_WINDOW_NONE;
         const xcb_window_t parent = reply->parent;
-        std::free(reply);
         if (parent == display->root() || parent == XCB_WINDOW_NONE)
             return window;
         window = parent;
