@@ -414,47 +414,53 @@ std::vector<xcb_window_t> X11Stacking::ids(const std::vector<const Entry*>& entr
     return result;
 }
 
-void X11Stacking::restackNow()
+struct X11Stacking::Ours
 {
-    X11Display* display = X11Display::instance();
-    if (!display)
-        return;
-    const X11Atoms& atoms = display->atoms();
-
+    // Our shown windows of each kind, in level order.
     std::vector<const Entry*> desktopTyped, aboveDesktop, atBottom, front;
-    Stacking stacking;
+    // Every window of ours the server knows, shown or not.
+    QSet<xcb_window_t> ids;
+
+    bool empty() const { return desktopTyped.empty() && aboveDesktop.empty() && atBottom.empty() && front.empty(); }
+};
+
+X11Stacking::Ours X11Stacking::oursByKind() const
+{
+    Ours ours;
     for (const Entry& entry : m_entries) {
         if (!entry.window || entry.id == XCB_WINDOW_NONE)
             continue;
-        stacking.ours.insert(entry.id);
+        ours.ids.insert(entry.id);
         if (!entry.window->isVisible())
             continue;
         switch (entry.kind) {
         case WindowLevel::Kind::DesktopType:
-            desktopTyped.push_back(&entry);
+            ours.desktopTyped.push_back(&entry);
             break;
         case WindowLevel::Kind::UnmanagedAboveDesktop:
-            aboveDesktop.push_back(&entry);
+            ours.aboveDesktop.push_back(&entry);
             break;
         case WindowLevel::Kind::UnmanagedAtBottom:
-            atBottom.push_back(&entry);
+            ours.atBottom.push_back(&entry);
             break;
         case WindowLevel::Kind::UnmanagedOnTop:
-            front.push_back(&entry);
+            ours.front.push_back(&entry);
             break;
         }
     }
-    if (desktopTyped.empty() && aboveDesktop.empty() && atBottom.empty() && front.empty())
-        return;
-    const bool occlusionMoved = applyOcclusion();
     const auto byLevel = [](const Entry* a, const Entry* b) {
         return a->level != b->level ? a->level < b->level : a->order < b->order;
     };
-    std::sort(desktopTyped.begin(), desktopTyped.end(), byLevel);
-    std::sort(aboveDesktop.begin(), aboveDesktop.end(), byLevel);
-    std::sort(atBottom.begin(), atBottom.end(), byLevel);
-    std::sort(front.begin(), front.end(), byLevel);
+    for (auto* kind : {&ours.desktopTyped, &ours.aboveDesktop, &ours.atBottom, &ours.front})
+        std::sort(kind->begin(), kind->end(), byLevel);
+    return ours;
+}
 
+X11Stacking::Stacking X11Stacking::readStacking(const Ours& ours) const
+{
+    const X11Atoms& atoms = X11Display::instance()->atoms();
+    Stacking stacking;
+    stacking.ours = ours.ids;
     // The root's children and the window manager's clients, each resolved to
     // the root child that holds it (the window manager's frame), from the
     // shared window snapshot. Our own maps and restacks may not have come
@@ -474,18 +480,31 @@ void X11Stacking::restackNow()
         stacking.desktopType.push_back(client.hasType(atoms.netWmWindowTypeDesktop));
     }
     // Our desktop-type windows the window manager does not list yet.
-    for (const Entry* entry : desktopTyped) {
+    for (const Entry* entry : ours.desktopTyped) {
         if (std::find(stacking.clients.begin(), stacking.clients.end(), entry->id) == stacking.clients.end()) {
             stacking.clients.push_back(entry->id);
             stacking.holder.push_back(topLevelAncestor(entry->id));
             stacking.desktopType.push_back(true);
         }
     }
+    return stacking;
+}
 
-    bool changed = keepDesktopTypesInOrder(desktopTyped, stacking);
-    changed = keepAboveDesktop(aboveDesktop, stacking) || changed;
-    changed = keepAtBottom(atBottom, stacking) || changed;
-    changed = keepInFront(front, stacking) || changed;
+void X11Stacking::restackNow()
+{
+    X11Display* display = X11Display::instance();
+    if (!display)
+        return;
+    const Ours ours = oursByKind();
+    if (ours.empty())
+        return;
+    const bool occlusionMoved = applyOcclusion();
+    const Stacking stacking = readStacking(ours);
+
+    bool changed = keepDesktopTypesInOrder(ours.desktopTyped, stacking);
+    changed = keepAboveDesktop(ours.aboveDesktop, stacking) || changed;
+    changed = keepAtBottom(ours.atBottom, stacking) || changed;
+    changed = keepInFront(ours.front, stacking) || changed;
 
     display->flush();
     if (changed)
