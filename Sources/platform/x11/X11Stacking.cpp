@@ -1,12 +1,12 @@
 #include "platform/x11/X11Stacking.h"
 
+#include "core/Clock.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QHash>
 #include <QSet>
@@ -548,7 +548,9 @@ bool X11Stacking::keepDesktopTypesInOrder(const std::vector<const Entry*>& ours,
     std::vector<xcb_window_t> wanted{topForeignClient};
     for (const Entry* entry : ours)
         wanted.push_back(entry->id);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A clock that never jumps: a wall clock set back would hold the next
+    // request off for as long as it went back.
+    const qint64 now = qint64(Clock::system().monotonicSeconds() * 1000.0);
     if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < desktopRequestIntervalMs)
         return false;
     m_lastDesktopRequestOrder = wanted;
