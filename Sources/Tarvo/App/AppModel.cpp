@@ -128,10 +128,10 @@ void AppModel::start()
     const SettingsData& s = m_settings->data();
     const QStringList switches = m_arguments.mid(1);
     if (!s.hasOnboarded) {
-        m_scheduler.after(onboardingDelayMs, this, [this] { showOnboarding(); });
+        m_scheduler.after(onboardingDelayMs / 1000.0, this, [this] { showOnboarding(); });
     } else if (switches.contains(QStringLiteral("--open-settings"))
                || (!s.launchAtLogin && m_arguments.size() == 1)) {
-        m_scheduler.after(settingsDelayMs, this, [this] { openSettings(std::nullopt); });
+        m_scheduler.after(settingsDelayMs / 1000.0, this, [this] { openSettings(std::nullopt); });
     }
 
     if (!m_weather)
@@ -167,8 +167,8 @@ void AppModel::applyLaunchSwitches()
 
 void AppModel::startTimers()
 {
-    m_refreshTimer = m_scheduler.every(refreshIntervalMs, this, [this] { refreshWeather(); });
-    m_scheduler.every(lateNightIntervalMs, this, [this] {
+    m_refreshTimer = m_scheduler.every(refreshIntervalMs / 1000.0, this, [this] { refreshWeather(); });
+    m_scheduler.every(lateNightIntervalMs / 1000.0, this, [this] {
         if (m_settings->data().lateNightMode != LateNightMode::off)
             applyAll(true);
     });
@@ -274,7 +274,7 @@ void AppModel::applyAll(bool immediate)
         performApply();
         return;
     }
-    m_applyTimer = m_scheduler.after(applyDelayMs, this, [this] {
+    m_applyTimer = m_scheduler.after(applyDelayMs / 1000.0, this, [this] {
         m_applyTimer = 0;
         performApply();
     });
@@ -532,7 +532,7 @@ void AppModel::toggleNightPreview()
         m_nightPreviewUntil = end;
         // Only the expiry of this very preview ends it: a preview stopped and
         // started again keeps its own 30 seconds.
-        m_scheduler.after(nightPreviewMs, this, [this, end] {
+        m_scheduler.after(nightPreviewMs / 1000.0, this, [this, end] {
             if (m_nightPreviewUntil && *m_nightPreviewUntil == end) {
                 m_nightPreviewUntil.reset();
                 applyAll(true);

@@ -138,7 +138,7 @@ void LinuxSystemEvents::watchScreen(QScreen* screen)
 void LinuxSystemEvents::screensChanged()
 {
     m_scheduler.cancel(m_screenCoalesce);
-    m_screenCoalesce = m_scheduler.after(screenCoalesceMs, this, [this] {
+    m_screenCoalesce = m_scheduler.after(screenCoalesceMs / 1000.0, this, [this] {
         m_screenCoalesce = 0;
         Q_EMIT screenParametersChanged();
     });

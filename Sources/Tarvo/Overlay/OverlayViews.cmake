@@ -6,7 +6,6 @@ target_sources(TarvoOverlay PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FieldParticleLayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FieldSpriteCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OverlayController.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OverlayScheduler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleArt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleField.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneLibrary.cpp
