@@ -40,31 +40,49 @@ StepClock& clock()
 
 // Runs deferred work (the seeding emitter's stop and removal, the storm's
 // next flash) when the step clock passes its time.
-class StepScheduler final : public OverlayScheduler
+class StepScheduler final : public Scheduler
 {
 public:
-    TimerId after(double seconds, std::function<void()> task) override
+    using Scheduler::after;
+    double now() const override { return clock().seconds; }
+    TimerId after(double seconds, QObject*, std::function<void()> task) override
     {
-        m_tasks[++m_next] = {clock().seconds + seconds, std::move(task)};
+        m_tasks[++m_next] = {clock().seconds + seconds, 0.0, std::move(task)};
+        return m_next;
+    }
+    TimerId every(double seconds, QObject*, std::function<void()> task) override
+    {
+        m_tasks[++m_next] = {clock().seconds + seconds, seconds, std::move(task)};
         return m_next;
     }
     void cancel(TimerId id) override { m_tasks.erase(id); }
     void runDue()
     {
         for (auto it = m_tasks.begin(); it != m_tasks.end();) {
-            if (it->second.first <= clock().seconds) {
-                auto task = std::move(it->second.second);
-                it = m_tasks.erase(it);
-                task();
-            } else {
+            if (it->second.due > clock().seconds) {
                 ++it;
+                continue;
             }
+            std::function<void()> task = it->second.task;
+            if (it->second.interval > 0.0) {
+                it->second.due += it->second.interval;
+                ++it;
+            } else {
+                it = m_tasks.erase(it);
+            }
+            task();
         }
     }
 
 private:
+    struct Task
+    {
+        double due;
+        double interval;
+        std::function<void()> task;
+    };
     TimerId m_next = 0;
-    std::map<TimerId, std::pair<double, std::function<void()>>> m_tasks;
+    std::map<TimerId, Task> m_tasks;
 };
 
 void paintEffect(benchmark::State& state, EffectID effect, bool clear, double night)

@@ -27,7 +27,7 @@ struct Delegate : ::testing::Test
         delegate = std::make_unique<AppDelegate>([this, d](SystemEvents*) { return h.parts(d); });
         delegate->applicationDidFinishLaunching();
         QCoreApplication::sendPostedEvents();
-        h.scheduler.advance(1000);
+        h.scheduler.advance(1.0);
         h.journal.take();
     }
 

@@ -32,27 +32,27 @@ struct ApplyPipeline : ::testing::Test
 TEST_F(ApplyPipeline, BurstOfChangesAppliesOnce70msAfterTheLast)
 {
     h.change([](SettingsData& d) { d.intensity = 0.3; });
-    h.scheduler.advance(30);
+    h.scheduler.advance(0.03);
     h.change([](SettingsData& d) { d.intensity = 0.4; });
-    h.scheduler.advance(69);
+    h.scheduler.advance(0.069);
     EXPECT_EQ(h.overlay->applies, 0);
-    h.scheduler.advance(1);
+    h.scheduler.advance(0.001);
     EXPECT_EQ(h.overlay->applies, 1);
     EXPECT_NEAR(h.overlay->last.intensity, (0.4 * 0.8 + 0.55) * 0.55, 1e-9);
-    h.scheduler.advance(1000);
+    h.scheduler.advance(1.0);
     EXPECT_EQ(h.overlay->applies, 1);
 }
 
 TEST_F(ApplyPipeline, ImmediateApplyCancelsThePendingOneAndALaterChangeStillApplies)
 {
     h.change([](SettingsData& d) { d.volume = 0.2; });
-    h.scheduler.advance(30);
+    h.scheduler.advance(0.03);
     h.model->applyAll(true);
     EXPECT_EQ(h.overlay->applies, 1);
-    h.scheduler.advance(100);
+    h.scheduler.advance(0.1);
     EXPECT_EQ(h.overlay->applies, 1); // the pending one was cancelled
     h.change([](SettingsData& d) { d.volume = 0.3; });
-    h.scheduler.advance(70);
+    h.scheduler.advance(0.07);
     EXPECT_EQ(h.overlay->applies, 2);
     EXPECT_DOUBLE_EQ(h.sound->volume, 0.3);
 }
@@ -141,17 +141,17 @@ TEST_F(ApplyPipeline, NightPreviewRunsThirtySecondsAndOnlyItsOwnExpiryEndsIt)
     EXPECT_DOUBLE_EQ(h.overlay->last.nightAmount, 1.0);
 
     // Stop and start again within 30 s: the first expiry leaves the second alone.
-    h.scheduler.advance(10'000);
+    h.scheduler.advance(10.0);
     h.model->toggleNightPreview();
     EXPECT_FALSE(h.model->isNightPreviewActive());
     EXPECT_DOUBLE_EQ(h.overlay->last.nightAmount, 0.0);
-    h.scheduler.advance(5'000);
+    h.scheduler.advance(5.0);
     h.model->toggleNightPreview();
     const int applies = h.overlay->applies;
-    h.scheduler.advance(15'000); // the first preview's expiry
+    h.scheduler.advance(15.0); // the first preview's expiry
     EXPECT_TRUE(h.model->isNightPreviewActive());
     EXPECT_EQ(h.overlay->applies, applies);
-    h.scheduler.advance(15'000); // the second's
+    h.scheduler.advance(15.0); // the second's
     EXPECT_FALSE(h.model->isNightPreviewActive());
     EXPECT_EQ(h.overlay->applies, applies + 1);
     EXPECT_DOUBLE_EQ(h.overlay->last.nightAmount, 0.0);
@@ -229,13 +229,13 @@ TEST(StartUp, FirstWindow)
         h.model->start();
         const QString label = c.arguments.join(u' ');
         if (c.window.isEmpty()) {
-            h.scheduler.advance(5000);
+            h.scheduler.advance(5.0);
             EXPECT_EQ(h.journal.count(QStringLiteral("windows.")), 0) << qPrintable(label);
             continue;
         }
-        h.scheduler.advance(c.delayMs - 1);
+        h.scheduler.advance((c.delayMs - 1) / 1000.0);
         EXPECT_EQ(h.journal.count(c.window), 0) << qPrintable(label);
-        h.scheduler.advance(1);
+        h.scheduler.advance(0.001);
         EXPECT_EQ(h.journal.count(c.window), 1) << qPrintable(label);
     }
 }
@@ -352,16 +352,16 @@ struct Running : ::testing::Test
 
 TEST_F(Running, RefreshEvery1200sAndLateNightReapplyOnlyWhenTheModeIsOn)
 {
-    h.scheduler.advance(30'000);
+    h.scheduler.advance(30.0);
     EXPECT_EQ(h.overlay->applies, 1); // only the start-up apply: the mode is off
     h.change([](SettingsData& d) { d.lateNightMode = LateNightMode::always; });
-    h.scheduler.advance(100);
+    h.scheduler.advance(0.1);
     const int applies = h.overlay->applies;
-    h.scheduler.advance(30'000);
+    h.scheduler.advance(30.0);
     EXPECT_EQ(h.overlay->applies, applies + 1);
 
     EXPECT_EQ(h.forecast->requests.size(), 0u);
-    h.scheduler.advance(1200'000 - 60'100);
+    h.scheduler.advance((1200'000 - 60'100) / 1000.0);
     EXPECT_EQ(h.forecast->requests.size(), 1u);
 }
 
@@ -437,7 +437,7 @@ TEST_F(Running, FocusEndAndThunderPlayTheirCues)
 {
     h.settings->update([](SettingsData& d) { d.focusMinutes = 1; });
     h.model->focus().start(h.settings->data().focusMinutes);
-    h.scheduler.advance(60'000);
+    h.scheduler.advance(60.0);
     EXPECT_EQ(h.journal.count(QStringLiteral("sound.cue cue_chime")), 1);
     EXPECT_EQ(h.model->toast(), QStringLiteral("Focus session complete. Take a breath."));
     h.overlay->thunder();
@@ -462,14 +462,14 @@ TEST_F(Running, WallpaperToasts)
     h.model->setSceneAsWallpaper();
     EXPECT_EQ(h.model->toast(), QStringLiteral("Wallpaper set. You can restore the previous one from Settings."));
     const int applies = h.overlay->applies;
-    h.scheduler.advance(1000);
+    h.scheduler.advance(1.0);
     EXPECT_EQ(h.overlay->applies, applies); // none of them applies
 }
 
 TEST_F(Running, SelectCityStoresTwiceAppliesOnceThenRefreshesForTheCity)
 {
     h.change([](SettingsData& d) { d.useLocation = true; });
-    h.scheduler.advance(100);
+    h.scheduler.advance(0.1);
     QSignalSpy changes(h.settings.get(), &SettingsStore::dataChanged);
     const int applies = h.overlay->applies;
     h.model->selectCity(City{QStringLiteral("Oslo"), QStringLiteral("Norway"), 59.9139, 10.7522});
@@ -480,7 +480,7 @@ TEST_F(Running, SelectCityStoresTwiceAppliesOnceThenRefreshesForTheCity)
     EXPECT_DOUBLE_EQ(h.forecast->requests.front().latitude, 59.91);
     EXPECT_DOUBLE_EQ(h.forecast->requests.front().longitude, 10.75);
     h.deliver();
-    h.scheduler.advance(70);
+    h.scheduler.advance(0.07);
     EXPECT_EQ(h.overlay->applies, applies + 1);
 }
 

@@ -2,7 +2,7 @@
 
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/App/LoginItemSwitch.h"
-#include "App/FakeScheduler.h"
+#include "support/FakeScheduler.h"
 
 #include "Tarvo/Model/SettingsStore.h"
 #include "platform/defaults/DefaultsStore.h"

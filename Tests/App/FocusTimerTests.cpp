@@ -1,5 +1,5 @@
 #include "Tarvo/App/FocusTimer.h"
-#include "App/FakeScheduler.h"
+#include "support/FakeScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +37,18 @@ TEST_F(FocusTimerTest, RunsItsLengthThenFinishesOnce)
     EXPECT_TRUE(timer.isRunning());
     EXPECT_EQ(timer.display(), QStringLiteral("25:00"));
 
-    scheduler.advance(999);
+    scheduler.advance(0.999);
     EXPECT_EQ(timer.remaining(), 1500); // the first tick comes a full second after the start
-    scheduler.advance(1499 * 1000 - 999); // 1499 ticks in
+    scheduler.advance((1499 * 1000 - 999) / 1000.0); // 1499 ticks in
     EXPECT_EQ(timer.remaining(), 1);
     EXPECT_EQ(finished, 0);
-    scheduler.advance(1000);
+    scheduler.advance(1.0);
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(timer.isRunning());
     EXPECT_EQ(timer.remaining(), 0);
     EXPECT_EQ(timer.total(), 1500);
 
-    scheduler.advance(10'000);
+    scheduler.advance(10.0);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
@@ -56,35 +56,35 @@ TEST_F(FocusTimerTest, RunsItsLengthThenFinishesOnce)
 TEST_F(FocusTimerTest, RestartReplacesTheOldCountdown)
 {
     timer.start(5);
-    scheduler.advance(10'000);
+    scheduler.advance(10.0);
     timer.start(1);
     EXPECT_EQ(timer.remaining(), 60);
     EXPECT_EQ(scheduler.pendingCount(), 1);
-    scheduler.advance(1000);
+    scheduler.advance(1.0);
     EXPECT_EQ(timer.remaining(), 59);
 }
 
 TEST_F(FocusTimerTest, StopCallsNoCallbackAndKeepsTotal)
 {
     timer.start(3);
-    scheduler.advance(5000);
+    scheduler.advance(5.0);
     timer.stop();
     EXPECT_FALSE(timer.isRunning());
     EXPECT_EQ(timer.remaining(), 0);
     EXPECT_EQ(timer.total(), 180);
-    scheduler.advance(600'000);
+    scheduler.advance(600.0);
     EXPECT_EQ(finished, 0);
 }
 
 TEST_F(FocusTimerTest, LastTickPublishesInOrderThenFinishes)
 {
     timer.start(1);
-    scheduler.advance(59'000);
+    scheduler.advance(59.0);
     QStringList events;
     QObject::connect(&timer, &FocusTimer::remainingChanged, [&](int r) { events << QStringLiteral("remaining %1").arg(r); });
     QObject::connect(&timer, &FocusTimer::isRunningChanged, [&](bool r) { events << QStringLiteral("running %1").arg(r); });
     timer.onFinish = [&] { events << QStringLiteral("finish"); };
-    scheduler.advance(1000);
+    scheduler.advance(1.0);
     EXPECT_EQ(events, (QStringList{QStringLiteral("remaining 0"), QStringLiteral("running 0"),
                                    QStringLiteral("remaining 0"), QStringLiteral("finish")}));
 }
@@ -104,7 +104,7 @@ TEST_F(FocusTimerTest, DisplayFormats)
     };
     for (const Case& c : cases) {
         timer.start(c.minutes);
-        scheduler.advance(c.advanceMs);
+        scheduler.advance(c.advanceMs / 1000.0);
         EXPECT_EQ(timer.display(), QString::fromLatin1(c.text)) << c.minutes;
     }
 }

@@ -1,6 +1,6 @@
 #include "Tarvo/App/AppVisibility.h"
 #include "Tarvo/App/LinuxSystemEvents.h"
-#include "App/FakeScheduler.h"
+#include "support/FakeScheduler.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,13 +27,13 @@ TEST_F(LinuxEvents, ScreenSignalsOfOneChangeComeOnceAfterTheLast)
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     Q_EMIT screen->geometryChanged(QRect(0, 0, 1280, 800));
-    scheduler.advance(60);
+    scheduler.advance(0.06);
     Q_EMIT screen->availableGeometryChanged(QRect(0, 30, 1280, 770));
-    scheduler.advance(99);
+    scheduler.advance(0.099);
     EXPECT_EQ(changed.count(), 0);
-    scheduler.advance(1);
+    scheduler.advance(0.001);
     EXPECT_EQ(changed.count(), 1);
-    scheduler.advance(1000);
+    scheduler.advance(1.0);
     EXPECT_EQ(changed.count(), 1);
 }
 

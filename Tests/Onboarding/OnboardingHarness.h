@@ -11,7 +11,7 @@
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
 #include "platform/defaults/DefaultsStore.h"
 
-#include "App/FakeScheduler.h"
+#include "support/FakeScheduler.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // levels, ordering, pause and resume, thunder, and the fallback without a
 // compositor.
 #include "FakeOverlayPlatform.h"
-#include "FakeOverlayScheduler.h"
+#include "support/FakeScheduler.h"
 
 #include "Tarvo/Overlay/OverlayController.h"
 #include "Tarvo/Overlay/SceneRenderView.h"
@@ -43,7 +43,7 @@ protected:
     FakeSurface& weather(int i) const { return static_cast<FakeSurface&>(*controller->weatherWindow(i)); }
 
     FakeClock clock;
-    FakeOverlayScheduler scheduler{clock};
+    FakeScheduler scheduler{clock};
     FakeOverlayPlatform platform;
     std::unique_ptr<OverlayController> controller;
     int thunder = 0;

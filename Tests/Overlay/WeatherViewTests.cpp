@@ -1,6 +1,6 @@
 // The weather view: when the effect is (re)built, the storm's lightning on a
 // fake clock, the night shade and the slowing of snow at night.
-#include "FakeOverlayScheduler.h"
+#include "support/FakeScheduler.h"
 
 #include "Tarvo/Overlay/WeatherRenderView.h"
 
@@ -49,7 +49,7 @@ protected:
     LayerPtr effectLayer() const { return view->emitters().empty() ? nullptr : view->emitters().front(); }
 
     FakeClock clock;
-    FakeOverlayScheduler scheduler{clock};
+    FakeScheduler scheduler{clock};
     QRandomGenerator random{1};
     std::unique_ptr<WeatherRenderView> view;
     int thunder = 0;

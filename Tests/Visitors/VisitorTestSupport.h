@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeVisitorScheduler.h"
+#include "support/FakeScheduler.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "Tarvo/Visitors/VisitorEnvironment.h"
 #include "core/RandomSource.h"
@@ -131,7 +131,7 @@ protected:
     }
 
     FakeClock clock;
-    FakeVisitorScheduler scheduler{clock};
+    FakeScheduler scheduler{clock};
     ScriptedRandom random;
     QTemporaryDir assets;
     QList<VisitorScreen> screens{VisitorScreen{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}};

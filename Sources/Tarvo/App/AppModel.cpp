@@ -99,11 +99,11 @@ void AppModel::start()
     const QStringList switches = m_arguments.mid(1);
     if (!s.hasOnboarded) {
         m_desktopWaits = true;
-        m_scheduler.after(onboardingDelayMs, this, [this] { showFirstWindow([this] { showOnboarding(); }); });
+        m_scheduler.after(onboardingDelayMs / 1000.0, this, [this] { showFirstWindow([this] { showOnboarding(); }); });
     } else if (switches.contains(QStringLiteral("--open-settings"))
                || (!s.launchAtLogin && m_arguments.size() == 1)) {
         m_desktopWaits = true;
-        m_scheduler.after(settingsDelayMs, this,
+        m_scheduler.after(settingsDelayMs / 1000.0, this,
                           [this] { showFirstWindow([this] { openSettings(std::nullopt); }); });
     }
 
@@ -123,7 +123,7 @@ void AppModel::showFirstWindow(const std::function<void()>& show)
 {
     show();
     if (m_desktopWaits)
-        m_scheduler.after(desktopAfterFirstWindowMs, this, [this] { buildDesktop(); });
+        m_scheduler.after(desktopAfterFirstWindowMs / 1000.0, this, [this] { buildDesktop(); });
 }
 
 void AppModel::buildDesktop()
@@ -154,8 +154,8 @@ void AppModel::applyLaunchSwitches()
 
 void AppModel::startTimers()
 {
-    m_refreshTimer = m_scheduler.every(refreshIntervalMs, this, [this] { refreshWeather(); });
-    m_scheduler.every(lateNightIntervalMs, this, [this] {
+    m_refreshTimer = m_scheduler.every(refreshIntervalMs / 1000.0, this, [this] { refreshWeather(); });
+    m_scheduler.every(lateNightIntervalMs / 1000.0, this, [this] {
         if (m_settings->data().lateNightMode != LateNightMode::off)
             applyAll(true);
     });
@@ -265,7 +265,7 @@ void AppModel::applyAll(bool immediate)
         performApply();
         return;
     }
-    m_applyTimer = m_scheduler.after(applyDelayMs, this, [this] {
+    m_applyTimer = m_scheduler.after(applyDelayMs / 1000.0, this, [this] {
         m_applyTimer = 0;
         performApply();
     });
@@ -523,7 +523,7 @@ void AppModel::toggleNightPreview()
         m_nightPreviewUntil = end;
         // Only the expiry of this very preview ends it: a preview stopped and
         // started again keeps its own 30 seconds.
-        m_scheduler.after(nightPreviewMs, this, [this, end] {
+        m_scheduler.after(nightPreviewMs / 1000.0, this, [this, end] {
             if (m_nightPreviewUntil && *m_nightPreviewUntil == end) {
                 m_nightPreviewUntil.reset();
                 applyAll(true);

@@ -2,7 +2,7 @@
 
 #include "Tarvo/App/AppModelParts.h"
 #include "Tarvo/App/FocusTimer.h"
-#include "Tarvo/App/Scheduler.h"
+#include "core/Scheduler.h"
 #include "Tarvo/App/SettingsSection.h"
 
 #include "core/City.h"

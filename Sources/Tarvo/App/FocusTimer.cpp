@@ -21,7 +21,7 @@ void FocusTimer::start(qint64 minutes)
     Q_EMIT totalChanged(m_total);
     setRemaining(m_total);
     setRunning(true);
-    m_timer = m_scheduler.every(1000, this, [this] { tick(); });
+    m_timer = m_scheduler.every(1.0, this, [this] { tick(); });
 }
 
 void FocusTimer::stop()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarvo/App/Scheduler.h"
+#include "core/Scheduler.h"
 
 #include <QObject>
 #include <QString>

@@ -2,6 +2,8 @@
 
 #include "Tarvo/App/AppVisibility.h"
 #include "Tarvo/App/XSettings.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,13 +16,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/dpms.h>
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -42,19 +42,8 @@ const QByteArray kEnableAnimations = QByteArrayLiteral("Gtk/EnableAnimations");
 
 xcb_connection_t* x11Connection()
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name)
-{
-    auto cookie = xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData());
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
+    X11Display* display = X11Display::instance();
+    return display ? display->connection() : nullptr;
 }
 
 // The portal wraps each value in one or two variants, depending on the call.
@@ -149,7 +138,7 @@ void LinuxSystemEvents::watchScreen(QScreen* screen)
 void LinuxSystemEvents::screensChanged()
 {
     m_scheduler.cancel(m_screenCoalesce);
-    m_screenCoalesce = m_scheduler.after(screenCoalesceMs, this, [this] {
+    m_screenCoalesce = m_scheduler.after(screenCoalesceMs / 1000.0, this, [this] {
         m_screenCoalesce = 0;
         Q_EMIT screenParametersChanged();
     });
@@ -208,18 +197,15 @@ void LinuxSystemEvents::pollScreenSaver()
     if (saverExt && saverExt->present) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         auto cookie = xcb_screensaver_query_info(c, screen->root);
-        if (auto* reply = xcb_screensaver_query_info_reply(c, cookie, nullptr)) {
+        if (const X11Reply<xcb_screensaver_query_info_reply_t> reply{
+                xcb_screensaver_query_info_reply(c, cookie, nullptr)})
             asleep = reply->state == XCB_SCREENSAVER_STATE_ON;
-            std::free(reply);
-        }
     }
     const xcb_query_extension_reply_t* dpmsExt = xcb_get_extension_data(c, &xcb_dpms_id);
     if (!asleep && dpmsExt && dpmsExt->present) {
         auto cookie = xcb_dpms_info(c);
-        if (auto* reply = xcb_dpms_info_reply(c, cookie, nullptr)) {
+        if (const X11Reply<xcb_dpms_info_reply_t> reply{xcb_dpms_info_reply(c, cookie, nullptr)})
             asleep = reply->state && reply->power_level != XCB_DPMS_DPMS_MODE_ON;
-            std::free(reply);
-        }
     }
 
     if (asleep == m_screensAsleep)
@@ -235,18 +221,19 @@ void LinuxSystemEvents::pollScreenSaver()
 
 void LinuxSystemEvents::watchXSettings()
 {
-    xcb_connection_t* c = x11Connection();
-    if (!c)
+    X11Display* display = X11Display::instance();
+    if (!display)
         return;
-    const xcb_atom_t selection = internAtom(c, QByteArrayLiteral("_XSETTINGS_S0"));
-    m_xsettingsAtom = internAtom(c, QByteArrayLiteral("_XSETTINGS_SETTINGS"));
+    xcb_connection_t* c = display->connection();
+    const xcb_atom_t selection = display->atom(QByteArrayLiteral("_XSETTINGS_S0"));
+    m_xsettingsAtom = display->atom(QByteArrayLiteral("_XSETTINGS_SETTINGS"));
     if (selection == XCB_ATOM_NONE || m_xsettingsAtom == XCB_ATOM_NONE)
         return;
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const X11Reply<xcb_get_selection_owner_reply_t> owner{
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr)};
     if (!owner)
         return;
     m_xsettingsOwner = owner->owner;
-    std::free(owner);
     if (m_xsettingsOwner == XCB_WINDOW_NONE)
         return;
 
@@ -264,12 +251,11 @@ void LinuxSystemEvents::readXSettings()
     if (!c || m_xsettingsOwner == 0)
         return;
     auto cookie = xcb_get_property(c, 0, m_xsettingsOwner, m_xsettingsAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64 * 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const X11Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(c, cookie, nullptr)};
     if (!reply)
         return;
-    const QByteArray property(static_cast<const char*>(xcb_get_property_value(reply)),
-                              xcb_get_property_value_length(reply));
-    std::free(reply);
+    const QByteArray property(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                              xcb_get_property_value_length(reply.get()));
     if (const std::optional<qint32> animations = XSettings::integer(property, kEnableAnimations))
         setReduceMotion(*animations == 0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarvo/App/Scheduler.h"
+#include "core/Scheduler.h"
 #include "Tarvo/App/SystemEvents.h"
 
 #include <QAbstractNativeEventFilter>

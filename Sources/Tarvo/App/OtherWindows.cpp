@@ -1,14 +1,14 @@
 #include "Tarvo/App/OtherWindows.h"
 
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11PropertyBatch.h"
+
 #include <QGuiApplication>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -19,41 +19,9 @@ constexpr uint32_t kIconicState = 3;
 constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 constexpr uint32_t kSourcePager = 2;
 
-xcb_connection_t* connection()
+std::optional<uint32_t> first32(const X11Property& property)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t a = reply->atom;
-    std::free(reply);
-    return a;
-}
-
-std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    auto cookie = xcb_get_property(c, 0, window, property, type, 0, 4096);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    std::vector<uint32_t> values;
-    if (reply) {
-        if (reply->format == 32) {
-            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-    }
-    return values;
-}
-
-std::optional<uint32_t> cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    const std::vector<uint32_t> values = cardinals(c, window, property, type);
+    const std::vector<uint32_t> values = property.values32();
     if (values.empty())
         return std::nullopt;
     return values.front();
@@ -82,20 +50,14 @@ OtherWindows& OtherWindows::shared()
 
 void OtherWindows::minimizeOthers()
 {
-    xcb_connection_t* c = connection();
-    if (!c)
+    X11Display* display = X11Display::instance();
+    if (!display)
         return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
-    const xcb_atom_t currentDesktop = atom(c, "_NET_CURRENT_DESKTOP");
-    const xcb_atom_t wmDesktop = atom(c, "_NET_WM_DESKTOP");
-    const xcb_atom_t wmPid = atom(c, "_NET_WM_PID");
-    const xcb_atom_t wmType = atom(c, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t typeNormal = atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
-    const xcb_atom_t typeDialog = atom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
-    const xcb_atom_t wmState = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t stateHidden = atom(c, "_NET_WM_STATE_HIDDEN");
-    const xcb_atom_t changeState = atom(c, "WM_CHANGE_STATE");
+    xcb_connection_t* c = display->connection();
+    const xcb_window_t root = display->root();
+    const X11Atoms& atoms = display->atoms();
+    const xcb_atom_t typeDialog = display->atom(QByteArrayLiteral("_NET_WM_WINDOW_TYPE_DIALOG"));
+    const xcb_atom_t changeState = display->atom(QByteArrayLiteral("WM_CHANGE_STATE"));
 
     QList<uint32_t> ours;
     for (QWindow* window : QGuiApplication::allWindows()) {
@@ -103,21 +65,39 @@ void OtherWindows::minimizeOthers()
             ours.append(uint32_t(window->winId()));
     }
 
-    const std::optional<uint32_t> desktop = cardinal(c, root, currentDesktop, XCB_ATOM_CARDINAL);
+    X11PropertyBatch rootBatch(c);
+    const int currentDesktop =
+        rootBatch.add(root, display->atom(QByteArrayLiteral("_NET_CURRENT_DESKTOP")), XCB_ATOM_CARDINAL);
+    const int clientList = rootBatch.add(root, atoms.netClientList, XCB_ATOM_WINDOW);
+    rootBatch.run();
+    const std::optional<uint32_t> desktop = first32(rootBatch.at(currentDesktop));
+    const std::vector<uint32_t> clients = rootBatch.at(clientList).values32();
+
+    // Every client's four properties in one round trip.
+    enum Column { Pid, Desktop, Types, States, Columns };
+    X11PropertyBatch batch(c);
+    for (uint32_t window : clients) {
+        batch.add(window, atoms.netWmPid, XCB_ATOM_CARDINAL);
+        batch.add(window, atoms.netWmDesktop, XCB_ATOM_CARDINAL);
+        batch.add(window, atoms.netWmWindowType, XCB_ATOM_ATOM);
+        batch.add(window, atoms.netWmState, XCB_ATOM_ATOM);
+    }
+    batch.run();
+
     const uint32_t pid = uint32_t(::getpid());
     m_minimized.clear();
-    for (uint32_t window : cardinals(c, root, clientList, XCB_ATOM_WINDOW)) {
-        if (ours.contains(window) || cardinal(c, window, wmPid, XCB_ATOM_CARDINAL) == pid)
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const uint32_t window = clients[i];
+        auto column = [&](Column which) -> const X11Property& { return batch.at(int(i) * Columns + which); };
+        if (ours.contains(window) || first32(column(Pid)) == pid)
             continue;
-        const std::optional<uint32_t> on = cardinal(c, window, wmDesktop, XCB_ATOM_CARDINAL);
+        const std::optional<uint32_t> on = first32(column(Desktop));
         if (desktop && on && *on != *desktop && *on != kAllDesktops)
             continue;
-        const std::vector<uint32_t> types = cardinals(c, window, wmType, XCB_ATOM_ATOM);
-        const bool ordinary = types.empty() || types.front() == typeNormal || types.front() == typeDialog;
-        if (!ordinary)
-            continue;
-        const std::vector<uint32_t> states = cardinals(c, window, wmState, XCB_ATOM_ATOM);
-        if (std::find(states.begin(), states.end(), stateHidden) != states.end())
+        const std::vector<uint32_t> types = column(Types).values32();
+        const bool ordinary =
+            types.empty() || types.front() == atoms.netWmWindowTypeNormal || types.front() == typeDialog;
+        if (!ordinary || column(States).contains32(atoms.netWmStateHidden))
             continue;
         sendToRoot(c, root, window, changeState, kIconicState, 0);
         m_minimized.append(window);
@@ -127,16 +107,18 @@ void OtherWindows::minimizeOthers()
 
 void OtherWindows::restoreMinimized()
 {
-    xcb_connection_t* c = connection();
-    if (!c || m_minimized.isEmpty())
+    X11Display* display = X11Display::instance();
+    if (!display || m_minimized.isEmpty())
         return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t activeWindow = atom(c, "_NET_ACTIVE_WINDOW");
-    const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
-    const std::vector<uint32_t> clients = cardinals(c, root, clientList, XCB_ATOM_WINDOW);
+    xcb_connection_t* c = display->connection();
+    const xcb_window_t root = display->root();
+    X11PropertyBatch batch(c);
+    batch.add(root, display->atoms().netClientList, XCB_ATOM_WINDOW);
+    batch.run();
+    const std::vector<uint32_t> clients = batch.at(0).values32();
     for (uint32_t window : std::as_const(m_minimized)) {
         if (std::find(clients.begin(), clients.end(), window) != clients.end())
-            sendToRoot(c, root, window, activeWindow, kSourcePager, XCB_CURRENT_TIME);
+            sendToRoot(c, root, window, display->atoms().netActiveWindow, kSourcePager, XCB_CURRENT_TIME);
     }
     m_minimized.clear();
     xcb_flush(c);

@@ -10,6 +10,7 @@
 #include "Tarvo/Menu/SliderRow.h"
 #include "Tarvo/Menu/StatusIcon.h"
 #include "Tarvo/Model/SettingsStore.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,7 +28,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -201,10 +201,10 @@ QRect MenuController::statusItemGeometry() const
             const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(connection, window);
             const xcb_translate_coordinates_cookie_t cookie =
                 xcb_translate_coordinates(connection, window, screen->root, 0, 0);
-            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-                xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
-            std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-                xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+            const X11Reply<xcb_get_window_attributes_reply_t> attributes{
+                xcb_get_window_attributes_reply(connection, attributesCookie, nullptr)};
+            const X11Reply<xcb_translate_coordinates_reply_t> reply{
+                xcb_translate_coordinates_reply(connection, cookie, nullptr)};
             // Not yet shown by the tray (or no tray at all): nowhere.
             if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !reply)
                 return {};
@@ -403,35 +403,60 @@ QColor MenuController::symbolColor() const
 
 void MenuController::fill(QMenu* menu, bool plain)
 {
-    m_fillingPlain = plain;
-    const SettingsData settings = m_model.settings().data();
-    auto toggle = [](QAction* item, bool on) {
-        item->setCheckable(true);
-        item->setChecked(on);
+    // The on/off items around the volume, each flipping one setting.
+    static constexpr Switch sceneSwitches[] = {
+        {"Living desktop", "display", &SettingsData::desktopEnabled},
+        {"Sound", "speaker.wave.2", &SettingsData::soundEnabled},
+    };
+    static constexpr Switch effectSwitches[] = {
+        {"Effects on desktop only", "rectangle.inset.filled", &SettingsData::desktopOnlyEffects},
+        {"Snow accumulation", "macwindow", &SettingsData::snowOnWindows},
+        {"Window avalanche", "snowflake", &SettingsData::windowAvalanche},
     };
 
-    // Banner.
-    m_model.expirePromotion();
-    if (const std::optional<QString> banner = m_model.bannerText()) {
-        if (plain) {
-            addItem(menu, *banner, QString(), [this] { openPromotion(); });
-        } else if (QAbstractButton* button =
-                       m_model.makeBannerButton(QSizeF(bannerWidth, bannerHeight), nullptr)) {
-            auto* item = new QWidgetAction(menu);
-            item->setText(MenuText::item(*banner));
-            item->setDefaultWidget(wrap(button));
-            connect(item, &QAction::triggered, this, [this] { openPromotion(); });
-            // The button opens the link itself; the menu then goes away.
-            QPointer<QMenu> popup = menu;
-            connect(button, &QAbstractButton::clicked, this, [popup] {
-                if (popup)
-                    popup->close();
-            });
-            menu->addAction(item);
-        }
-    }
+    m_fillingPlain = plain;
+    const SettingsData settings = m_model.settings().data();
+    addBanner(menu, plain);
+    addHeader(menu, plain);
+    addWeatherItems(menu, settings);
+    addSwitches(menu, sceneSwitches, settings);
+    addVolume(menu, settings, plain);
+    addSwitches(menu, effectSwitches, settings);
+    addNightMenu(menu, settings, plain);
+    menu->addSeparator();
+    addFocus(menu, settings, plain);
+    menu->addSeparator();
+    addClosingItems(menu, settings);
+}
 
-    // Header.
+void MenuController::addBanner(QMenu* menu, bool plain)
+{
+    m_model.expirePromotion();
+    const std::optional<QString> banner = m_model.bannerText();
+    if (!banner)
+        return;
+    if (plain) {
+        addItem(menu, *banner, QString(), [this] { openPromotion(); });
+        return;
+    }
+    QAbstractButton* button = m_model.makeBannerButton(QSizeF(bannerWidth, bannerHeight), nullptr);
+    if (!button)
+        return;
+    auto* item = new QWidgetAction(menu);
+    item->setText(MenuText::item(*banner));
+    item->setDefaultWidget(wrap(button));
+    connect(item, &QAction::triggered, this, [this] { openPromotion(); });
+    // The button opens the link itself; the menu then goes away.
+    QPointer<QMenu> popup = menu;
+    connect(button, &QAbstractButton::clicked, this, [popup] {
+        if (popup)
+            popup->close();
+    });
+    menu->addAction(item);
+}
+
+void MenuController::addHeader(QMenu* menu, bool plain)
+{
     if (plain) {
         QString place = m_model.locationLine();
         if (const auto& weather = m_model.weather())
@@ -442,15 +467,18 @@ void MenuController::fill(QMenu* menu, bool plain)
         addItem(menu, m_model.weatherLine(), QString(), {})->setEnabled(false);
         addItem(menu, menu->fontMetrics().elidedText(place, Qt::ElideRight, room), QString(), {})->setEnabled(false);
         menu->addSeparator();
-    } else {
-        m_header->update(m_model);
-        auto* item = new QWidgetAction(menu);
-        item->setDefaultWidget(wrap(m_header.get()));
-        item->setEnabled(false);
-        menu->addAction(item);
+        return;
     }
+    m_header->update(m_model);
+    auto* item = new QWidgetAction(menu);
+    item->setDefaultWidget(wrap(m_header.get()));
+    item->setEnabled(false);
+    menu->addAction(item);
+}
 
-    // 1: refresh.
+// Refresh, scene, effect and intensity.
+void MenuController::addWeatherItems(QMenu* menu, const SettingsData& settings)
+{
     const bool loading = m_model.weatherLoading();
     QAction* refresh = addItem(menu, loading ? QStringLiteral("Updating weather…") : QStringLiteral("Refresh weather"),
                                QStringLiteral("arrow.clockwise"), [this] { refreshWeather(); });
@@ -458,35 +486,41 @@ void MenuController::fill(QMenu* menu, bool plain)
     refresh->setEnabled(!loading);
     menu->addSeparator();
 
-    // 2 to 4: scene, effect, intensity.
     addItem(menu, QStringLiteral("Scene…"), QStringLiteral("photo.on.rectangle.angled"), [this] { openScenes(); });
 
     QMenu* effects = addSubmenu(menu, QStringLiteral("Weather effect"), m_model.activeEffect().symbolName());
     QAction* automatic = addItem(effects, QStringLiteral("Automatic (forecast)"), QString(),
                                  [this] { chooseEffect(QStringLiteral("auto")); });
     automatic->setData(QStringLiteral("auto"));
-    toggle(automatic, !settings.effectOverride.has_value());
+    tick(automatic, !settings.effectOverride.has_value());
     effects->addSeparator();
     for (const EffectID effect : EffectID::allCases()) {
         const QString id = effect.rawValue();
         QAction* item = addItem(effects, effect.title(), effect.symbolName(), [this, id] { chooseEffect(id); });
         item->setData(id);
-        toggle(item, settings.effectOverride == effect);
+        tick(item, settings.effectOverride == effect);
     }
 
     QMenu* intensity = addSubmenu(menu, QStringLiteral("Intensity"), QStringLiteral("slider.horizontal.3"));
     for (int tag = 0; tag < MenuText::presetCount; ++tag) {
         QAction* item = addItem(intensity, MenuText::presetTitle(tag), QString(), [this, tag] { chooseIntensity(tag); });
         item->setData(tag);
-        toggle(item, MenuText::presetTicked(tag, settings.intensity));
+        tick(item, MenuText::presetTicked(tag, settings.intensity));
     }
     menu->addSeparator();
+}
 
-    // 5 to 11: switches, volume, night mode.
-    toggle(addItem(menu, QStringLiteral("Living desktop"), QStringLiteral("display"), [this] { toggleDesktop(); }),
-           settings.desktopEnabled);
-    toggle(addItem(menu, QStringLiteral("Sound"), QStringLiteral("speaker.wave.2"), [this] { toggleSound(); }),
-           settings.soundEnabled);
+void MenuController::addSwitches(QMenu* menu, std::span<const Switch> switches, const SettingsData& settings)
+{
+    for (const Switch& item : switches) {
+        bool SettingsData::*field = item.field;
+        tick(addItem(menu, QString::fromUtf8(item.title), QString::fromUtf8(item.symbol), [this, field] { flip(field); }),
+             settings.*field);
+    }
+}
+
+void MenuController::addVolume(QMenu* menu, const SettingsData& settings, bool plain)
+{
     QPointer<MenuController> self = this;
     addSlider(
         menu, QStringLiteral("Volume"), settings.volume, &MenuText::percent,
@@ -499,21 +533,16 @@ void MenuController::fill(QMenu* menu, bool plain)
                 self->m_model.setVolume(value);
         },
         plain);
-    toggle(addItem(menu, QStringLiteral("Effects on desktop only"), QStringLiteral("rectangle.inset.filled"),
-                   [this] { toggleDesktopOnlyEffects(); }),
-           settings.desktopOnlyEffects);
-    toggle(addItem(menu, QStringLiteral("Snow accumulation"), QStringLiteral("macwindow"),
-                   [this] { toggleSnowWindows(); }),
-           settings.snowOnWindows);
-    toggle(addItem(menu, QStringLiteral("Window avalanche"), QStringLiteral("snowflake"), [this] { toggleAvalanche(); }),
-           settings.windowAvalanche);
+}
 
+void MenuController::addNightMenu(QMenu* menu, const SettingsData& settings, bool plain)
+{
     QMenu* night = addSubmenu(menu, QStringLiteral("Tarvo Mode"), QStringLiteral("moon"));
     for (const LateNightMode mode : LateNightMode::allCases()) {
         const QString id = mode.rawValue();
         QAction* item = addItem(night, mode.title(), QString(), [this, id] { chooseNightMode(id); });
         item->setData(id);
-        toggle(item, settings.lateNightMode == mode);
+        tick(item, settings.lateNightMode == mode);
     }
     night->addSeparator();
     addItem(night,
@@ -523,9 +552,10 @@ void MenuController::fill(QMenu* menu, bool plain)
     addVignetteSlider(night, QStringLiteral("Size"), &SettingsData::vignetteSize, &MenuText::percent, plain);
     addVignetteSlider(night, QStringLiteral("Opacity"), &SettingsData::vignetteOpacity, &MenuText::percent, plain);
     addVignetteSlider(night, QStringLiteral("Temperature"), &SettingsData::vignetteWarmth, &MenuText::warm, plain);
-    menu->addSeparator();
+}
 
-    // 12: focus.
+void MenuController::addFocus(QMenu* menu, const SettingsData& settings, bool plain)
+{
     QAction* focus = nullptr;
     if (m_model.focusRunning()) {
         focus = addItem(menu, QStringLiteral("Stop focus (") + m_model.focusDisplay() + QLatin1Char(')'),
@@ -538,24 +568,32 @@ void MenuController::fill(QMenu* menu, bool plain)
     }
     if (plain)
         m_plainFocusItem = focus;
-    menu->addSeparator();
+}
 
-    // 13 to 19.
+// Update, bug report, the visitors, settings and quit.
+void MenuController::addClosingItems(QMenu* menu, const SettingsData& settings)
+{
+    static constexpr Switch visitorSwitches[] = {
+        {"Yeti visits", "pawprint", &SettingsData::showYeti},
+        {"Santa flybys", "gift", &SettingsData::showSanta},
+        {"Shooting stars", "sparkles", &SettingsData::shootingStars},
+    };
     if (const std::optional<QString> version = m_model.availableUpdate()) {
         addItem(menu, QStringLiteral("Download Tarvo ") + *version + QStringLiteral("…"),
                 QStringLiteral("arrow.down.circle"), [this] { downloadUpdate(); });
     }
     addItem(menu, QStringLiteral("Report a bug…"), QStringLiteral("ladybug"), [this] { reportBug(); });
-    toggle(addItem(menu, QStringLiteral("Yeti visits"), QStringLiteral("pawprint"), [this] { toggleYeti(); }),
-           settings.showYeti);
-    toggle(addItem(menu, QStringLiteral("Santa flybys"), QStringLiteral("gift"), [this] { toggleSanta(); }),
-           settings.showSanta);
-    toggle(addItem(menu, QStringLiteral("Shooting stars"), QStringLiteral("sparkles"), [this] { toggleStars(); }),
-           settings.shootingStars);
+    addSwitches(menu, visitorSwitches, settings);
     addItem(menu, QStringLiteral("Settings…"), QStringLiteral("gearshape"), [this] { openSettings(); })
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     addItem(menu, QStringLiteral("Quit Tarvo"), QStringLiteral("power"), [this] { quit(); })
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void MenuController::tick(QAction* item, bool on)
+{
+    item->setCheckable(true);
+    item->setChecked(on);
 }
 
 void MenuController::openPromotion()
@@ -597,31 +635,6 @@ void MenuController::chooseIntensity(int tag)
     write([&](SettingsData& d) { d.intensity = MenuText::presetValue(tag); }, true);
 }
 
-void MenuController::toggleDesktop()
-{
-    write([](SettingsData& d) { d.desktopEnabled = !d.desktopEnabled; }, true);
-}
-
-void MenuController::toggleSound()
-{
-    write([](SettingsData& d) { d.soundEnabled = !d.soundEnabled; }, true);
-}
-
-void MenuController::toggleDesktopOnlyEffects()
-{
-    write([](SettingsData& d) { d.desktopOnlyEffects = !d.desktopOnlyEffects; }, true);
-}
-
-void MenuController::toggleSnowWindows()
-{
-    write([](SettingsData& d) { d.snowOnWindows = !d.snowOnWindows; }, true);
-}
-
-void MenuController::toggleAvalanche()
-{
-    write([](SettingsData& d) { d.windowAvalanche = !d.windowAvalanche; }, true);
-}
-
 void MenuController::chooseNightMode(const QVariant& representedObject)
 {
     if (representedObject.typeId() != QMetaType::QString)
@@ -660,19 +673,9 @@ void MenuController::reportBug()
     m_model.reportBug();
 }
 
-void MenuController::toggleYeti()
+void MenuController::flip(bool SettingsData::*field)
 {
-    write([](SettingsData& d) { d.showYeti = !d.showYeti; }, true);
-}
-
-void MenuController::toggleSanta()
-{
-    write([](SettingsData& d) { d.showSanta = !d.showSanta; }, true);
-}
-
-void MenuController::toggleStars()
-{
-    write([](SettingsData& d) { d.shootingStars = !d.shootingStars; }, true);
+    write([field](SettingsData& d) { d.*field = !(d.*field); }, true);
 }
 
 void MenuController::openSettings()

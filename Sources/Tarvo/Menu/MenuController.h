@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class MenuHeaderView;
 class MenuModel;
@@ -72,10 +73,27 @@ public:
     static QString noTrayMessage();
 
 private:
+    // An on/off item of the menu and the setting it flips.
+    struct Switch
+    {
+        const char* title;
+        const char* symbol;
+        bool SettingsData::*field;
+    };
+
     void observe();
     void updateStatusButton();
     void schedulePlainRebuild();
     void fill(QMenu* menu, bool plain);
+    void addBanner(QMenu* menu, bool plain);
+    void addHeader(QMenu* menu, bool plain);
+    void addWeatherItems(QMenu* menu, const SettingsData& settings);
+    void addSwitches(QMenu* menu, std::span<const Switch> switches, const SettingsData& settings);
+    void addVolume(QMenu* menu, const SettingsData& settings, bool plain);
+    void addNightMenu(QMenu* menu, const SettingsData& settings, bool plain);
+    void addFocus(QMenu* menu, const SettingsData& settings, bool plain);
+    void addClosingItems(QMenu* menu, const SettingsData& settings);
+    static void tick(QAction* item, bool on);
     QAction* addItem(QMenu* menu, const QString& title, const QString& symbol, std::function<void()> action);
     QMenu* addSubmenu(QMenu* menu, const QString& title, const QString& symbol);
     void addSlider(QMenu* menu, const QString& title, double value, const std::function<QString(double)>& format,
@@ -92,20 +110,13 @@ private:
     void openScenes();
     void chooseEffect(const QVariant& representedObject);
     void chooseIntensity(int tag);
-    void toggleDesktop();
-    void toggleSound();
-    void toggleDesktopOnlyEffects();
-    void toggleSnowWindows();
-    void toggleAvalanche();
     void chooseNightMode(const QVariant& representedObject);
     void previewNight();
     void startFocus();
     void stopFocus();
     void downloadUpdate();
     void reportBug();
-    void toggleYeti();
-    void toggleSanta();
-    void toggleStars();
+    void flip(bool SettingsData::*field);
     void openSettings();
     void quit();
 

@@ -13,7 +13,7 @@ struct OverlayController::LayerSet
     std::unique_ptr<WeatherRenderView> weatherView;
 };
 
-OverlayController::OverlayController(OverlayPlatform& platform, OverlayScheduler& scheduler)
+OverlayController::OverlayController(OverlayPlatform& platform, Scheduler& scheduler)
     : m_platform(platform)
     , m_scheduler(scheduler)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tarvo/Overlay/OverlayPlatform.h"
-#include "Tarvo/Overlay/OverlayScheduler.h"
+#include "core/Scheduler.h"
 
 #include "core/OverlayState.h"
 
@@ -28,7 +28,7 @@ public:
     static constexpr int FloatingLevel = 3;
 
     explicit OverlayController(OverlayPlatform& platform = OverlayPlatform::system(),
-                               OverlayScheduler& scheduler = OverlayScheduler::system());
+                               Scheduler& scheduler = Scheduler::system());
     ~OverlayController();
     OverlayController(const OverlayController&) = delete;
     OverlayController& operator=(const OverlayController&) = delete;
@@ -74,7 +74,7 @@ private:
     double frameInterval() const;
 
     OverlayPlatform& m_platform;
-    OverlayScheduler& m_scheduler;
+    Scheduler& m_scheduler;
     std::vector<std::unique_ptr<LayerSet>> m_layers;
     OverlayState m_state;
     bool m_isPaused = false;

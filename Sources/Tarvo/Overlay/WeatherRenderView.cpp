@@ -18,7 +18,7 @@ constexpr double MaxFlashDelay = 15.0;
 
 } // namespace
 
-WeatherRenderView::WeatherRenderView(const QSizeF& size, OverlayScheduler& scheduler, QRandomGenerator* random)
+WeatherRenderView::WeatherRenderView(const QSizeF& size, Scheduler& scheduler, QRandomGenerator* random)
     : m_scheduler(scheduler)
     , m_random(random ? random : QRandomGenerator::global())
     , m_alive(std::make_shared<char>(0))
@@ -292,7 +292,7 @@ void WeatherRenderView::flash()
         m_onThunder();
 }
 
-OverlayScheduler::TimerId WeatherRenderView::later(double seconds, std::function<void()> task)
+Scheduler::TimerId WeatherRenderView::later(double seconds, std::function<void()> task)
 {
     std::weak_ptr<char> alive = m_alive;
     return m_scheduler.after(seconds, [alive, task = std::move(task)] {

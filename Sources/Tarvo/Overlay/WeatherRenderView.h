@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tarvo/Overlay/FieldConfiguration.h"
-#include "Tarvo/Overlay/OverlayScheduler.h"
+#include "core/Scheduler.h"
 #include "Tarvo/Overlay/WeatherEmitters.h"
 
 #include "core/OverlayState.h"
@@ -29,7 +29,7 @@ class QRandomGenerator;
 class WeatherRenderView
 {
 public:
-    explicit WeatherRenderView(const QSizeF& size, OverlayScheduler& scheduler = OverlayScheduler::system(),
+    explicit WeatherRenderView(const QSizeF& size, Scheduler& scheduler = Scheduler::system(),
                                QRandomGenerator* random = nullptr);
     ~WeatherRenderView();
     WeatherRenderView(const WeatherRenderView&) = delete;
@@ -85,9 +85,9 @@ private:
     void flash();
     void updateSnowSpeed();
     // Runs `task` after `seconds` unless this view is gone by then.
-    OverlayScheduler::TimerId later(double seconds, std::function<void()> task);
+    Scheduler::TimerId later(double seconds, std::function<void()> task);
 
-    OverlayScheduler& m_scheduler;
+    Scheduler& m_scheduler;
     QRandomGenerator* m_random;
     std::shared_ptr<char> m_alive;
 
@@ -98,8 +98,8 @@ private:
     std::shared_ptr<GradientLayer> m_nightShade;
     std::vector<LayerPtr> m_emitters;
     OverlayState m_state;
-    std::optional<OverlayScheduler::TimerId> m_flashTimer;
-    std::optional<OverlayScheduler::TimerId> m_flashEnd;
+    std::optional<Scheduler::TimerId> m_flashTimer;
+    std::optional<Scheduler::TimerId> m_flashEnd;
     std::optional<EffectID> m_seededEffect;
     std::weak_ptr<EmitterLayer> m_seedEmitter;
     std::optional<FieldConfiguration> m_fieldConfiguration;

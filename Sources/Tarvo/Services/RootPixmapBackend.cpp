@@ -1,24 +1,17 @@
 #include "Tarvo/Services/RootPixmapBackend.h"
 
 #include "Tarvo/Services/DesktopTool.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QImageReader>
 #include <QPainter>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void* p) const { std::free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // One connection of our own: a pixmap made on it outlives the process only
 // when the connection's close-down mode says so.
@@ -46,14 +39,14 @@ public:
 
     xcb_atom_t atom(const char* name) const
     {
-        Reply<xcb_intern_atom_reply_t> reply(
+        X11Reply<xcb_intern_atom_reply_t> reply(
             xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     xcb_pixmap_t rootPixmap(xcb_atom_t property) const
     {
-        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, m_screen->root, property, XCB_ATOM_PIXMAP, 0, 1), nullptr));
         if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
             return XCB_NONE;
@@ -65,7 +58,7 @@ public:
     // The size and depth of a drawable, or none when it has gone.
     std::optional<std::pair<QSize, int>> geometry(xcb_drawable_t drawable) const
     {
-        Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, drawable), nullptr));
+        X11Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, drawable), nullptr));
         if (!reply)
             return std::nullopt;
         return std::make_pair(QSize(reply->width, reply->height), int(reply->depth));
@@ -73,7 +66,7 @@ public:
 
     QImage read(xcb_drawable_t drawable, const QRect& area) const
     {
-        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        X11Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
             m_connection,
             xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
                           uint16_t(area.width()), uint16_t(area.height()), ~0u),
@@ -227,7 +220,7 @@ bool RootPixmapBackend::paint(const WallpaperScreen& screen, const QImage& pictu
         xcb_kill_client(c, old);
 
     xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-    Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    X11Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!sync || xcb_connection_has_error(c))
         return fail(QStringLiteral("The X display refused the wallpaper."));
     return true;

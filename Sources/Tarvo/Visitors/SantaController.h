@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tarvo/Visitors/VisitorEnvironment.h"
-#include "Tarvo/Visitors/VisitorScheduler.h"
+#include "core/Scheduler.h"
 
 #include <QImage>
 #include <QList>
@@ -96,6 +96,6 @@ private:
     std::optional<QList<QImage>> m_frames;
     bool m_running = false;
     double m_deadline = 0.0;
-    VisitorScheduler::TimerId m_timer = 0;
+    Scheduler::TimerId m_timer = 0;
     std::unique_ptr<Flight> m_flight;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tarvo/Visitors/VisitorEnvironment.h"
-#include "Tarvo/Visitors/VisitorScheduler.h"
+#include "core/Scheduler.h"
 
 #include <QList>
 #include <QPointF>
@@ -67,6 +67,6 @@ private:
     VisitorEnvironment m_env;
     const bool m_preview;
     bool m_running = false;
-    VisitorScheduler::TimerId m_timer = 0;
+    Scheduler::TimerId m_timer = 0;
     std::unique_ptr<OverlayWindow> m_window;
 };

@@ -1,6 +1,6 @@
 #include "Tarvo/Visitors/VisitorEnvironment.h"
 
-#include "Tarvo/Visitors/VisitorScheduler.h"
+#include "core/Scheduler.h"
 #include "core/RandomSource.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Monitors.h"
@@ -12,7 +12,7 @@
 VisitorEnvironment VisitorEnvironment::system()
 {
     VisitorEnvironment environment;
-    environment.scheduler = &VisitorScheduler::system();
+    environment.scheduler = &Scheduler::system();
     environment.random = &RandomSource::system();
     environment.screens = &VisitorEnvironment::systemScreens;
     environment.pointer = &X11Pointer::query;

@@ -10,13 +10,13 @@
 #include <optional>
 
 class RandomSource;
-class VisitorScheduler;
+class Scheduler;
 
 // What a visitor controller reads from its surroundings. system() gives the
 // real ones; tests replace any of them.
 struct VisitorEnvironment
 {
-    VisitorScheduler* scheduler = nullptr;
+    Scheduler* scheduler = nullptr;
     RandomSource* random = nullptr;
     // The screens, the primary one first, then the others in the system's order.
     std::function<QList<VisitorScreen>()> screens;

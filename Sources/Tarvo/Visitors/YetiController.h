@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tarvo/Visitors/VisitorEnvironment.h"
-#include "Tarvo/Visitors/VisitorScheduler.h"
+#include "core/Scheduler.h"
 
 #include <QImage>
 #include <QList>
@@ -77,7 +77,7 @@ private:
     VisitorEnvironment m_env;
     bool m_running = false;
     double m_next = 0.0;
-    VisitorScheduler::TimerId m_timer = 0;
+    Scheduler::TimerId m_timer = 0;
     std::unique_ptr<OverlayWindow> m_panel;
     std::unique_ptr<OverlayWindow> m_trail;
     std::optional<QList<QImage>> m_frames;

@@ -1,8 +1,9 @@
 #include "platform/x11/X11Atoms.h"
 
+#include "platform/x11/X11Reply.h"
+
 #include <QByteArray>
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -48,11 +49,8 @@ X11Atoms X11Atoms::intern(xcb_connection_t* connection, int screenNumber)
     for (const auto& [name, slot] : wanted)
         cookies.push_back(xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name));
     for (size_t i = 0; i < wanted.size(); ++i) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-        if (reply) {
+        if (const X11Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(connection, cookies[i], nullptr)})
             *wanted[i].second = reply->atom;
-            std::free(reply);
-        }
     }
     return atoms;
 }

@@ -1,12 +1,12 @@
 #include "platform/x11/X11Display.h"
 
+#include "platform/x11/X11Reply.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/shape.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -17,7 +17,7 @@ int defaultScreenNumber()
     int display = 0;
     if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
         screen = 0;
-    std::free(host);
+    const X11Reply<char> ownedHost{host};
     return screen;
 }
 
@@ -87,12 +87,9 @@ void X11Display::selectRootEvents()
     // Event masks are per client and Qt shares this connection, so add to the
     // mask Qt chose instead of replacing it.
     uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr);
-    if (attributes) {
+    if (const X11Reply<xcb_get_window_attributes_reply_t> attributes{
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr)})
         mask |= attributes->your_event_mask;
-        std::free(attributes);
-    }
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
 }
@@ -103,12 +100,9 @@ xcb_atom_t X11Display::atom(const QByteArray& name)
     if (found != m_extraAtoms.constEnd())
         return found.value();
     xcb_atom_t atom = XCB_ATOM_NONE;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr);
-    if (reply) {
+    if (const X11Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr)})
         atom = reply->atom;
-        std::free(reply);
-    }
     m_extraAtoms.insert(name, atom);
     return atom;
 }
@@ -116,12 +110,9 @@ xcb_atom_t X11Display::atom(const QByteArray& name)
 void X11Display::refreshCompositor()
 {
     xcb_window_t owner = XCB_WINDOW_NONE;
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_atoms.compositorSelection), nullptr);
-    if (reply) {
+    if (const X11Reply<xcb_get_selection_owner_reply_t> reply{xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_atoms.compositorSelection), nullptr)})
         owner = reply->owner;
-        std::free(reply);
-    }
     if (owner == m_compositorOwner)
         return;
     const bool wasActive = compositorActive();

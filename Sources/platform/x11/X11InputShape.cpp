@@ -1,13 +1,13 @@
 #include "platform/x11/X11InputShape.h"
 
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QWindow>
 
 #include <xcb/shape.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 bool X11InputShape::available()
@@ -105,15 +105,14 @@ QRegion X11InputShape::nativeRegion(xcb_window_t window)
     if (!display || !display->hasShapeExtension())
         return {};
     xcb_connection_t* connection = display->connection();
-    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
-        connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+    const X11Reply<xcb_shape_get_rectangles_reply_t> reply{xcb_shape_get_rectangles_reply(
+        connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr)};
     if (!reply)
         return {};
     QRegion region;
-    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply);
-    const int count = xcb_shape_get_rectangles_rectangles_length(reply);
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
+    const int count = xcb_shape_get_rectangles_rectangles_length(reply.get());
     for (int i = 0; i < count; ++i)
         region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
-    std::free(reply);
     return region;
 }

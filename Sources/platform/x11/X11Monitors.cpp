@@ -1,6 +1,7 @@
 #include "platform/x11/X11Monitors.h"
 
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -10,16 +11,10 @@
 #include <xcb/randr.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
-
-struct FreeReply
-{
-    void operator()(void* p) const { std::free(p); }
-};
 
 // The monitors by name, as last read from the server; empty when unread.
 class MonitorCache : public QObject
@@ -61,7 +56,7 @@ private:
         const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
         if (!randr || !randr->present)
             return out;
-        std::unique_ptr<xcb_randr_get_monitors_reply_t, FreeReply> monitors(
+        X11Reply<xcb_randr_get_monitors_reply_t> monitors(
             xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, display->root(), 1), nullptr));
         if (!monitors)
             return out;
@@ -73,7 +68,7 @@ private:
             names.push_back(xcb_get_atom_name(c, it.data->name));
         }
         for (size_t i = 0; i < infos.size(); ++i) {
-            std::unique_ptr<xcb_get_atom_name_reply_t, FreeReply> name(xcb_get_atom_name_reply(c, names[i], nullptr));
+            X11Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, names[i], nullptr));
             if (!name)
                 continue;
             const QByteArray text(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));

@@ -2,8 +2,8 @@
 
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Reply.h"
 
-#include <cstdlib>
 
 std::optional<X11PointerState> X11Pointer::query()
 {
@@ -11,8 +11,8 @@ std::optional<X11PointerState> X11Pointer::query()
     if (!display)
         return std::nullopt;
     xcb_connection_t* connection = display->connection();
-    xcb_query_pointer_reply_t* reply =
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, display->root()), nullptr);
+    const X11Reply<xcb_query_pointer_reply_t> reply{
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, display->root()), nullptr)};
     if (!reply)
         return std::nullopt;
     std::optional<X11PointerState> state;
@@ -24,6 +24,5 @@ std::optional<X11PointerState> X11Pointer::query()
         state->middleButton = reply->mask & XCB_KEY_BUT_MASK_BUTTON_2;
         state->rightButton = reply->mask & XCB_KEY_BUT_MASK_BUTTON_3;
     }
-    std::free(reply);
     return state;
 }

@@ -1,6 +1,6 @@
 #include "platform/x11/X11PropertyBatch.h"
 
-#include <cstdlib>
+#include "platform/x11/X11Reply.h"
 
 X11PropertyBatch::X11PropertyBatch(xcb_connection_t* connection)
     : m_connection(connection)
@@ -25,8 +25,9 @@ void X11PropertyBatch::run()
 {
     for (; m_collected < m_cookies.size(); ++m_collected) {
         xcb_generic_error_t* error = nullptr;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, m_cookies[m_collected], &error);
-        std::free(error);
+        const X11Reply<xcb_get_property_reply_t> reply{
+            xcb_get_property_reply(m_connection, m_cookies[m_collected], &error)};
+        const X11Reply<xcb_generic_error_t> ownedError{error};
         if (!reply)
             continue;
         X11Property& result = m_results[m_collected];
@@ -34,9 +35,8 @@ void X11PropertyBatch::run()
             result.exists = true;
             result.type = reply->type;
             result.format = reply->format;
-            const int length = xcb_get_property_value_length(reply);
-            result.data = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), length);
+            const int length = xcb_get_property_value_length(reply.get());
+            result.data = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
         }
-        std::free(reply);
     }
 }

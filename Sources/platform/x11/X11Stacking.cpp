@@ -1,11 +1,12 @@
 #include "platform/x11/X11Stacking.h"
 
+#include "core/Clock.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11PropertyBatch.h"
+#include "platform/x11/X11Reply.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QHash>
 #include <QSet>
@@ -400,13 +401,12 @@ std::vector<xcb_window_t> X11Stacking::rootStacking() const
     if (!display)
         return children;
     xcb_connection_t* connection = display->connection();
-    xcb_query_tree_reply_t* reply =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, display->root()), nullptr);
+    const X11Reply<xcb_query_tree_reply_t> reply{
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, display->root()), nullptr)};
     if (!reply)
         return children;
-    const xcb_window_t* list = xcb_query_tree_children(reply);
-    children.assign(list, list + xcb_query_tree_children_length(reply));
-    std::free(reply);
+    const xcb_window_t* list = xcb_query_tree_children(reply.get());
+    children.assign(list, list + xcb_query_tree_children_length(reply.get()));
     return children;
 }
 
@@ -417,11 +417,11 @@ xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
         return window;
     xcb_connection_t* connection = display->connection();
     for (int depth = 0; depth < maximumFrameDepth && window != XCB_WINDOW_NONE; ++depth) {
-        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const X11Reply<xcb_query_tree_reply_t> reply{
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)};
         if (!reply)
             return XCB_WINDOW_NONE;
         const xcb_window_t parent = reply->parent;
-        std::free(reply);
         if (parent == display->root() || parent == XCB_WINDOW_NONE)
             return window;
         window = parent;
@@ -470,50 +470,54 @@ std::vector<xcb_window_t> X11Stacking::ids(const std::vector<const Entry*>& entr
     return result;
 }
 
-void X11Stacking::restackNow()
+struct X11Stacking::Ours
 {
-    X11Display* display = X11Display::instance();
-    if (!display)
-        return;
-    const X11Atoms& atoms = display->atoms();
-
-    // The windows the manager stacks (the desktop-type ones and those in its
-    // layer below ordinary windows) make one run in level order.
+    // Our shown windows of each kind, in level order.
     std::vector<const Entry*> managed, aboveDesktop, atBottom, front;
-    Stacking stacking;
+    // Every window of ours the server knows, shown or not.
+    QSet<xcb_window_t> ids;
+
+    bool empty() const { return managed.empty() && aboveDesktop.empty() && atBottom.empty() && front.empty(); }
+};
+
+X11Stacking::Ours X11Stacking::oursByKind() const
+{
+    Ours ours;
     for (const Entry& entry : m_entries) {
         if (!entry.window || entry.id == XCB_WINDOW_NONE)
             continue;
-        stacking.ours.insert(entry.id);
+        ours.ids.insert(entry.id);
         if (!entry.window->isVisible())
             continue;
         switch (entry.kind) {
         case WindowLevel::Kind::DesktopType:
         case WindowLevel::Kind::ManagedBelow:
-            managed.push_back(&entry);
+            ours.managed.push_back(&entry);
             break;
         case WindowLevel::Kind::UnmanagedAboveDesktop:
-            aboveDesktop.push_back(&entry);
+            ours.aboveDesktop.push_back(&entry);
             break;
         case WindowLevel::Kind::UnmanagedAtBottom:
-            atBottom.push_back(&entry);
+            ours.atBottom.push_back(&entry);
             break;
         case WindowLevel::Kind::UnmanagedOnTop:
-            front.push_back(&entry);
+            ours.front.push_back(&entry);
             break;
         }
     }
-    if (managed.empty() && aboveDesktop.empty() && atBottom.empty() && front.empty())
-        return;
-    const bool occlusionMoved = applyOcclusion();
     const auto byLevel = [](const Entry* a, const Entry* b) {
         return a->level != b->level ? a->level < b->level : a->order < b->order;
     };
-    std::sort(managed.begin(), managed.end(), byLevel);
-    std::sort(aboveDesktop.begin(), aboveDesktop.end(), byLevel);
-    std::sort(atBottom.begin(), atBottom.end(), byLevel);
-    std::sort(front.begin(), front.end(), byLevel);
+    for (auto* kind : {&ours.managed, &ours.aboveDesktop, &ours.atBottom, &ours.front})
+        std::sort(kind->begin(), kind->end(), byLevel);
+    return ours;
+}
 
+X11Stacking::Stacking X11Stacking::readStacking(const Ours& ours) const
+{
+    const X11Atoms& atoms = X11Display::instance()->atoms();
+    Stacking stacking;
+    stacking.ours = ours.ids;
     // The root's children and the window manager's clients, each resolved to
     // the root child that holds it (the window manager's frame), from the
     // shared window snapshot. Our own maps and restacks may not have come
@@ -536,18 +540,31 @@ void X11Stacking::restackNow()
             stacking.dock[size_t(at)] = true;
     }
     // Our managed windows the window manager does not list yet.
-    for (const Entry* entry : managed) {
+    for (const Entry* entry : ours.managed) {
         if (std::find(stacking.clients.begin(), stacking.clients.end(), entry->id) == stacking.clients.end()) {
             stacking.clients.push_back(entry->id);
             stacking.holder.push_back(topLevelAncestor(entry->id));
             stacking.desktopType.push_back(entry->kind == WindowLevel::Kind::DesktopType);
         }
     }
+    return stacking;
+}
 
-    bool changed = keepManagedInOrder(managed, stacking);
-    changed = keepAboveDesktop(aboveDesktop, stacking) || changed;
-    changed = keepAtBottom(atBottom, stacking) || changed;
-    changed = keepInFront(front, stacking) || changed;
+void X11Stacking::restackNow()
+{
+    X11Display* display = X11Display::instance();
+    if (!display)
+        return;
+    const Ours ours = oursByKind();
+    if (ours.empty())
+        return;
+    const bool occlusionMoved = applyOcclusion();
+    const Stacking stacking = readStacking(ours);
+
+    bool changed = keepManagedInOrder(ours.managed, stacking);
+    changed = keepAboveDesktop(ours.aboveDesktop, stacking) || changed;
+    changed = keepAtBottom(ours.atBottom, stacking) || changed;
+    changed = keepInFront(ours.front, stacking) || changed;
 
     display->flush();
     if (changed)
@@ -591,7 +608,9 @@ bool X11Stacking::keepManagedInOrder(const std::vector<const Entry*>& ours, cons
     std::vector<xcb_window_t> wanted{topForeignClient};
     for (const Entry* entry : ours)
         wanted.push_back(entry->id);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A clock that never jumps: a wall clock set back would hold the next
+    // request off for as long as it went back.
+    const qint64 now = qint64(Clock::system().monotonicSeconds() * 1000.0);
     if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < desktopRequestIntervalMs)
         return false;
     m_lastDesktopRequestOrder = wanted;

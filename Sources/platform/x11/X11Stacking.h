@@ -128,6 +128,9 @@ private:
     // of that kind in level order and the server's stacking as read by
     // restackNow(), and returns whether it changed anything.
     struct Stacking;
+    struct Ours;
+    Ours oursByKind() const;
+    Stacking readStacking(const Ours& ours) const;
     static std::vector<xcb_window_t> ids(const std::vector<const Entry*>& entries);
     bool keepManagedInOrder(const std::vector<const Entry*>& ours, const Stacking& stacking);
     bool keepAboveDesktop(const std::vector<const Entry*>& ours, const Stacking& stacking);

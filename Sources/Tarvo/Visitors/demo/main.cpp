@@ -11,7 +11,7 @@
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "Tarvo/Visitors/SantaController.h"
 #include "Tarvo/Visitors/ShootingStarsController.h"
-#include "Tarvo/Visitors/VisitorScheduler.h"
+#include "core/Scheduler.h"
 #include "Tarvo/Visitors/YetiController.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/x11/WindowLevel.h"
@@ -26,13 +26,18 @@
 namespace {
 
 // Cuts long waits short, so that a demo need not wait minutes for a visit.
-class ImpatientScheduler final : public VisitorScheduler
+class ImpatientScheduler final : public Scheduler
 {
 public:
+    using Scheduler::after;
     double now() const override { return system().now(); }
-    TimerId after(double seconds, std::function<void()> task) override
+    TimerId after(double seconds, QObject* context, std::function<void()> task) override
     {
-        return system().after(seconds > 5.0 ? 0.5 : seconds, std::move(task));
+        return system().after(seconds > 5.0 ? 0.5 : seconds, context, std::move(task));
+    }
+    TimerId every(double seconds, QObject* context, std::function<void()> task) override
+    {
+        return system().every(seconds > 5.0 ? 0.5 : seconds, context, std::move(task));
     }
     void cancel(TimerId id) override { system().cancel(id); }
 };

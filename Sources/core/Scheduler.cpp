@@ -1,9 +1,12 @@
-#include "Tarvo/App/Scheduler.h"
+#include "core/Scheduler.h"
+
+#include "core/Clock.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
+#include <cmath>
 #include <unordered_map>
 
 namespace {
@@ -11,34 +14,42 @@ namespace {
 class QtScheduler final : public QObject, public Scheduler
 {
 public:
-    TimerId after(int ms, QObject* context, std::function<void()> task) override
+    double now() const override { return Clock::system().monotonicSeconds(); }
+
+    TimerId after(double seconds, QObject* context, std::function<void()> task) override
     {
-        return start(ms, context, std::move(task), true);
+        return start(seconds, context, std::move(task), true);
     }
 
-    TimerId every(int ms, QObject* context, std::function<void()> task) override
+    TimerId every(double seconds, QObject* context, std::function<void()> task) override
     {
-        return start(ms, context, std::move(task), false);
+        return start(seconds, context, std::move(task), false);
     }
 
     void cancel(TimerId id) override
     {
-        auto it = m_timers.find(id);
+        const auto it = m_timers.find(id);
         if (it == m_timers.end())
             return;
         QPointer<QTimer> timer = it->second;
         m_timers.erase(it);
-        delete timer.data();
+        if (timer) {
+            timer->stop();
+            timer->deleteLater();
+        }
     }
 
 private:
-    TimerId start(int ms, QObject* context, std::function<void()> task, bool once)
+    // Whole milliseconds, never early.
+    static int milliseconds(double seconds) { return seconds > 0.0 ? int(std::ceil(seconds * 1000.0 - 1e-6)) : 0; }
+
+    TimerId start(double seconds, QObject* context, std::function<void()> task, bool once)
     {
         const TimerId id = ++m_lastId;
         auto* timer = new QTimer(context ? context : this);
         timer->setTimerType(Qt::PreciseTimer);
         timer->setSingleShot(once);
-        timer->setInterval(ms);
+        timer->setInterval(milliseconds(seconds));
         QObject::connect(timer, &QTimer::timeout, timer, [this, id, once, timer, task = std::move(task)] {
             if (once) {
                 m_timers.erase(id);
