@@ -1,5 +1,7 @@
 #include "platform/x11/X11Atoms.h"
 
+#include "core/LogCategories.h"
+
 #include <QByteArray>
 
 #include <cstdlib>
@@ -52,6 +54,8 @@ X11Atoms X11Atoms::intern(xcb_connection_t* connection, int screenNumber)
         if (reply) {
             *wanted[i].second = reply->atom;
             std::free(reply);
+        } else {
+            qCWarning(lcX11) << "Cannot intern the X11 atom" << wanted[i].first;
         }
     }
     return atoms;

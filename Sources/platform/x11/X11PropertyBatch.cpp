@@ -1,5 +1,7 @@
 #include "platform/x11/X11PropertyBatch.h"
 
+#include "core/LogCategories.h"
+
 #include <cstdlib>
 
 X11PropertyBatch::X11PropertyBatch(xcb_connection_t* connection)
@@ -26,6 +28,9 @@ void X11PropertyBatch::run()
     for (; m_collected < m_cookies.size(); ++m_collected) {
         xcb_generic_error_t* error = nullptr;
         xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, m_cookies[m_collected], &error);
+        // A window that has gone in the meantime is everyday business.
+        if (error && error->error_code != XCB_WINDOW)
+            qCWarning(lcX11) << "Reading an X11 property failed with error" << error->error_code;
         std::free(error);
         if (!reply)
             continue;

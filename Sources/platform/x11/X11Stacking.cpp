@@ -1,5 +1,6 @@
 #include "platform/x11/X11Stacking.h"
 
+#include "core/LogCategories.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11PropertyBatch.h"
@@ -349,8 +350,10 @@ std::vector<xcb_window_t> X11Stacking::rootStacking() const
     xcb_connection_t* connection = display->connection();
     xcb_query_tree_reply_t* reply =
         xcb_query_tree_reply(connection, xcb_query_tree(connection, display->root()), nullptr);
-    if (!reply)
+    if (!reply) {
+        qCWarning(lcX11) << "Cannot read the root window's children: stacking is not corrected";
         return children;
+    }
     const xcb_window_t* list = xcb_query_tree_children(reply);
     children.assign(list, list + xcb_query_tree_children_length(reply));
     std::free(reply);
