@@ -2,8 +2,8 @@
 #include "Tarvo/App/UnixSignalBridge.h"
 #include "support/Patience.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -17,7 +17,13 @@
 #include <memory>
 #include <vector>
 
+#include <cstring>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -74,11 +80,11 @@ struct Launch
     QProcess process;
     QByteArray output;
 
-    explicit Launch(const QString& name)
+    explicit Launch(const QString& name, QStringList more = {})
     {
         QObject::connect(&process, &QProcess::readyReadStandardOutput,
                          [this] { output += process.readAllStandardOutput(); });
-        process.start(QStringLiteral(TARVO_SINGLE_INSTANCE_PROBE), {name});
+        process.start(QStringLiteral(TARVO_SINGLE_INSTANCE_PROBE), QStringList{name} + more);
     }
     bool decided() const { return output.contains("holder\n") || process.state() == QProcess::NotRunning; }
     bool holds() const { return output.startsWith("holder\n") && process.state() == QProcess::Running; }
@@ -126,33 +132,83 @@ TEST(SingleInstance, LaunchesAtTheSameMomentLeaveExactlyOne)
     }
 }
 
-TEST(SingleInstance, SilentConnectionsAreCappedAndDropped)
+// A connection to the socket at `name` that never says a word; -1 when the
+// holder's queue is full just now.
+int silentConnection(const QByteArray& name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof address.sun_path - 1));
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the other end has hung up on `fd`.
+bool hungUp(int fd)
+{
+    pollfd p { fd, POLLIN, 0 };
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    char byte;
+    return (p.revents & (POLLHUP | POLLERR)) || ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+TEST(SingleInstance, AFloodOfSilentConnectionsNeverLocksOutTheNextLaunch)
 {
     QTemporaryDir folder;
     const QString name = folder.path() + QStringLiteral("/instance");
-    Launch holder(name);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.decided(); }, 60'000));
-    ASSERT_TRUE(holder.holds());
-
-    // Far more callers than are served at once, none of them saying a word.
-    std::vector<std::unique_ptr<QLocalSocket>> silent;
-    for (int i = 0; i < 4 * SingleInstance::maxConnections; ++i) {
-        silent.push_back(std::make_unique<QLocalSocket>());
-        silent.back()->connectToServer(name);
+    // The holder may keep far fewer files open than there are callers: were
+    // it to hold every connection, it would run out long before the flood
+    // ends and the next launch could not reach it.
+    constexpr int kCallers = 1000;
+    // This side holds them all open.
+    rlimit files {};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < rlim_t(kCallers + 512)) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, kCallers + 512);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        if (files.rlim_cur < rlim_t(kCallers + 512))
+            GTEST_SKIP() << "this process may not open enough files";
     }
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::all_of(silent.begin(), silent.end(), [](const auto& s) {
-                return s->state() == QLocalSocket::UnconnectedState;
-            });
-        },
-        60'000));
+    Launch holder(name, {QStringLiteral("256")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.decided(); }, 60'000));
+    ASSERT_TRUE(holder.holds()) << holder.output.constData();
 
-    // And a real launch still gets through.
+    // Every caller gets in (the holder takes them off its queue) and none of
+    // them says a word; each is kept open on this side.
+    std::vector<int> silent;
+    silent.reserve(kCallers);
+    const QByteArray path = QFile::encodeName(name);
+    QDeadlineTimer deadline(120'000);
+    while (int(silent.size()) < kCallers && !deadline.hasExpired()) {
+        const int fd = silentConnection(path);
+        if (fd >= 0)
+            silent.push_back(fd);
+        else
+            QTest::qWait(5); // the queue is full: let the holder catch up
+    }
+    EXPECT_EQ(int(silent.size()), kCallers);
+    EXPECT_EQ(holder.process.state(), QProcess::Running);
+
+    // The holder hangs up on every one of them: at once above the cap, after
+    // a few seconds of silence below it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(silent.begin(), silent.end(), [](int fd) { return hungUp(fd); }); }, 60'000));
+
+    // And a real launch still gets through, while the flood is still open on
+    // this side.
     Launch later(name);
     EXPECT_TRUE(later.process.waitForFinished(60'000));
     EXPECT_EQ(later.output, QByteArray("asked\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return holder.reopens() == 1; }, 30'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holder.reopens() == 1; }, 30'000)) << holder.output.constData();
+    for (const int fd : silent)
+        ::close(fd);
     holder.end();
 }
 

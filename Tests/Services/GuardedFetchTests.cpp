@@ -3,7 +3,9 @@
 #include "Services/Wait.h"
 #include "support/LocalHttpServer.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -106,6 +108,74 @@ TEST_F(GuardedFetchTest, StatusOtherThan200GivesTheStatusWithoutABody)
         EXPECT_EQ(server.requests().size(), 1);
         EXPECT_FALSE(server.requests().value(0).headers.contains("authorization"));
     }
+}
+
+// Qt's own complaints about the network replies, gathered for the length of
+// one test.
+class NetworkWarnings
+{
+public:
+    NetworkWarnings()
+    {
+        s_seen.clear();
+        m_previous = qInstallMessageHandler(&NetworkWarnings::record);
+    }
+    ~NetworkWarnings() { qInstallMessageHandler(m_previous); }
+    const QStringList& seen() const { return s_seen; }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        if (message.contains(QLatin1String("QNetworkReply")))
+            s_seen.append(message);
+    }
+
+    static inline QStringList s_seen;
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(GuardedFetchTest, RefusalsAnswerOnceWithoutUpsettingTheReply)
+{
+    NetworkWarnings warnings;
+    server.setJson(QStringLiteral("/after"), "{}");
+    struct Case
+    {
+        int status;
+        QByteArray body;
+        bool announce;
+    };
+    const Case cases[] = {
+        { 403, "", true }, { 403, "forbidden here", true }, { 403, "forbidden here", false },
+        { 404, "", true }, { 404, "<html>not found</html>", true }, { 404, "<html>not found</html>", false },
+        { 410, "", true }, { 410, "gone", true }, { 410, QByteArray(64 * 1024, 'g'), false },
+        { 500, "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << ", " << c.body.size() << " body bytes"
+                                        << (c.announce ? ", announced" : ", unannounced"));
+        LocalHttpServer::Response r;
+        r.status = c.status;
+        r.body = c.body;
+        r.announceLength = c.announce;
+        server.setRoute(QStringLiteral("/refused"), r);
+        // A few rounds: the second report of a reply comes from Qt's network
+        // thread and depends on how the answer arrives in pieces.
+        for (int round = 0; round < 3; ++round) {
+            const auto result = fetchNow(fetch, server.url(QStringLiteral("/refused")), localOptions(100));
+            EXPECT_EQ(result.failure, Failure::None);
+            EXPECT_EQ(result.status, c.status);
+            EXPECT_TRUE(result.body.isEmpty());
+            // Qt's network thread answers in order: once a later fetch has
+            // its answer, whatever it still had to say about this reply has
+            // been said.
+            EXPECT_EQ(fetchNow(fetch, server.url(QStringLiteral("/after")), localOptions(100)).status, 200);
+        }
+    }
+    // Let any late report arrive before judging.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
 }
 
 TEST_F(GuardedFetchTest, EveryAddressOnTheWayMustPassTheTest)

@@ -57,16 +57,20 @@ public:
     }
 
 private:
-    // Stops a transfer still running and lets the reply go. A reply that
-    // already reported an error (Qt reports 4xx and 5xx answers as errors,
-    // before they finish) is neither aborted nor deleted before it finishes:
-    // either would report a second error.
+    // Stops a transfer still running and lets the reply go. Qt reports a
+    // 4xx or 5xx answer as an error of its own, from the network thread and
+    // possibly well after the head that ended the job here; an abort before
+    // that report makes it a second error on the same reply. So a reply
+    // whose answer is (or will be reported as) an error is only let go once
+    // it finishes; its body is not read, and Qt's transfer time-out ends an
+    // answer that never does.
     void release(QNetworkReply* reply)
     {
         reply->disconnect(this);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->isFinished()) {
             reply->deleteLater();
-        } else if (reply->error() == QNetworkReply::NoError) {
+        } else if (reply->error() == QNetworkReply::NoError && status < 400) {
             reply->abort();
             reply->deleteLater();
         } else {

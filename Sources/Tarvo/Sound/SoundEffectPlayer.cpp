@@ -1,6 +1,7 @@
 #include "Tarvo/Sound/SoundEffectPlayer.h"
 
 #include "Tarvo/Sound/WaveInfo.h"
+#include "core/LogCategories.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -10,12 +11,21 @@
 std::unique_ptr<SoundPlayer> SoundEffectPlayer::create(const QString& path)
 {
     const std::optional<WaveInfo> info = WaveInfo::read(path);
-    if (!info)
+    if (!info) {
+        qCWarning(lcSound).noquote() << "Sound not played: not a readable wave file:" << path;
         return nullptr;
+    }
     // Without an output QSoundEffect claims to play forever; better to have no
-    // player, and look again the next time the sound is wanted.
-    if (QMediaDevices::audioOutputs().isEmpty())
+    // player, and look again the next time the sound is wanted. Said once
+    // until an output comes back, not at every sound.
+    static bool toldNoOutput = false;
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        if (!toldNoOutput)
+            qCWarning(lcSound) << "Sound off: there is no audio output";
+        toldNoOutput = true;
         return nullptr;
+    }
+    toldNoOutput = false;
     return std::unique_ptr<SoundPlayer>(new SoundEffectPlayer(path, info->duration()));
 }
 
@@ -26,6 +36,7 @@ SoundEffectPlayer::SoundEffectPlayer(const QString& path, double duration)
     connect(m_effect, &QSoundEffect::statusChanged, this, [this] {
         if (m_effect->status() != QSoundEffect::Error || m_failed)
             return;
+        qCWarning(lcSound).noquote() << "Sound failed to load:" << m_effect->source().toLocalFile();
         m_failed = true;
         m_playing = false;
         if (m_onFailure)

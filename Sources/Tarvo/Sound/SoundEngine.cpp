@@ -3,6 +3,7 @@
 #include "Tarvo/Sound/SoundEffectPlayer.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "core/Clock.h"
+#include "core/LogCategories.h"
 
 #include <QHash>
 
@@ -31,6 +32,14 @@ constexpr double kUnknownLoopLevel = 0.3;
 constexpr int kRampStepMs = 40;
 // Clocks are read in doubles; a check due "now" must not wait one more tick.
 constexpr double kDueSlack = 1e-6;
+
+std::optional<QString> soundFile(const QString& name)
+{
+    std::optional<QString> path = ResourceLocator::audio(name);
+    if (!path)
+        qCWarning(lcSound).noquote() << "Sound not found:" << name;
+    return path;
+}
 
 } // namespace
 
@@ -164,7 +173,7 @@ void SoundEngine::playCue(const QString& name)
     // A cue during a pause (thunder from a storm on sleeping screens) is dropped.
     if (!m_enabled || !(m_masterVolume > 0.0) || m_paused)
         return;
-    const std::optional<QString> path = ResourceLocator::audio(name);
+    const std::optional<QString> path = soundFile(name);
     if (!path)
         return;
     std::unique_ptr<SoundPlayer> player = m_createPlayer(*path);
@@ -225,7 +234,7 @@ void SoundEngine::tick()
 
 void SoundEngine::loadLoop(const QString& name)
 {
-    const std::optional<QString> path = ResourceLocator::audio(name);
+    const std::optional<QString> path = soundFile(name);
     if (!path)
         return;
     std::unique_ptr<SoundPlayer> player = m_createPlayer(*path);

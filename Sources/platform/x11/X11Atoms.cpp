@@ -1,6 +1,7 @@
 #include "platform/x11/X11Atoms.h"
 
 #include "platform/x11/X11Reply.h"
+#include "core/LogCategories.h"
 
 #include <QByteArray>
 
@@ -51,6 +52,8 @@ X11Atoms X11Atoms::intern(xcb_connection_t* connection, int screenNumber)
     for (size_t i = 0; i < wanted.size(); ++i) {
         if (const X11Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(connection, cookies[i], nullptr)})
             *wanted[i].second = reply->atom;
+        else
+            qCWarning(lcX11) << "Cannot intern the X11 atom" << wanted[i].first;
     }
     return atoms;
 }

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Display.h"
 
 #include "platform/x11/X11Reply.h"
+#include "core/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -44,8 +45,15 @@ X11Display* X11Display::instance()
         return nullptr;
     tried = true;
     auto* native = app->nativeInterface<QNativeInterface::QX11Application>();
-    if (!native || !native->connection())
+    if (!native || !native->connection()) {
+        qCWarning(lcX11).noquote() << "Not on an X11 display (platform" << QGuiApplication::platformName()
+                                   << "): window levels, click-through and stacking are off";
         return nullptr;
+    }
+    if (xcb_connection_has_error(native->connection()) != 0) {
+        qCWarning(lcX11) << "The X11 connection has failed: window levels, click-through and stacking are off";
+        return nullptr;
+    }
     display = new X11Display(native->connection(), defaultScreenNumber());
     display->setParent(app);
     return display;
@@ -57,14 +65,19 @@ X11Display::X11Display(xcb_connection_t* connection, int screenNumber)
 {
     xcb_screen_t* screen = screenOf(connection, screenNumber);
     if (!screen) {
+        qCWarning(lcX11) << "X11 screen" << screenNumber << "not found; using screen 0";
         m_screenNumber = 0;
         screen = screenOf(connection, 0);
     }
     m_root = screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
+    if (m_root == XCB_WINDOW_NONE)
+        qCWarning(lcX11) << "The X11 server names no screen at all";
     m_atoms = X11Atoms::intern(connection, m_screenNumber);
 
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     m_hasShape = shape && shape->present;
+    if (!m_hasShape)
+        qCWarning(lcX11) << "The X11 server has no SHAPE extension: clicks cannot pass through the overlay";
 
     selectRootEvents();
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -90,6 +103,8 @@ void X11Display::selectRootEvents()
     if (const X11Reply<xcb_get_window_attributes_reply_t> attributes{
             xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr)})
         mask |= attributes->your_event_mask;
+    else
+        qCWarning(lcX11) << "Cannot read the root window's event mask; stacking and desktop changes may go unseen";
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
 }

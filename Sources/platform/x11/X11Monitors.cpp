@@ -1,5 +1,6 @@
 #include "platform/x11/X11Monitors.h"
 
+#include "core/LogCategories.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Reply.h"
 
@@ -54,12 +55,16 @@ private:
             return out;
         xcb_connection_t* c = display->connection();
         const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-        if (!randr || !randr->present)
+        if (!randr || !randr->present) {
+            qCWarning(lcX11) << "The X11 server has no RandR extension: monitor areas come from Qt alone";
             return out;
+        }
         X11Reply<xcb_randr_get_monitors_reply_t> monitors(
             xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, display->root(), 1), nullptr));
-        if (!monitors)
+        if (!monitors) {
+            qCWarning(lcX11) << "Cannot read the RandR monitors: monitor areas come from Qt alone";
             return out;
+        }
         std::vector<xcb_randr_monitor_info_t> infos;
         std::vector<xcb_get_atom_name_cookie_t> names;
         for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;

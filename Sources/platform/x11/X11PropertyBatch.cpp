@@ -1,6 +1,7 @@
 #include "platform/x11/X11PropertyBatch.h"
 
 #include "platform/x11/X11Reply.h"
+#include "core/LogCategories.h"
 
 X11PropertyBatch::X11PropertyBatch(xcb_connection_t* connection)
     : m_connection(connection)
@@ -28,6 +29,9 @@ void X11PropertyBatch::run()
         const X11Reply<xcb_get_property_reply_t> reply{
             xcb_get_property_reply(m_connection, m_cookies[m_collected], &error)};
         const X11Reply<xcb_generic_error_t> ownedError{error};
+        // A window that has gone in the meantime is everyday business.
+        if (error && error->error_code != XCB_WINDOW)
+            qCWarning(lcX11) << "Reading an X11 property failed with error" << error->error_code;
         if (!reply)
             continue;
         X11Property& result = m_results[m_collected];

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Stacking.h"
 
 #include "core/Clock.h"
+#include "core/LogCategories.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11PropertyBatch.h"
@@ -403,8 +404,10 @@ std::vector<xcb_window_t> X11Stacking::rootStacking() const
     xcb_connection_t* connection = display->connection();
     const X11Reply<xcb_query_tree_reply_t> reply{
         xcb_query_tree_reply(connection, xcb_query_tree(connection, display->root()), nullptr)};
-    if (!reply)
+    if (!reply) {
+        qCWarning(lcX11) << "Cannot read the root window's children: stacking is not corrected";
         return children;
+    }
     const xcb_window_t* list = xcb_query_tree_children(reply.get());
     children.assign(list, list + xcb_query_tree_children_length(reply.get()));
     return children;
