@@ -123,7 +123,7 @@ TEST_F(ApplyPipeline, SystemReduceMotionAndPowerSavingReachEveryone)
 {
     h.model->start();
     // Started without arguments: the settings window first, then the desktop.
-    h.scheduler.advance(AppModel::settingsDelayMs + AppModel::desktopAfterFirstWindowMs);
+    h.scheduler.advance((AppModel::settingsDelayMs + AppModel::desktopAfterFirstWindowMs) / 1000.0);
     h.system.setReduceMotion(true);
     EXPECT_TRUE(h.overlay->last.reduceMotion);
     EXPECT_TRUE(h.yeti->reduceMotion);
@@ -289,13 +289,13 @@ TEST(StartUp, TheDesktopWaitsForTheFirstWindowAndIsBuiltOnce)
         // come while the window is awaited: none of them builds anything.
         QCoreApplication::processEvents();
         Q_EMIT h.system.screenParametersChanged();
-        h.scheduler.advance(c.delayMs - 1);
+        h.scheduler.advance((c.delayMs - 1) / 1000.0);
         EXPECT_EQ(h.journal.count(QStringLiteral("overlay.")), 0) << qPrintable(label);
         EXPECT_EQ(h.journal.count(QStringLiteral("snow.")), 0) << qPrintable(label);
-        h.scheduler.advance(1);
+        h.scheduler.advance(0.001);
         EXPECT_EQ(h.journal.count(c.window), 1) << qPrintable(label);
         EXPECT_EQ(h.journal.count(QStringLiteral("overlay.")), 0) << qPrintable(label);
-        h.scheduler.advance(AppModel::desktopAfterFirstWindowMs);
+        h.scheduler.advance(AppModel::desktopAfterFirstWindowMs / 1000.0);
         const QStringList entries = h.journal.take();
         const QStringList built = entries.filter(QRegularExpression(QStringLiteral("^(overlay|sound\\.setVolume)")));
         ASSERT_GE(built.size(), 3) << qPrintable(label);
