@@ -8,6 +8,10 @@
 #    the welcome window is mapped (viewable on the X server);
 #  - menu: `tarvo --skip-onboarding --snow --show-menu` with a tray running,
 #    milliseconds until the menu's popup is mapped;
+#  - bare: the yardstick, build/Benchmarks/bare/tarvo_bare_window, the
+#    plainest Qt program with a window: milliseconds until it is mapped. On
+#    a loaded machine every start is slower; the ratio of Tarvo's window to
+#    this one says how much of it is Tarvo's own;
 #  - stalls: `tarvo --skip-onboarding --snow` with the GUI-thread watchdog
 #    preloaded (build/Benchmarks/stallwatch), the longest stall in the first
 #    5 s (start-up: the desktop is built then) and the longest afterwards
@@ -22,10 +26,13 @@ steady="${2:-20}"
 
 source "$here/Benchmarks/winter/common.sh"
 watch_lib="$build/Benchmarks/stallwatch/libtarvo_stall_watch.so"
-if [ ! -f "$watch_lib" ]; then
-  echo "Build the benchmarks first: $watch_lib is missing." >&2
-  exit 1
-fi
+bare_bin="${TARVO_BARE_WINDOW:-$build/Benchmarks/bare/tarvo_bare_window}"
+for needed in "$watch_lib" "$bare_bin"; do
+  if [ ! -f "$needed" ]; then
+    echo "Build the benchmarks first: $needed is missing." >&2
+    exit 1
+  fi
+done
 # Tarvo asks for a forecast at start; every request goes to a proxy that
 # refuses, so nothing leaves the machine.
 export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
@@ -58,6 +65,22 @@ welcome_once() {
   pid=$!
   while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
     if xdotool search --onlyvisible --name "Welcome to Tarvo" >/dev/null 2>&1; then
+      result=$(( $(now_ms) - t0 ))
+      break
+    fi
+    sleep 0.01
+  done
+  stop_program "$pid"
+  echo "$result"
+}
+
+bare_once() {
+  local pid t0 result=none
+  t0="$(now_ms)"
+  "$bare_bin" >/dev/null 2>&1 &
+  pid=$!
+  while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
+    if xdotool search --onlyvisible --name "Bare Qt window" >/dev/null 2>&1; then
       result=$(( $(now_ms) - t0 ))
       break
     fi
@@ -108,15 +131,19 @@ trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 
 extra_pids+=($!)
 sleep 1
 
-echo "| run | welcome window | --show-menu popup | longest stall, first 5 s | longest stall, then ${steady} s |"
-echo "|---|---|---|---|---|"
+echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo
+echo "| run | bare Qt window | welcome window | --show-menu popup | longest stall, first 5 s | longest stall, then ${steady} s |"
+echo "|---|---|---|---|---|---|"
 for run in $(seq 1 "$runs"); do
+  bare="$(bare_once)"
   welcome="$(welcome_once)"
   menu="$(menu_once)"
   read -r early late < <(stalls_once)
-  echo "| $run | $welcome ms | $menu ms | $early ms | $late ms |"
+  echo "| $run | $bare ms | $welcome ms | $menu ms | $early ms | $late ms |"
 done
 echo
+echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Targets: welcome window within 700 ms, popup within 1400 ms, no stall over 50 ms in steady running."
 echo "Stalls of the last run (20 ms or more; ms since the application object):"
 sed 's/^/  /' "$scratch/stalls-last.txt"

@@ -14,6 +14,7 @@
 #include "Tarvo/Menu/AppMenuModel.h"
 #include "Tarvo/Menu/MenuController.h"
 #include "Tarvo/Menu/MenuHeaderView.h"
+#include "Tarvo/Model/ProcessAge.h"
 #include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/Services/PromotionStore.h"
 #include "Tarvo/Services/UpdateChecker.h"
@@ -62,6 +63,8 @@ AppModelParts AppWiring::parts(SystemEvents* system)
     parts.windows = std::make_unique<AppWindows>(&scenePicture);
     parts.system = system;
     parts.arguments = QCoreApplication::arguments();
+    if (const std::optional<double> age = ProcessAge::seconds())
+        parts.launchedAt = Scheduler::system().now() - *age;
     return parts;
 }
 
@@ -70,7 +73,8 @@ QObject* AppWiring::menu(AppModel& model)
     auto* menuModel = new AppMenuModel(model);
     menuModel->setPromotions(model.promotionStore());
     menuModel->setUpdates(model.updateChecker());
-    auto* controller = new MenuController(*menuModel);
+    auto* controller = new MenuController(*menuModel, QCoreApplication::arguments(), nullptr,
+                                          ProcessAge::seconds().value_or(0.0));
     controller->header()->imageView()->setImageSource(&scenePicture);
     menuModel->setParent(controller);
     return controller;

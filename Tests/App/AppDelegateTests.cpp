@@ -3,8 +3,10 @@
 #include "App/Fakes.h"
 
 #include "Tarvo/Utilities/ResourceLocator.h"
+#include "support/Patience.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -184,6 +186,18 @@ TEST_F(Delegate, ShowingAWindowWhileHiddenUnhides)
     EXPECT_TRUE(delegate->visibility().isHidden());
     EXPECT_FALSE(settings.isVisible());
     EXPECT_TRUE(delegate->model()->visualsPaused());
+}
+
+TEST_F(Delegate, TheIconIsMadeAsideAndSetInTheSizesAWindowManagerShows)
+{
+    QApplication::setWindowIcon(QIcon());
+    launch(true);
+    ASSERT_NE(delegate->model(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::windowIcon().isNull(); }, generousWaitMs));
+    QList<int> sides;
+    for (const QSize& size : QApplication::windowIcon().availableSizes())
+        sides.append(size.width());
+    EXPECT_EQ(sides, (QList<int>{16, 24, 32, 48, 64, 128}));
 }
 
 TEST_F(Delegate, MissingIconStillLaunches)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrlQuery>
 #include <QSignalSpy>
 
@@ -248,6 +249,7 @@ TEST(StartUp, OrderRestoresTheLastForecastAndRunsOnce)
     d.volume = 0.3;
     h.make(d, {kExe, QStringLiteral("--snow")});
     h.model->start();
+    h.scheduler.advance(0.0);   // the desktop's build takes a few turns
     ASSERT_TRUE(h.model->weather());
     EXPECT_EQ(h.model->weather()->kind, WeatherKind::rain);
     EXPECT_EQ(h.journal.entries.mid(0, 5),
@@ -314,6 +316,166 @@ TEST(StartUp, TheDesktopWaitsForTheFirstWindowAndIsBuiltOnce)
     }
 }
 
+TEST(StartUp, TheFirstWindowsDelayCountsFromTheLaunch)
+{
+    struct Case
+    {
+        QStringList arguments;
+        double launchedAgo; // seconds before start()
+        QString window;
+        double delay; // seconds after start()
+    };
+    const QString onboarding = QStringLiteral("windows.onboarding");
+    const QString settings = QStringLiteral("windows.settings(-1)");
+    const Case cases[] = {
+        {{QStringLiteral("--force-onboarding")}, 0.3, onboarding, 0.4},
+        {{}, 0.25, settings, 0.35},
+        // Later than the delay already: on the next turn.
+        {{QStringLiteral("--force-onboarding")}, 2.0, onboarding, 0.0},
+    };
+    for (const Case& c : cases) {
+        ModelHarness h;
+        AppModelParts parts = h.parts(onboarded(), QStringList{kExe} + c.arguments);
+        parts.launchedAt = h.scheduler.now() - c.launchedAgo;
+        h.model = std::make_unique<AppModel>(std::move(parts));
+        h.model->start();
+        const QString label = c.arguments.join(u' ') + QStringLiteral(" %1").arg(c.launchedAgo);
+        EXPECT_EQ(h.journal.count(c.window), 0) << qPrintable(label);
+        if (c.delay > 0) {
+            h.scheduler.advance(c.delay - 0.001);
+            EXPECT_EQ(h.journal.count(c.window), 0) << qPrintable(label);
+        }
+        h.scheduler.advance(c.delay > 0 ? 0.001 : 0.0);
+        EXPECT_EQ(h.journal.count(c.window), 1) << qPrintable(label);
+    }
+}
+
+namespace {
+
+// Runs the model's start-up turn by turn until the desktop is built; each
+// turn's journal in order.
+QList<QStringList> buildTurns(ModelHarness& h)
+{
+    QList<QStringList> turns{h.journal.take()};
+    while (h.model->isDesktopPending() && h.scheduler.runNext())
+        turns.append(h.journal.take());
+    return turns;
+}
+
+} // namespace
+
+TEST(StartUp, TheDesktopIsBuiltInTurnsTheSceneFirst)
+{
+    ModelHarness h;
+    h.make(onboarded(), {kExe, QStringLiteral("--skip-onboarding")});
+    h.model->start();
+    const QList<QStringList> turns = buildTurns(h);
+    EXPECT_FALSE(h.model->isDesktopPending());
+
+    // Each surface in a turn of its own: what each turn touched.
+    QStringList touched;
+    for (const QStringList& turn : turns) {
+        QSet<QString> subsystems;
+        for (const QString& entry : turn) {
+            const QString name = entry.section(u'.', 0, 0);
+            if (name != QStringLiteral("promotions") && name != QStringLiteral("updates"))
+                subsystems.insert(name);
+        }
+        if (subsystems.isEmpty())
+            continue;
+        QStringList names = subsystems.values();
+        names.sort();
+        touched.append(names.join(u'+'));
+    }
+    EXPECT_EQ(touched, (QStringList{QStringLiteral("overlay+sound"), QStringLiteral("overlay"),
+                                    QStringLiteral("santa+stars+yeti"), QStringLiteral("snow"),
+                                    QStringLiteral("sound")}));
+    EXPECT_EQ(turns.front().mid(0, 4),
+              (QStringList{QStringLiteral("promotions.start"), QStringLiteral("updates.start"),
+                           QStringLiteral("overlay.rebuildWindows"), QStringLiteral("sound.setVolume")}));
+    EXPECT_TRUE(h.snow->enabled);
+    EXPECT_EQ(h.overlay->applies, 1);
+}
+
+// What arrives while the desktop is being built is carried out once the
+// build ends: the state the desktop ends with is the one current then.
+TEST(StartUp, ChangesArrivingBetweenTheBuildsTurns)
+{
+    struct Case
+    {
+        const char* name;
+        int afterTurn; // the turn of the build after which it arrives
+        std::function<void(ModelHarness&)> arrive;
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {"scene changed after the scene's turn", 2,
+         [](ModelHarness& h) { h.change([](SettingsData& d) { d.scene = SceneID::mistyLake; }); }, 1},
+        {"snow on windows off before the snow's turn", 1,
+         [](ModelHarness& h) { h.change([](SettingsData& d) { d.snowOnWindows = false; }); }, 1},
+        {"screens changed after the windows were made", 1,
+         [](ModelHarness& h) { Q_EMIT h.system.screenParametersChanged(); }, 2},
+        {"screens changed during the last steps", 3,
+         [](ModelHarness& h) { Q_EMIT h.system.screenParametersChanged(); }, 2},
+        {"reduce motion asked for an immediate apply", 2,
+         [](ModelHarness& h) { h.system.setReduceMotion(true); }, 1},
+    };
+    for (const Case& c : cases) {
+        ModelHarness h;
+        h.make(onboarded(), {kExe, QStringLiteral("--skip-onboarding")});
+        h.model->start();
+        for (int turn = 1; turn < c.afterTurn; ++turn)
+            ASSERT_TRUE(h.scheduler.runNext()) << c.name;
+        c.arrive(h);
+        h.scheduler.advance(1.0);
+        ASSERT_FALSE(h.model->isDesktopPending()) << c.name;
+
+        const SettingsData& s = h.settings->data();
+        EXPECT_EQ(h.journal.count(QStringLiteral("overlay.rebuildWindows")), c.rebuilds) << c.name;
+        EXPECT_EQ(h.overlay->last.scene, s.scene) << c.name;
+        EXPECT_EQ(h.overlay->last.reduceMotion, h.system.reduceMotion()) << c.name;
+        EXPECT_EQ(h.snow->enabled, s.snowOnWindows) << c.name;
+        EXPECT_EQ(h.snow->reduceMotion, h.system.reduceMotion()) << c.name;
+        EXPECT_EQ(h.yeti->reduceMotion, h.system.reduceMotion()) << c.name;
+    }
+}
+
+TEST(StartUp, QuitBeforeTheDesktopIsBuiltBuildsAndOpensNothingMore)
+{
+    struct Case
+    {
+        QStringList arguments;
+        double quitAfter; // seconds after start()
+    };
+    // Mid-build, and before a first window that the desktop waits for.
+    const Case cases[] = {
+        {{QStringLiteral("--skip-onboarding")}, 0.0},
+        {{QStringLiteral("--force-onboarding")}, 0.3},
+        {{QStringLiteral("--force-onboarding")}, 0.8},
+    };
+    for (const Case& c : cases) {
+        ModelHarness h;
+        h.make(onboarded(), QStringList{kExe} + c.arguments);
+        h.model->start();
+        if (c.quitAfter > 0.0)
+            h.scheduler.advance(c.quitAfter);
+        else
+            ASSERT_TRUE(h.scheduler.runNext());   // the build has taken its first steps
+        ASSERT_TRUE(h.model->isDesktopPending());
+        const QString label = c.arguments.join(u' ') + QStringLiteral(" %1").arg(c.quitAfter);
+        const int windows = h.journal.count(QStringLiteral("windows."));
+        h.model->quit();
+        h.journal.take();
+        h.scheduler.advance(5.0);
+        const QStringList after = h.journal.take();
+        EXPECT_TRUE(after.filter(QRegularExpression(QStringLiteral("^(overlay|snow|yeti|santa|stars)\\."))).isEmpty())
+            << qPrintable(label) << qPrintable(after.join(u' '));
+        EXPECT_EQ(h.journal.count(QStringLiteral("windows.")) , 0) << qPrintable(label);
+        EXPECT_LE(windows, 1) << qPrintable(label);
+        EXPECT_EQ(h.terminations, 1) << qPrintable(label);
+    }
+}
+
 TEST(StartUp, ForecastComesFromTheCacheFileWhenTheRecordHasNone)
 {
     ModelHarness h;
@@ -345,6 +507,7 @@ struct Running : ::testing::Test
     {
         h.make(onboarded(), {kExe, QStringLiteral("--skip-onboarding")});
         h.model->start();
+        h.scheduler.advance(0.0);   // the desktop's build takes a few turns
         h.forecast->requests.clear();
         h.journal.take();
     }
@@ -379,6 +542,7 @@ TEST(SystemEvents, WakeReappliesAndRefreshesOnlyAStaleForecast)
             d.lastWeather = snapshot(WeatherKind::snow, 0, 0, false, h.clock.now().addSecs(-*c.ageSeconds));
         h.make(d, {kExe, QStringLiteral("--skip-onboarding")});
         h.model->start();
+        h.scheduler.advance(0.0);
         h.forecast->requests.clear();
         const int applies = h.overlay->applies;
         Q_EMIT h.system.didWake();

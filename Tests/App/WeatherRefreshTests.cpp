@@ -175,6 +175,7 @@ TEST_F(WeatherRefresh, OfflineWithAnUnreadableCacheRepublishesTheForecastShown)
     const WeatherSnapshot shown = snapshot(WeatherKind::clear);
     make(false, shown);
     h.model->start();
+    h.scheduler.advance(0.0);   // the desktop's build takes a few turns
     writeCache("not json");
     h.model->refreshWeather();
     h.forecast->requests.pop_front();

@@ -75,6 +75,43 @@ TEST_F(ControllerFixture, StartsAndStopsWithTheSnow)
     EXPECT_DOUBLE_EQ(controller->depth().at(5), 0.5544);
 }
 
+namespace {
+
+struct CountedToys final : WinterToysHook
+{
+    void setVisibility(const Visibility&) override {}
+    void setLedges(const std::vector<Ledge>&) override {}
+    void update(double, double, double, bool) override {}
+    void stop() override {}
+};
+
+} // namespace
+
+TEST_F(ControllerFixture, ToysComeAfterTheWindowsOneScreenATick)
+{
+    platform->screenList = {{Rect(0, 0, 1000, 800), 60}, {Rect(1000, 0, 1000, 800), 60}};
+    std::vector<WindowSnowView*> made;
+    controller->setToysFactory([&made](WindowSnowView& v) -> std::unique_ptr<WinterToysHook> {
+        made.push_back(&v);
+        return std::make_unique<CountedToys>();
+    });
+    snow();
+    ASSERT_EQ(controller->views().size(), 2u);
+    EXPECT_TRUE(made.empty());   // not in the turn that made the windows
+
+    // Accumulating ticks come every 0.12 s: 8 frames of 1/60 s apart.
+    frames(8);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], &view(0));
+    frames(8);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1], &view(1));
+    frames(60);
+    EXPECT_EQ(made.size(), 2u);
+    EXPECT_NE(view(0).toys(), nullptr);
+    EXPECT_NE(view(1).toys(), nullptr);
+}
+
 TEST_F(ControllerFixture, PausingKeepsTheDepths)
 {
     platform->windowList = {FakeSnowPlatform::window(5, Rect(100, 100, 400, 300))};

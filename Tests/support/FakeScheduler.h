@@ -47,34 +47,14 @@ public:
     void advance(double seconds)
     {
         const double target = now() + seconds;
-        for (;;) {
-            Entry* next = nullptr;
-            for (Entry& e : m_entries) {
-                if (e.due <= target + kTolerance
-                    && (!next || e.due < next->due || (e.due == next->due && e.seq < next->seq)))
-                    next = &e;
-            }
-            if (!next)
-                break;
-            moveTo(next->due);
-            const TimerId id = next->id;
-            const bool hadContext = next->hadContext;
-            QPointer<QObject> context = next->context;
-            std::function<void()> task = next->task;
-            if (next->repeating) {
-                next->due += next->interval;
-                next->seq = ++m_seq;
-            } else {
-                cancel(id);
-            }
-            if (hadContext && !context) {
-                cancel(id);
-                continue;
-            }
-            task();
+        while (runOne(target)) {
         }
         moveTo(target);
     }
+
+    // Runs the one task that is due first by now, if any, as a single turn
+    // of an event loop would; false when nothing is due.
+    bool runNext() { return runOne(now()); }
 
     // Runs work until `done` holds or `limit` seconds have passed; true when
     // `done` held.
@@ -107,6 +87,40 @@ private:
     // the tolerance are the same moment.
     static constexpr double kShortest = 0.001;
     static constexpr double kTolerance = 1e-9;
+
+    // Runs the earliest task due by `target` (moving the clock to it); false
+    // when none is.
+    bool runOne(double target)
+    {
+        for (;;) {
+            Entry* next = nullptr;
+            for (Entry& e : m_entries) {
+                if (e.due <= target + kTolerance
+                    && (!next || e.due < next->due || (e.due == next->due && e.seq < next->seq)))
+                    next = &e;
+            }
+            if (!next)
+                return false;
+            moveTo(next->due);
+            const TimerId id = next->id;
+            const bool hadContext = next->hadContext;
+            QPointer<QObject> context = next->context;
+            std::function<void()> task = next->task;
+            if (next->repeating) {
+                next->due += next->interval;
+                next->seq = ++m_seq;
+            } else {
+                cancel(id);
+            }
+            if (hadContext && !context) {
+                cancel(id);
+                continue;
+            }
+            task();
+            return true;
+        }
+    }
+
 
     struct Entry
     {

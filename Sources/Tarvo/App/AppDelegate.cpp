@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QWidget>
 #include <QWindow>
 
@@ -122,18 +123,43 @@ void AppDelegate::applyIcon()
     const std::optional<QString> path = ResourceLocator::iconPath();
     if (!path)
         return;
-    QImageReader reader(*path);
+    // Decoding the 512 px original and scaling it is the longest piece of
+    // work before the first window, and that window does not need the icon
+    // to appear: it is made on the pool, and every window, open or yet to
+    // come, takes it when it is set.
+    QPointer<AppDelegate> self(this);
+    QThreadPool::globalInstance()->start([self, file = *path] {
+        QList<QImage> sizes = iconSizes(file);
+        if (sizes.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, sizes = std::move(sizes)] {
+                if (!self)
+                    return;
+                QIcon icon;
+                for (const QImage& image : sizes)
+                    icon.addPixmap(QPixmap::fromImage(image));
+                QApplication::setWindowIcon(icon);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// Every window the application makes carries the icon in its _NET_WM_ICON
+// property, the desktop's many overlay and toy windows included: the sizes a
+// window manager shows, not the 512 px original (a megabyte converted and
+// sent for each window). Safe on any thread.
+QList<QImage> AppDelegate::iconSizes(const QString& path)
+{
+    QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull())
-        return;
-    // Every window the application makes carries the icon in its
-    // _NET_WM_ICON property, the desktop's many overlay and toy windows
-    // included: the sizes a window manager shows, not the 512 px original
-    // (a megabyte converted and sent for each window).
-    QIcon icon;
+        return {};
+    QList<QImage> sizes;
     for (const int side : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    QApplication::setWindowIcon(icon);
+        sizes.append(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return sizes;
 }
 
 // Main menu ----------------------------------------------------------------

@@ -12,6 +12,7 @@
 class AppModel;
 class AppVisibility;
 class QAction;
+class QImage;
 class QMenu;
 class QWidget;
 class SystemEvents;
@@ -57,6 +58,7 @@ public:
 private:
     void applyDarkAppearance();
     void applyIcon();
+    static QList<QImage> iconSizes(const QString& path);
     void buildMainMenu();
     QAction* addItem(QMenu* menu, const QString& title, const QKeySequence& key, std::function<void()> action);
     void fillWindowList(QMenu* menu);

@@ -56,6 +56,7 @@ AppModel::AppModel(AppModelParts parts, QObject* parent)
     , m_arguments(std::move(parts.arguments))
     , m_forecastCachePath(std::move(parts.forecastCachePath))
     , m_terminate(std::move(parts.terminate))
+    , m_launchedAt(parts.launchedAt)
 {
     // The settings are loaded once every controller exists; no controller
     // reads them while it is being made.
@@ -92,19 +93,28 @@ void AppModel::start()
 
     applyLaunchSwitches();
 
-    // The first window's delay counts from here. The desktop (the scene
-    // windows, the snow world and its toys) then waits for that window, so
-    // the work of building it does not hold the window up.
+    // The first window's delay counts from the launch: whatever it took to
+    // get here (loading, connecting to the display, making the parts) is
+    // already part of the wait. The desktop (the scene windows, the snow
+    // world and its toys) then waits for that window, so the work of
+    // building it does not hold the window up.
+    const double launchedAgo = m_launchedAt ? std::max(0.0, m_scheduler.now() - *m_launchedAt) : 0.0;
+    const auto delay = [launchedAgo](int ms) { return std::max(0.0, ms / 1000.0 - launchedAgo); };
     const SettingsData& s = m_settings->data();
     const QStringList switches = m_arguments.mid(1);
     if (!s.hasOnboarded) {
         m_desktopWaits = true;
-        m_scheduler.after(onboardingDelayMs / 1000.0, this, [this] { showFirstWindow([this] { showOnboarding(); }); });
+        m_firstWindowTimer = m_scheduler.after(delay(onboardingDelayMs), this, [this] {
+            m_firstWindowTimer = 0;
+            showFirstWindow([this] { showOnboarding(); });
+        });
     } else if (switches.contains(QStringLiteral("--open-settings"))
                || (!s.launchAtLogin && m_arguments.size() == 1)) {
         m_desktopWaits = true;
-        m_scheduler.after(settingsDelayMs / 1000.0, this,
-                          [this] { showFirstWindow([this] { openSettings(std::nullopt); }); });
+        m_firstWindowTimer = m_scheduler.after(delay(settingsDelayMs), this, [this] {
+            m_firstWindowTimer = 0;
+            showFirstWindow([this] { openSettings(std::nullopt); });
+        });
     }
 
     if (!m_weather)
@@ -122,18 +132,55 @@ void AppModel::start()
 void AppModel::showFirstWindow(const std::function<void()>& show)
 {
     show();
-    if (m_desktopWaits)
-        m_scheduler.after(desktopAfterFirstWindowMs / 1000.0, this, [this] { buildDesktop(); });
+    if (m_desktopWaits && m_buildStep < 0)
+        m_buildTimer = m_scheduler.after(desktopAfterFirstWindowMs / 1000.0, this, [this] { buildDesktop(); });
 }
 
+// The desktop is built once, in steps, each on its own turn of the event
+// loop, the scene first. Until the last step applies are held back (they
+// would find half a desktop); anything that asked for one in the meantime,
+// or a change of screens, is carried out when the build ends.
 void AppModel::buildDesktop()
 {
-    m_desktopWaits = false;
-    m_overlay->rebuildWindows();
-    m_sound->setVolume(m_settings->data().volume);
-    applyAll(true);
+    if (m_buildStep >= 0 || m_quitting)
+        return;
+    m_desktopWaits = true;
+    m_applyAskedDuringBuild = false;
+    m_screensChangedDuringBuild = false;
+    buildDesktopStep(0);
 }
 
+void AppModel::buildDesktopStep(int step)
+{
+    m_buildTimer = 0;
+    m_buildStep = step;
+    const SettingsData s = m_settings->data();
+    switch (step) {
+    case 0:
+        m_overlay->rebuildWindows();
+        m_sound->setVolume(s.volume);
+        break;
+    case 1:
+        applyOverlay(s);
+        break;
+    case 2:
+        updateVisits();
+        break;
+    case 3:
+        applySnow(s);
+        break;
+    default:
+        applySound(s);
+        m_buildStep = -1;
+        m_desktopWaits = false;
+        if (m_screensChangedDuringBuild)
+            onScreensChanged();   // rebuilds and applies
+        else if (m_applyAskedDuringBuild)
+            applyAll(true);
+        return;
+    }
+    m_buildTimer = m_scheduler.after(0, this, [this, step] { buildDesktopStep(step + 1); });
+}
 void AppModel::applyLaunchSwitches()
 {
     const QStringList switches = m_arguments.mid(1);
@@ -183,8 +230,13 @@ void AppModel::observeSystem()
 
 void AppModel::onScreensChanged()
 {
-    if (m_desktopWaits)
-        return;   // the desktop is yet to be built, for the screens as they are then
+    if (m_desktopWaits) {
+        // Not built yet: the build finds the screens as they are then. The
+        // windows made by steps already taken are rebuilt once it ends.
+        if (m_buildStep >= 0)
+            m_screensChangedDuringBuild = true;
+        return;
+    }
     m_overlay->rebuildWindows();
     m_windowSnow->refreshScreens();
     m_yeti->hide();
@@ -230,6 +282,12 @@ void AppModel::showOnboarding()
 
 void AppModel::quit()
 {
+    // Nothing more is built or opened on the way out.
+    m_quitting = true;
+    m_scheduler.cancel(m_buildTimer);
+    m_scheduler.cancel(m_firstWindowTimer);
+    m_buildTimer = m_firstWindowTimer = 0;
+    m_buildStep = -1;
     m_sound->stopAll();
     m_overlay->shutdown();
     m_windowSnow->stopTimer();
@@ -259,8 +317,13 @@ void AppModel::applyAll(bool immediate)
         m_scheduler.cancel(m_applyTimer);
         m_applyTimer = 0;
     }
-    if (m_desktopWaits)
-        return;   // the desktop's build applies the state as it is then
+    if (m_desktopWaits) {
+        // The desktop's build applies the state as it is then; one that has
+        // already taken steps applies again at its end.
+        if (m_buildStep > 0)
+            m_applyAskedDuringBuild = true;
+        return;
+    }
     if (immediate) {
         performApply();
         return;
@@ -274,7 +337,14 @@ void AppModel::applyAll(bool immediate)
 void AppModel::performApply()
 {
     const SettingsData s = m_settings->data();
+    applyOverlay(s);
+    updateVisits();
+    applySnow(s);
+    applySound(s);
+}
 
+void AppModel::applyOverlay(const SettingsData& s)
+{
     m_isDesktopVisible = s.desktopEnabled;
     Q_EMIT desktopVisibleChanged();
 
@@ -292,14 +362,18 @@ void AppModel::performApply()
     state.vignetteOpacity = s.vignetteOpacity;
     state.vignetteWarmth = s.vignetteWarmth;
     m_overlay->apply(state);
+}
 
-    updateVisits();
-
+void AppModel::applySnow(const SettingsData& s)
+{
     m_windowSnow->setAvalancheEnabled(s.windowAvalanche);
     m_windowSnow->setToyVisibility(s.showPlough, s.showSled, s.showTrees, s.showSnowballs);
     m_windowSnow->update(m_isDesktopVisible && s.snowOnWindows, s.desktopOnlyEffects, activeEffect(),
                          activeIntensity(), motionReduced());
+}
 
+void AppModel::applySound(const SettingsData& s)
+{
     m_sound->setEnabled(s.soundEnabled);
     m_sound->setVolume(s.volume);
     m_sound->update(s.scene, activeVariant(), activeEffect());

@@ -23,6 +23,7 @@
 class PromotionStore;
 class SettingsStore;
 class UpdateChecker;
+struct SettingsData;
 
 // The single owner and orchestrator of the running program: it holds the
 // settings, the forecast and every controller, turns each settings change
@@ -102,9 +103,16 @@ public:
     static constexpr int onboardingDelayMs = 700;
     static constexpr int settingsDelayMs = 600;
     // When a first window is due, the desktop is built this long after it
-    // was shown: time for the window manager to map it and for it to paint,
-    // before the GUI thread spends a second or more on the desktop.
+    // was shown: time for the window manager to map it and for it to paint
+    // before the desktop's windows keep the X server busy.
     static constexpr int desktopAfterFirstWindowMs = 150;
+    // The desktop is built in this many steps, each in its own turn of the
+    // event loop, so that no turn holds the GUI thread for long: the scene
+    // and weather windows, their state, the visitors, the snow world, the
+    // sound.
+    static constexpr int desktopBuildSteps = 5;
+    // Whether the desktop is still to be built or being built.
+    bool isDesktopPending() const { return m_desktopWaits; }
 
     static const QString offlineText; // "Offline — showing the last forecast."
     static const QString focusDoneText;
@@ -127,6 +135,10 @@ private:
     void startTimers();
     void observeSystem();
     void buildDesktop();
+    void buildDesktopStep(int step);
+    void applyOverlay(const SettingsData& s);
+    void applySnow(const SettingsData& s);
+    void applySound(const SettingsData& s);
     void showFirstWindow(const std::function<void()>& show);
     void onScreensChanged();
     void onWake();
@@ -184,7 +196,17 @@ private:
     Scheduler::TimerId m_applyTimer = 0;
     Scheduler::TimerId m_refreshTimer = 0;
     bool m_didStart = false;
+    std::optional<double> m_launchedAt;
     // True from start() until the desktop is built, while a first window
-    // goes ahead of it; applies wait for the build, which applies at once.
+    // goes ahead of it and while its steps run; applies wait for the build.
     bool m_desktopWaits = false;
+    // The step of the desktop's build that runs next, -1 while none is due.
+    int m_buildStep = -1;
+    Scheduler::TimerId m_buildTimer = 0;
+    Scheduler::TimerId m_firstWindowTimer = 0;
+    // Asked for while the build ran: an apply (the state changed under the
+    // steps already taken), a rebuild for changed screens.
+    bool m_applyAskedDuringBuild = false;
+    bool m_screensChangedDuringBuild = false;
+    bool m_quitting = false;
 };

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 class LoginItemSwitch;
@@ -54,6 +55,9 @@ struct AppModelParts
     PromotionStore* promotionStore = nullptr;
     UpdateChecker* updateChecker = nullptr;
 
+    // When the process started, on the scheduler's clock: the first window's
+    // delay counts from then. Empty: from start().
+    std::optional<double> launchedAt;
     // The process arguments, the executable first (QCoreApplication::arguments()).
     QStringList arguments;
     // The forecast cache; empty: "weather.json" in the application-support folder.

@@ -26,6 +26,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -123,7 +124,7 @@ void styleMenu(QMenu* menu)
 
 } // namespace
 
-MenuController::MenuController(MenuModel& model, const QStringList& arguments, QObject* parent)
+MenuController::MenuController(MenuModel& model, const QStringList& arguments, QObject* parent, double launchedAgo)
     : QObject(parent)
     , m_model(model)
     , m_menu(std::make_unique<QMenu>())
@@ -167,8 +168,10 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
         }
     }
 
-    if (arguments.contains(QStringLiteral("--show-menu")))
-        QTimer::singleShot(showMenuDelayMs, this, &MenuController::showMenu);
+    if (arguments.contains(QStringLiteral("--show-menu"))) {
+        const int wait = std::max(0, showMenuDelayMs - int(std::lround(std::max(0.0, launchedAgo) * 1000.0)));
+        QTimer::singleShot(wait, this, &MenuController::showMenu);
+    }
 }
 
 MenuController::~MenuController()

@@ -45,9 +45,10 @@ public:
     // The night preview's length, after which the ordinary menu is rebuilt.
     static constexpr int nightPreviewMs = 30 * 1000;
 
-    // With "--show-menu" among the arguments the popup opens 1.4 s later.
+    // With "--show-menu" among the arguments the popup opens 1.4 s after the
+    // launch, `launchedAgo` seconds before this controller was made.
     explicit MenuController(MenuModel& model, const QStringList& arguments = QCoreApplication::arguments(),
-                            QObject* parent = nullptr);
+                            QObject* parent = nullptr, double launchedAgo = 0.0);
     ~MenuController() override;
 
     QSystemTrayIcon* statusItem() const { return m_statusItem; }

@@ -169,6 +169,7 @@ void WindowSnowController::ensureWindows()
         m_views.push_back(std::move(view));
     }
     m_builtFor = frames;
+    m_windowsJustBuilt = true;
 }
 
 void WindowSnowController::closeWindows()
@@ -389,6 +390,13 @@ void WindowSnowController::tick(double now, bool advance, std::optional<Point> d
             accepting.push_back(s);
     }
     const double floorY = SnowCapLayout::floorY(m_floorDepth);
+    // Making a screen's toys (their pictures and their panels) is the
+    // longest single piece of the snow world's start: never in the turn that
+    // made the windows, and one screen's toys per accumulating tick, each in
+    // a turn of its own.
+    bool mayMakeToys = advance && !m_windowsJustBuilt;
+    if (advance)
+        m_windowsJustBuilt = false;
     for (size_t i = 0; i < frames.size(); ++i) {
         const Rect& f = frames[i];
         WindowSnowView& view = *m_views[i];
@@ -404,8 +412,12 @@ void WindowSnowController::tick(double now, bool advance, std::optional<Point> d
         if (m_avalancheView == &view)
             view.updateAvalancheField(tracked, f, m_avalancheDock, floorY);
         view.updateToyLedges(accepting, f);
-        if (advance)
+        if (advance && (view.toys() || mayMakeToys)) {
+            const bool making = !view.toys();
             view.updateToys(floorY, now, m_reduceMotion, m_toyVisibility);
+            if (making)
+                mayMakeToys = false;
+        }
     }
     if (advance)
         SnowCapLayout::pruneDepths(m_depth, live);

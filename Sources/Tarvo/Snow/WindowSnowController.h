@@ -127,5 +127,8 @@ private:
     bool m_desktopOnly = false;
     bool m_reduceMotion = false;
     bool m_isPaused = false;
+    // Until the first accumulating tick after the windows were made, which
+    // leaves the toys to the next one.
+    bool m_windowsJustBuilt = false;
     quint64 m_ticks = 0;
 };

@@ -11,8 +11,9 @@ class WindowSnowView;
 
 // What the snow world asks of one screen's winter toys. Each snow view makes
 // its toys with the factory handed to WindowSnowController::setToysFactory,
-// on the first accumulating tick that finds the view in its windows; without
-// a factory there are no toys.
+// on an accumulating tick that finds the view in its windows, though not the
+// one in the turn that made them, and one screen's toys a tick; without a
+// factory there are no toys.
 class WinterToysHook
 {
 public:
