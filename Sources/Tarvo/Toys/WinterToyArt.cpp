@@ -4,12 +4,16 @@
 #include "platform/render3d/OrthoCamera.h"
 #include "platform/render3d/SoftwareRenderer.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -179,12 +183,38 @@ void WinterToyArt::bakeAhead()
     // The shadow is painted with QPainter, which wants the GUI thread; the
     // bakes only read it. Each sprite is a function-local static: a GUI
     // thread that asks for one while it is still being baked waits for that
-    // bake, never runs a second one.
+    // bake, never runs a second one. The snowballs' pictures are kept in
+    // caches of the GUI thread: they are baked here and handed over there,
+    // where a toy made in the meantime has already baked its own.
     shadowMaterial();
     (void)QtConcurrent::run([] {
         treeSprite();
         sledSprite();
         ploughSprite();
+        std::map<int, QImage> ballPictures;
+        std::map<int, QImage> trimPictures;
+        for (int index = 0; index < 3; ++index) {
+            ballPictures[index] = bakeBall(index);
+            for (const bool blue : {false, true}) {
+                if (index < 2)
+                    trimPictures[2 * index + (blue ? 1 : 0)] = bakeTrim(index, blue);
+            }
+        }
+        if (!QCoreApplication::instance())
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [ballPictures = std::move(ballPictures), trimPictures = std::move(trimPictures)] {
+                for (const auto& [key, picture] : ballPictures) {
+                    if (!picture.isNull() && !balls().count(key))
+                        balls()[key] = picture;
+                }
+                for (const auto& [key, picture] : trimPictures) {
+                    if (!picture.isNull() && !trims().count(key))
+                        trims()[key] = picture;
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -200,16 +230,42 @@ std::map<int, QImage>& WinterToyArt::trims()
     return cache;
 }
 
+namespace {
+
+constexpr double kBallDiameters[] = {19, 25, 33};
+
+QVector3D ballView()
+{
+    return {0.1f, 0.13f, 1.0f};
+}
+
+} // namespace
+
+QImage WinterToyArt::bakeBall(int index)
+{
+    const double d = kBallDiameters[std::clamp(index, 0, 2)];
+    return bake(QSizeF(d, d), 1.025, {}, ballView(), [](SceneNode& root) { snowballSurface(root, snow()); });
+}
+
+QImage WinterToyArt::bakeTrim(int index, bool blue)
+{
+    const double d = kBallDiameters[std::clamp(index, 0, 2)];
+    const double t = d + 16;
+    const bool head = index == 0;
+    return bake(QSizeF(t, t), 1.025 * t / d, {}, ballView(), [head, blue](SceneNode& root) {
+        SceneNode* mask = snowballSurface(root, depthOnly());
+        mask->setRenderingOrder(-1);
+        decorateBall(root, head, blue);
+    });
+}
+
 WinterToyArt::BallLayers WinterToyArt::ball(int size, bool blue)
 {
-    static constexpr double diameters[] = {19, 25, 33};
     const int index = std::clamp(size, 0, 2);
-    const double d = diameters[index];
-    const QVector3D ballView(0.1f, 0.13f, 1.0f);
+    const double d = kBallDiameters[index];
 
     if (!balls().count(index)) {
-        QImage picture = bake(QSizeF(d, d), 1.025, {}, ballView,
-                              [](SceneNode& root) { snowballSurface(root, snow()); });
+        QImage picture = bakeBall(index);
         if (!picture.isNull())
             balls()[index] = picture;
     }
@@ -219,12 +275,7 @@ WinterToyArt::BallLayers WinterToyArt::ball(int size, bool blue)
     const double t = d + 16;
     const int key = 2 * index + (blue ? 1 : 0);
     if (index < 2 && !trims().count(key)) {
-        const bool head = index == 0;
-        QImage picture = bake(QSizeF(t, t), 1.025 * t / d, {}, ballView, [head, blue](SceneNode& root) {
-            SceneNode* mask = snowballSurface(root, depthOnly());
-            mask->setRenderingOrder(-1);
-            decorateBall(root, head, blue);
-        });
+        QImage picture = bakeTrim(index, blue);
         if (!picture.isNull())
             trims()[key] = picture;
     }

@@ -60,14 +60,19 @@ public:
     static const QImage& treeSprite();
     static const QImage& ploughSprite();
     static const QImage& sledSprite();
-    // Starts rendering the three fixed sprites on the thread pool, so they
-    // are ready (or nearly) when the first screen's toys are made; about a
-    // quarter of a second of work that would otherwise hold up start-up.
-    // Called on the GUI thread once the application object exists.
+    // Starts rendering the three fixed sprites and the snowballs' pictures
+    // on the thread pool, so they are ready (or nearly) when the first
+    // screen's toys are made; about a third of a second of work that would
+    // otherwise hold up start-up. Called on the GUI thread once the
+    // application object exists.
     static void bakeAhead();
 
     // New layers for a snowball of size 0, 1 or 2 (19, 25, 33 pt).
     static BallLayers ball(int size, bool blue);
+    // The pictures ball() shows, rendered anew: the ball of a size, and the
+    // snowman trim of the head (0, by colour) or the body (1).
+    static QImage bakeBall(int index);
+    static QImage bakeTrim(int index, bool blue);
 
     // --- models (scene units; see the builders)
     static SceneNode* revolve(SceneNode& parent, MaterialPtr material, int rings,
