@@ -45,10 +45,14 @@ fresh_home() {
 }
 
 # An override-redirect window of the process without a title: the popup.
+# The tray icon's own window is one too until the tray embeds it, so a
+# window the size of an icon does not count.
 popup_mapped() {
-  local w
+  local w info
   for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-    if xwininfo -id "$w" -all 2>/dev/null | grep -q "Override Redirect State: yes" \
+    info="$(xwininfo -id "$w" -all 2>/dev/null)" || continue
+    if grep -q "Override Redirect State: yes" <<<"$info" \
+      && awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { exit !(w >= 100 && h >= 100) }' <<<"$info" \
       && ! xprop -id "$w" WM_NAME 2>/dev/null | grep -q '"..*"'; then
       return 0
     fi

@@ -16,22 +16,30 @@ void AppWindows::attach(AppModel& model)
     m_model = &model;
 }
 
+void AppWindows::prepareSettings()
+{
+    if (m_model && !m_settings)
+        m_settings = std::make_unique<SettingsWindowController>(*m_model);
+}
+
+void AppWindows::prepareOnboarding()
+{
+    if (m_model && !m_onboarding)
+        m_onboarding = std::make_unique<OnboardingWindowController>(*m_model, nullptr, m_pictures);
+}
+
 void AppWindows::showSettings(std::optional<SettingsSection> section)
 {
-    if (!m_model)
-        return;
-    if (!m_settings)
-        m_settings = std::make_unique<SettingsWindowController>(*m_model);
-    m_settings->show(section);
+    prepareSettings();
+    if (m_settings)
+        m_settings->show(section);
 }
 
 void AppWindows::showOnboarding()
 {
-    if (!m_model)
-        return;
-    if (!m_onboarding)
-        m_onboarding = std::make_unique<OnboardingWindowController>(*m_model, nullptr, m_pictures);
-    m_onboarding->show();
+    prepareOnboarding();
+    if (m_onboarding)
+        m_onboarding->show();
 }
 
 void AppWindows::closeOnboarding()

@@ -18,6 +18,8 @@ public:
     ~AppWindows() override;
 
     void attach(AppModel& model) override;
+    void prepareSettings() override;
+    void prepareOnboarding() override;
     void showSettings(std::optional<SettingsSection> section) override;
     void showOnboarding() override;
     void closeOnboarding() override;

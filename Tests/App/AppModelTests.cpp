@@ -347,6 +347,12 @@ TEST(StartUp, TheFirstWindowsDelayCountsFromTheLaunch)
         }
         h.scheduler.advance(c.delay > 0 ? 0.001 : 0.0);
         EXPECT_EQ(h.journal.count(c.window), 1) << qPrintable(label);
+        // Made ahead, on the turn after start(), and shown at its time.
+        const QString prepared = c.window == onboarding ? QStringLiteral("prepared.onboarding")
+                                                        : QStringLiteral("prepared.settings");
+        const qsizetype madeAt = h.journal.entries.indexOf(prepared);
+        EXPECT_GE(madeAt, 0) << qPrintable(label);
+        EXPECT_LT(madeAt, h.journal.entries.indexOf(c.window)) << qPrintable(label);
     }
 }
 

@@ -166,6 +166,8 @@ struct FakeWindows final : WindowsDriver
         journal.add(QStringLiteral("windows.settings(%1)").arg(s ? int(*s) : -1));
     }
     void showOnboarding() override { journal.add(QStringLiteral("windows.onboarding")); }
+    void prepareSettings() override { journal.add(QStringLiteral("prepared.settings")); }
+    void prepareOnboarding() override { journal.add(QStringLiteral("prepared.onboarding")); }
     void closeOnboarding() override { journal.add(QStringLiteral("windows.closeOnboarding")); }
     Journal& journal;
 };

@@ -102,8 +102,14 @@ void AppModel::start()
     const auto delay = [launchedAgo](int ms) { return std::max(0.0, ms / 1000.0 - launchedAgo); };
     const SettingsData& s = m_settings->data();
     const QStringList switches = m_arguments.mid(1);
+    // The window itself is made on the next turn, well ahead of its time,
+    // so that only showing it is left for then.
     if (!s.hasOnboarded) {
         m_desktopWaits = true;
+        m_scheduler.after(0, this, [this] {
+            if (!m_quitting)
+                m_windows->prepareOnboarding();
+        });
         m_firstWindowTimer = m_scheduler.after(delay(onboardingDelayMs), this, [this] {
             m_firstWindowTimer = 0;
             showFirstWindow([this] { showOnboarding(); });
@@ -111,6 +117,10 @@ void AppModel::start()
     } else if (switches.contains(QStringLiteral("--open-settings"))
                || (!s.launchAtLogin && m_arguments.size() == 1)) {
         m_desktopWaits = true;
+        m_scheduler.after(0, this, [this] {
+            if (!m_quitting)
+                m_windows->prepareSettings();
+        });
         m_firstWindowTimer = m_scheduler.after(delay(settingsDelayMs), this, [this] {
             m_firstWindowTimer = 0;
             showFirstWindow([this] { openSettings(std::nullopt); });
@@ -181,6 +191,7 @@ void AppModel::buildDesktopStep(int step)
     }
     m_buildTimer = m_scheduler.after(0, this, [this, step] { buildDesktopStep(step + 1); });
 }
+
 void AppModel::applyLaunchSwitches()
 {
     const QStringList switches = m_arguments.mid(1);

@@ -100,18 +100,18 @@ public:
     static constexpr int refreshIntervalMs = 1200 * 1000;
     static constexpr int lateNightIntervalMs = 30 * 1000;
     static constexpr int nightPreviewMs = 30 * 1000;
+    // The first window's delays, counted from the process's start when the
+    // parts say when that was.
     static constexpr int onboardingDelayMs = 700;
     static constexpr int settingsDelayMs = 600;
     // When a first window is due, the desktop is built this long after it
     // was shown: time for the window manager to map it and for it to paint
     // before the desktop's windows keep the X server busy.
     static constexpr int desktopAfterFirstWindowMs = 150;
-    // The desktop is built in this many steps, each in its own turn of the
-    // event loop, so that no turn holds the GUI thread for long: the scene
-    // and weather windows, their state, the visitors, the snow world, the
-    // sound.
-    static constexpr int desktopBuildSteps = 5;
-    // Whether the desktop is still to be built or being built.
+    // Whether the desktop is still to be built or being built. It is built
+    // in steps, each in its own turn of the event loop, so that no turn
+    // holds the GUI thread for long: the scene and weather windows, their
+    // state, the visitors, the snow world, the sound.
     bool isDesktopPending() const { return m_desktopWaits; }
 
     static const QString offlineText; // "Offline — showing the last forecast."
@@ -200,7 +200,7 @@ private:
     // True from start() until the desktop is built, while a first window
     // goes ahead of it and while its steps run; applies wait for the build.
     bool m_desktopWaits = false;
-    // The step of the desktop's build that runs next, -1 while none is due.
+    // The step of the desktop's build taken last, -1 while none is under way.
     int m_buildStep = -1;
     Scheduler::TimerId m_buildTimer = 0;
     Scheduler::TimerId m_firstWindowTimer = 0;

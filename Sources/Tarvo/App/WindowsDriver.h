@@ -18,6 +18,11 @@ public:
     // other call.
     virtual void attach(AppModel&) {}
 
+    // Makes the window that is to open first, without showing it, so that
+    // showing it later is quick: the settings window, else onboarding.
+    virtual void prepareSettings() {}
+    virtual void prepareOnboarding() {}
+
     // Shows the settings window on `section`, or on the pane shown last.
     virtual void showSettings(std::optional<SettingsSection>) {}
     // Shows the onboarding window, making it when there is none.
