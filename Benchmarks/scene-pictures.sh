@@ -9,10 +9,13 @@
 # home and the stall watch preloaded (Benchmarks/stallwatch), settles for
 # 15 s, runs SECONDS (default 20) and its resident memory is read; then the
 # settings window's Scenes tab opens and a scene card is clicked every 4 s,
-# six times, and the resident memory is read again. The longest stalls are those the watch saw
+# six times, and the resident memory is read again, and once more after the
+# settings window was closed. The longest stalls are those the watch saw
 # in the steady stretch and during the scene changes (the settings window's
 # own opening is left out: it is start-up of a window, not steady running).
-# A screenshot after the last change is left in /tmp/tarvo-scene-change.png.
+# A screenshot after the last change is left in /tmp/tarvo-scene-change.png,
+# the stall watch's log of the last run of each kind in
+# /tmp/tarvo-scene-stalls-<switches>.txt (its last line: the stretches).
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib/bench.sh"
 seconds="${1:-20}"
@@ -73,7 +76,7 @@ longest() {
 run_once() {
   local bin="$1/Sources/Tarvo/tarvo" watch="$1/Benchmarks/stallwatch/libtarvo_stall_watch.so"
   local build="$1" label="$2"; shift 2
-  local log="$scratch/stalls.txt" t0 steady_from steady_to change_from change_to rss_steady rss_after w
+  local log="$scratch/stalls.txt" t0 steady_from steady_to change_from change_to rss_steady rss_after rss_closed w
   fresh_home
   : >"$log"
   t0="$(now_ms)"
@@ -108,11 +111,16 @@ run_once() {
   done
   change_to=$(( $(now_ms) - t0 ))
   rss_after="$(rss_kb "$pid")"
-  sleep 3
+  # The settings window's close button; then the desktop as left.
+  click_at 1421 219
+  sleep 5
+  rss_closed="$(rss_kb "$pid")"
   import -window root /tmp/tarvo-scene-change.png 2>/dev/null || true
   stop_program "$pid"; pid=""
-  printf '| %s | %s | %d MB | %d MB | %s ms | %s ms |\n' "$build" "$label" $(( rss_steady / 1024 )) \
-    $(( rss_after / 1024 )) "$(longest "$log" "$steady_from" "$steady_to")" \
+  cp "$log" "/tmp/tarvo-scene-stalls-${label// /}.txt"
+  echo "$steady_from $steady_to $change_from $change_to" >>"/tmp/tarvo-scene-stalls-${label// /}.txt"
+  printf '| %s | %s | %d MB | %d MB | %d MB | %s ms | %s ms |\n' "$build" "$label" $(( rss_steady / 1024 )) \
+    $(( rss_after / 1024 )) $(( rss_closed / 1024 )) "$(longest "$log" "$steady_from" "$steady_to")" \
     "$(longest "$log" "$change_from" "$change_to")"
 }
 
@@ -135,8 +143,8 @@ xmessage -geometry 400x150+1480+860 "Another ordinary window" >/dev/null 2>&1 &
 extra_pids+=($!)
 sleep 1
 
-echo "| build | run | resident, steady | resident, after 6 scene changes | longest stall, steady | longest stall, scene changes |"
-echo "|---|---|---|---|---|---|"
+echo "| build | run | resident, steady | after 6 scene changes | settings closed | longest stall, steady | longest stall, scene changes |"
+echo "|---|---|---|---|---|---|---|"
 for b in "${builds[@]}"; do
   run_once "$b" "--snow" --snow
   run_once "$b" "--effect clear" --effect clear
