@@ -93,6 +93,17 @@ void SceneRenderView::decoded()
     m_loadedScene = scene;
 }
 
+void SceneRenderView::adoptPicture(SceneID scene, const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    m_pendingScene.reset();
+    m_backgroundLayer->setContents(picture);
+    m_loadedScene = scene;
+    if (picture.size() != pixelSize())
+        load(scene);
+}
+
 void SceneRenderView::apply(SceneID scene, BackgroundMode mode, bool enabled)
 {
     if (!enabled) {

@@ -37,6 +37,10 @@ public:
     bool isHidden() const { return m_layer->isHidden(); }
 
     void apply(SceneID scene, BackgroundMode mode, bool enabled);
+    // Shows `picture`, `scene`'s as a view for the same screen showed it
+    // before the windows were rebuilt, at once and without a fade; fitted
+    // again off the thread when it was made for another size.
+    void adoptPicture(SceneID scene, const QImage& picture);
     // Keeps both layers at `size` (points).
     void layout(const QSizeF& size);
     // Device pixels per point of the screen shown on (1 by default).
