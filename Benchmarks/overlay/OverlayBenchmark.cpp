@@ -3,7 +3,7 @@
 // has been running a minute). "paint" is the layer tree's drawing alone;
 // "clear+paint" also clears the whole frame first, as a window does for the
 // part it repaints.
-#include "Tarvo/Overlay/SceneRenderView.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/Overlay/WeatherRenderView.h"
 
 #include "core/Clock.h"
@@ -147,7 +147,7 @@ void paintScene(benchmark::State& state)
 {
     QImage picture(2560, 1600, QImage::Format_RGB32);
     picture.fill(QColor(40, 60, 90));
-    const QImage fitted = SceneRenderView::fitted(picture, QSize(int(Width), int(Height)));
+    const QImage fitted = SceneLibrary::fitted(picture, QSize(int(Width), int(Height)));
     Layer layer;
     layer.setFrame(QRectF(0, 0, Width, Height));
     layer.setContentsGravity(Layer::ContentsGravity::ResizeAspectFill);

@@ -1,14 +1,22 @@
 // The overlay controller against fake screens and windows: rebuilds, applies,
-// levels, ordering, pause and resume, thunder, and the fallback without a
-// compositor.
+// levels, ordering, pause and resume, thunder, the fallback without a
+// compositor, and the scene picture kept across a rebuild.
 #include "FakeOverlayPlatform.h"
 #include "support/FakeScheduler.h"
 
 #include "Tarvo/Overlay/OverlayController.h"
 #include "Tarvo/Overlay/SceneRenderView.h"
 #include "Tarvo/Overlay/WeatherRenderView.h"
+#include "Tarvo/Utilities/ResourceLocator.h"
 
 #include "platform/layers/MediaClock.h"
+#include "support/Patience.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +272,39 @@ TEST_F(OverlayControllerTest, ShutdownDropsEverythingALaterApplyRebuilds)
     controller->apply(shown());
     EXPECT_EQ(controller->screenCount(), 1);
     EXPECT_TRUE(weather(0).isOrderedIn());
+}
+
+TEST_F(OverlayControllerTest, ARebuildKeepsThePictureOnScreenAndFitsItAgainForANewSize)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Scenes")));
+    QImage picture(640, 400, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(root.path() + QStringLiteral("/Scenes/winter-cabin.jpg"), "JPEG"));
+    ResourceLocator::setRootForTesting(root.path());
+
+    controller->rebuildWindows();
+    controller->apply(shown(EffectID::clear));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->sceneView(0)->loadedScene().has_value(); }, generousWaitMs));
+    const qint64 first = controller->sceneView(0)->backgroundLayer()->contents().cacheKey();
+
+    // The same screen (say the compositor came or went): the same picture at once.
+    controller->rebuildWindows();
+    EXPECT_EQ(controller->sceneView(0)->loadedScene(), SceneID::winterCabin);
+    EXPECT_EQ(controller->sceneView(0)->backgroundLayer()->contents().cacheKey(), first);
+    EXPECT_FALSE(controller->sceneView(0)->isLoading());
+    EXPECT_FALSE(controller->sceneView(0)->backgroundLayer()->hasAnimations());
+
+    // Another size: the old picture meanwhile, then one fitted to it.
+    platform.screenList[0].frame = QRectF(0, 0, 1280, 1024);
+    controller->rebuildWindows();
+    EXPECT_EQ(controller->sceneView(0)->backgroundLayer()->contents().cacheKey(), first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->sceneView(0)->isLoading(); }, generousWaitMs));
+    EXPECT_EQ(controller->sceneView(0)->backgroundLayer()->contents().size(), QSize(1280, 1024));
+    EXPECT_FALSE(controller->sceneView(0)->backgroundLayer()->hasAnimations());
+
+    ResourceLocator::setRootForTesting(QString());
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The overlay on the test display: the scene window under an ordinary window,
 // the weather window over it (or under it, confined to the desktop), clicks
-// falling through, and snow showing over the ordinary window.
+// falling through, snow showing over the ordinary window, and a scene picture
+// that is decoded after the first frame still reaching the screen.
 #include "x11/ProbeWindow.h"
 
 #include "Tarvo/Overlay/OverlayController.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
+#include "Tarvo/Overlay/SceneRenderView.h"
+#include "Tarvo/Utilities/ResourceLocator.h"
 #include "platform/surfaces/OverlayWindow.h"
 #include "platform/surfaces/WindowOverlaySurface.h"
 
@@ -13,9 +17,13 @@
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +142,73 @@ TEST_F(OverlayDesktopTest, SnowFallsOverTheOrdinaryWindow)
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return lightPixels() > 20; }, generousWaitMs));
     shot.save(QStringLiteral("/tmp/overlay-desktop-test.png"));
+}
+
+// The picture decodes on the thread pool. With nothing moving (clear weather
+// in its own window), the scene window paints its first frame with the
+// gradient and then stands still: the picture arriving later must still be
+// painted and sent.
+TEST(OverlayDesktopPicture, APictureArrivingAfterTheFirstFrameOfAStillSceneIsShown)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Scenes")));
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(QColor(220, 60, 30));
+    ASSERT_TRUE(picture.save(root.path() + QStringLiteral("/Scenes/winter-cabin.jpg"), "JPEG", 95));
+    ResourceLocator::setRootForTesting(root.path());
+    QSemaphore held;
+    SceneLibrary::setDecodeGateForTesting([&held](const QString&) { held.acquire(); });
+
+    OverlayController controller;
+    OverlayState state;
+    state.enabled = true;
+    state.scene = SceneID::winterCabin;
+    state.effect = EffectID::clear;
+    controller.rebuildWindows();
+    controller.apply(state);
+    ASSERT_EQ(controller.screenCount(), 1);
+    QWindow* scene = windowOf(controller.sceneWindow(0));
+    ASSERT_NE(scene, nullptr);
+
+    // A spot of the screen only the scene shows (the weather's dust is a
+    // few faint specks: the middle colour of a small patch).
+    QColor seen;
+    const auto look = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 200, 200, 9, 9).toImage();
+        std::vector<int> reds, greens, blues;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                reds.push_back(c.red());
+                greens.push_back(c.green());
+                blues.push_back(c.blue());
+            }
+        }
+        if (reds.empty())
+            return QColor();
+        for (auto* v : {&reds, &greens, &blues})
+            std::nth_element(v->begin(), v->begin() + long(v->size() / 2), v->end());
+        seen = QColor(reds[reds.size() / 2], greens[greens.size() / 2], blues[blues.size() / 2]);
+        return seen;
+    };
+    const auto isGradient = [](QColor c) { return c.blue() > c.red() + 15; };
+    const auto isPicture = [](QColor c) { return c.red() > 180 && c.green() < 110 && c.blue() < 80; };
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isExposed() && isGradient(look()); }, generousWaitMs))
+        << "seen " << seen.name().toStdString();
+    EXPECT_TRUE(controller.sceneView(0)->isLoading());
+
+    held.release(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isPicture(look()); }, generousWaitMs))
+        << "seen " << seen.name().toStdString();
+    EXPECT_FALSE(controller.sceneView(0)->isLoading());
+
+    controller.shutdown();
+    SceneLibrary::setDecodeGateForTesting({});
+    held.release(1000);
+    QThreadPool::globalInstance()->waitForDone();
+    ResourceLocator::setRootForTesting(QString());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Scene pictures: the bounded caches, the library's loading and retrying,
-// the scene view's fades and its fallback gradient.
+// the scene view's fades, its fallback gradient and its pictures decoded off
+// the GUI thread.
 #include "Tarvo/Overlay/BoundedImageCache.h"
 #include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/Overlay/SceneRenderView.h"
@@ -7,11 +8,15 @@
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "platform/layers/LayerPainter.h"
 #include "platform/layers/Transition.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +51,12 @@ TEST(BoundedImageCache, EvictsTheLeastRecentlyUsedByCountAndCost)
     EXPECT_EQ(cache.totalCost(), 10);
 }
 
+// Waits until the view's decode has come back.
+void settle(const SceneRenderView& view)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, generousWaitMs));
+}
+
 class SceneFiles : public ::testing::Test
 {
 protected:
@@ -58,6 +69,9 @@ protected:
     }
     void TearDown() override
     {
+        SceneLibrary::setDecodeGateForTesting({});
+        held.release(1000);
+        QThreadPool::globalInstance()->waitForDone();
         SceneLibrary::shared().removeAllForTesting();
         ResourceLocator::setRootForTesting(QString());
     }
@@ -75,7 +89,18 @@ protected:
         file.write("not a picture at all");
     }
 
+    // Decodes started after this (of files whose name has `only`) wait
+    // until `held` is released.
+    void holdDecodes(const QString& only = QString())
+    {
+        SceneLibrary::setDecodeGateForTesting([this, only](const QString& file) {
+            if (file.contains(only))
+                held.acquire();
+        });
+    }
+
     QTemporaryDir root;
+    QSemaphore held;
 };
 
 TEST_F(SceneFiles, LibraryLoadsCachesAndRetriesFailures)
@@ -125,6 +150,7 @@ TEST_F(SceneFiles, MissingPictureShowsTheGradientAndIsTriedAgain)
 {
     SceneRenderView view(QSizeF(200, 100));
     view.apply(SceneID::stormCabin, BackgroundMode::scene, true);
+    settle(view);
     EXPECT_FALSE(view.isHidden());
     EXPECT_FALSE(view.loadedScene());
     EXPECT_TRUE(view.backgroundLayer()->contents().isNull());
@@ -145,6 +171,7 @@ TEST_F(SceneFiles, MissingPictureShowsTheGradientAndIsTriedAgain)
 
     writePicture(SceneID::stormCabin, QColor(200, 40, 40));
     view.apply(SceneID::stormCabin, BackgroundMode::scene, true);
+    settle(view);
     EXPECT_EQ(view.loadedScene(), SceneID::stormCabin);
     EXPECT_EQ(view.backgroundLayer()->animation(QStringLiteral("scene-fade")), nullptr);   // the first shows at once
     const QColor shown = pixelAt(*view.layer(), QSize(200, 100), QPoint(100, 50));
@@ -158,9 +185,11 @@ TEST_F(SceneFiles, OnlyReplacingOnePictureByAnotherFades)
     writePicture(SceneID::koiGarden, Qt::green);
     SceneRenderView view(QSizeF(160, 100));
     view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
+    settle(view);
     EXPECT_EQ(view.backgroundLayer()->contents().size(), QSize(160, 100));   // fitted to the view
 
     view.apply(SceneID::koiGarden, BackgroundMode::scene, true);
+    settle(view);
     const auto* fade = dynamic_cast<const Transition*>(view.backgroundLayer()->animation(QStringLiteral("scene-fade")));
     ASSERT_NE(fade, nullptr);
     EXPECT_DOUBLE_EQ(fade->duration(), 1.1);
@@ -177,6 +206,7 @@ TEST_F(SceneFiles, OnlyReplacingOnePictureByAnotherFades)
     EXPECT_FALSE(view.loadedScene());
     EXPECT_TRUE(view.backgroundLayer()->contents().isNull());
     view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
+    settle(view);
     EXPECT_FALSE(view.isHidden());
     EXPECT_FALSE(view.backgroundLayer()->hasAnimations());   // back from desktop mode: at once
 
@@ -184,17 +214,132 @@ TEST_F(SceneFiles, OnlyReplacingOnePictureByAnotherFades)
     EXPECT_TRUE(view.isHidden());
     EXPECT_FALSE(view.loadedScene());
     view.apply(SceneID::koiGarden, BackgroundMode::scene, true);
+    settle(view);
     EXPECT_FALSE(view.backgroundLayer()->hasAnimations());
     EXPECT_EQ(view.loadedScene(), SceneID::koiGarden);
 }
 
-TEST(SceneRenderView, FittingCoversAndCropsTheOverhangingAxis)
+QColor shownColour(const SceneRenderView& view)
+{
+    const QImage contents = view.backgroundLayer()->contents();
+    return contents.isNull() ? QColor() : contents.pixelColor(contents.width() / 2, contents.height() / 2);
+}
+
+TEST_F(SceneFiles, ThePictureShownStaysUntilTheWantedOneArrivesAndSupersededOnesAreDropped)
+{
+    writePicture(SceneID::winterCabin, Qt::red);
+    writePicture(SceneID::koiGarden, Qt::green);
+    writePicture(SceneID::quietBay, Qt::blue);
+    SceneRenderView view(QSizeF(160, 100));
+    view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
+    settle(view);
+    const qint64 red = view.backgroundLayer()->contents().cacheKey();
+
+    holdDecodes(QStringLiteral("koi-garden"));
+    view.apply(SceneID::koiGarden, BackgroundMode::scene, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.isLoading());
+    EXPECT_EQ(view.backgroundLayer()->contents().cacheKey(), red);   // no black, no gradient meanwhile
+    EXPECT_EQ(view.loadedScene(), SceneID::winterCabin);
+
+    // The bay is wanted instead and arrives first; the garden, finishing
+    // after it, must not replace it.
+    view.apply(SceneID::quietBay, BackgroundMode::scene, true);
+    settle(view);
+    EXPECT_EQ(view.loadedScene(), SceneID::quietBay);
+    EXPECT_GT(shownColour(view).blue(), 240);
+    EXPECT_NE(view.backgroundLayer()->animation(QStringLiteral("scene-fade")), nullptr);
+    view.backgroundLayer()->removeAllAnimations();
+    held.release(1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.loadedScene(), SceneID::quietBay);
+    EXPECT_GT(shownColour(view).blue(), 240);
+    EXPECT_FALSE(view.backgroundLayer()->hasAnimations());
+
+    // Going back to the scene on screen while another decodes keeps it, without a fade.
+    holdDecodes();
+    view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
+    view.apply(SceneID::quietBay, BackgroundMode::scene, true);
+    EXPECT_FALSE(view.isLoading());
+    held.release(1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.loadedScene(), SceneID::quietBay);
+    EXPECT_GT(shownColour(view).blue(), 240);
+    EXPECT_FALSE(view.backgroundLayer()->hasAnimations());
+
+    // Desktop mode while a decode runs: nothing arrives afterwards.
+    view.apply(SceneID::koiGarden, BackgroundMode::scene, true);
+    view.apply(SceneID::koiGarden, BackgroundMode::desktop, true);
+    held.release(1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.loadedScene());
+    EXPECT_TRUE(view.backgroundLayer()->contents().isNull());
+}
+
+TEST_F(SceneFiles, AResizeFitsThePictureAgainWithoutAFade)
+{
+    writePicture(SceneID::winterCabin, Qt::red, QSize(640, 400));
+    SceneRenderView view(QSizeF(160, 100));
+    view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
+    settle(view);
+    ASSERT_EQ(view.backgroundLayer()->contents().size(), QSize(160, 100));
+
+    holdDecodes();
+    view.layout(QSizeF(300, 100));
+    EXPECT_TRUE(view.isLoading());
+    EXPECT_EQ(view.backgroundLayer()->contents().size(), QSize(160, 100));   // stretched meanwhile
+    view.apply(SceneID::winterCabin, BackgroundMode::scene, true);   // the same scene keeps the refit
+    EXPECT_TRUE(view.isLoading());
+    held.release(1);
+    settle(view);
+    EXPECT_EQ(view.backgroundLayer()->contents().size(), QSize(300, 100));
+    EXPECT_EQ(view.loadedScene(), SceneID::winterCabin);
+    EXPECT_FALSE(view.backgroundLayer()->hasAnimations());
+
+    SceneLibrary::setDecodeGateForTesting({});
+    view.setDevicePixelRatio(2.0);
+    settle(view);
+    EXPECT_EQ(view.backgroundLayer()->contents().size(), QSize(600, 200));
+}
+
+TEST_F(SceneFiles, AnUnreadablePictureReplacesTheShownOneByTheGradient)
+{
+    writePicture(SceneID::winterCabin, Qt::red);
+    writeGarbage(QStringLiteral("Scenes/aurora-lake.jpg"));
+    SceneRenderView view(QSizeF(160, 100));
+    view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
+    settle(view);
+    view.apply(SceneID::auroraLake, BackgroundMode::scene, true);
+    settle(view);
+    EXPECT_FALSE(view.loadedScene());
+    EXPECT_TRUE(view.backgroundLayer()->contents().isNull());
+    EXPECT_FALSE(view.backgroundLayer()->hasAnimations());
+}
+
+TEST_F(SceneFiles, AViewGoneWhileItsPictureDecodesIsLeftAlone)
+{
+    writePicture(SceneID::winterCabin, Qt::red, QSize(1280, 800));
+    holdDecodes();
+    {
+        SceneRenderView view(QSizeF(160, 100));
+        view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
+        EXPECT_TRUE(view.isLoading());
+    }
+    held.release(1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();   // a delivery to the gone view would crash here
+}
+
+TEST(SceneLibrary, FittingCoversAndCropsTheOverhangingAxis)
 {
     QImage wide(400, 100, QImage::Format_RGB32);
     wide.fill(Qt::black);
     for (int y = 0; y < 100; ++y)
         wide.setPixelColor(200, y, Qt::white);   // a line in the middle
-    const QImage fitted = SceneRenderView::fitted(wide, QSize(100, 100));
+    const QImage fitted = SceneLibrary::fitted(wide, QSize(100, 100));
     EXPECT_EQ(fitted.size(), QSize(100, 100));
     EXPECT_GT(fitted.pixelColor(50, 50).red(), 100);   // the middle stays in the middle
     EXPECT_LT(fitted.pixelColor(5, 50).red(), 20);

@@ -3,7 +3,12 @@
 #include "Tarvo/Overlay/SceneRenderView.h"
 #include "Tarvo/Overlay/WeatherRenderView.h"
 
+#include <QImage>
+
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 struct OverlayController::LayerSet
 {
@@ -113,9 +118,13 @@ void OverlayController::showWindows(LayerSet& set, bool keepOrder)
 
 void OverlayController::rebuildWindows()
 {
+    // The pictures on screen go to the new windows, which would otherwise
+    // show the gradient until their pictures were decoded again.
+    std::vector<std::pair<std::optional<SceneID>, QImage>> shown;
     for (const auto& set : m_layers) {
         set->backgroundWindow->orderOut();
         set->weatherWindow->orderOut();
+        shown.emplace_back(set->backgroundView->loadedScene(), set->backgroundView->backgroundLayer()->contents());
     }
     m_layers.clear();
     m_weatherInScene = !m_platform.translucencyAvailable();
@@ -154,7 +163,10 @@ void OverlayController::rebuildWindows()
             weatherView->setLightningPaused(true);
         }
 
+        const size_t index = m_layers.size();
         m_layers.push_back(std::move(set));
+        if (index < shown.size() && shown[index].first)
+            sceneView->adoptPicture(*shown[index].first, shown[index].second);
         sceneView->apply(m_state.scene, m_state.backgroundMode, m_state.enabled);
         weatherView->apply(m_state);
         // The windows' first layout: the effect is built now that there is a size.

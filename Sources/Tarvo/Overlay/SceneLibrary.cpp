@@ -3,6 +3,21 @@
 #include "Tarvo/Utilities/ResourceLocator.h"
 
 #include <QImageReader>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+std::function<void(const QString&)>& decodeGate()
+{
+    static std::function<void(const QString&)> gate;
+    return gate;
+}
+
+} // namespace
 
 SceneLibrary::SceneLibrary()
     : m_cache(ImageCountLimit, ImageCostLimit)
@@ -33,6 +48,43 @@ std::optional<QImage> SceneLibrary::decode(const QString& path, std::optional<in
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
     return image;
+}
+
+QImage SceneLibrary::fitted(const QImage& picture, const QSize& pixels)
+{
+    if (picture.isNull() || pixels.isEmpty())
+        return picture;
+    if (picture.size() == pixels)
+        return picture;
+    const QImage scaled = picture.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const int x = (scaled.width() - pixels.width()) / 2;
+    const int y = (scaled.height() - pixels.height()) / 2;
+    return scaled.copy(x, y, pixels.width(), pixels.height());
+}
+
+QFuture<QImage> SceneLibrary::fittedImage(SceneID scene, const QSize& pixels)
+{
+    // The path is looked up here: the resource root is GUI-thread state.
+    const std::optional<QString> path = ResourceLocator::sceneImage(scene.imageName());
+    if (!path)
+        return QtFuture::makeReadyFuture(QImage());
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, file = *path, pixels, gate = decodeGate()] {
+        if (gate)
+            gate(file);
+        // The full-size decode lives only as long as this block.
+        const std::optional<QImage> picture = decode(file);
+        promise->addResult(picture ? fitted(*picture, pixels) : QImage());
+        promise->finish();
+    });
+    return future;
+}
+
+void SceneLibrary::setDecodeGateForTesting(std::function<void(const QString&)> gate)
+{
+    decodeGate() = std::move(gate);
 }
 
 std::optional<QImage> SceneLibrary::image(SceneID scene)

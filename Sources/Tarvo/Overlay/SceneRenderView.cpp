@@ -6,6 +6,7 @@
 #include "platform/layers/Transition.h"
 
 #include <cmath>
+#include <utility>
 
 SceneRenderView::SceneRenderView(const QSizeF& size)
     : m_layer(Layer::create())
@@ -24,6 +25,7 @@ SceneRenderView::SceneRenderView(const QSizeF& size)
     m_layer->addSublayer(m_backgroundLayer);
     m_gradientLayer->setFrame(m_layer->bounds());
     m_backgroundLayer->setFrame(m_layer->bounds());
+    QObject::connect(&m_decode, &QFutureWatcherBase::finished, &m_decode, [this] { decoded(); });
 }
 
 QList<QColor> SceneRenderView::fallbackColors()
@@ -32,40 +34,74 @@ QList<QColor> SceneRenderView::fallbackColors()
         QColor::fromRgbF(0.24f, 0.32f, 0.46f)};
 }
 
-QImage SceneRenderView::fitted(const QImage& picture, const QSize& pixels)
-{
-    if (picture.isNull() || pixels.isEmpty())
-        return picture;
-    if (picture.size() == pixels)
-        return picture;
-    const QImage scaled = picture.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const int x = (scaled.width() - pixels.width()) / 2;
-    const int y = (scaled.height() - pixels.height()) / 2;
-    return scaled.copy(x, y, pixels.width(), pixels.height());
-}
-
 void SceneRenderView::setDevicePixelRatio(double ratio)
 {
     if (!(ratio > 0.0) || ratio == m_devicePixelRatio)
         return;
     m_devicePixelRatio = ratio;
-    if (m_loadedScene)
-        showPicture();
+    if (m_pendingScene)
+        load(*m_pendingScene);
+    else if (m_loadedScene)
+        load(*m_loadedScene);
+}
+
+QSize SceneRenderView::pixelSize() const
+{
+    const QSizeF points = m_layer->bounds().size();
+    return QSize(int(std::lround(points.width() * m_devicePixelRatio)),
+        int(std::lround(points.height() * m_devicePixelRatio)));
 }
 
 void SceneRenderView::clearPicture()
 {
     m_backgroundLayer->setContents(QImage());
-    m_picture = QImage();
     m_loadedScene.reset();
+    m_pendingScene.reset();
 }
 
-void SceneRenderView::showPicture()
+void SceneRenderView::load(SceneID scene)
 {
-    const QSizeF points = m_layer->bounds().size();
-    const QSize pixels(int(std::lround(points.width() * m_devicePixelRatio)),
-        int(std::lround(points.height() * m_devicePixelRatio)));
-    m_backgroundLayer->setContents(fitted(m_picture, pixels));
+    m_pendingScene = scene;
+    // Watching the new decode stops the watcher from reporting the old one.
+    m_decode.setFuture(SceneLibrary::shared().fittedImage(scene, pixelSize()));
+}
+
+void SceneRenderView::decoded()
+{
+    QFuture<QImage> future = m_decode.future();
+    if (future.resultCount() == 0)
+        return;
+    // Taken out of the future, so the watcher keeps no picture alive after
+    // it was replaced or dropped.
+    const QImage picture = future.takeResult();
+    if (!m_pendingScene)
+        return; // given up (another scene, desktop mode, disabled) while it decoded
+    const SceneID scene = *std::exchange(m_pendingScene, std::nullopt);
+    if (picture.isNull()) {
+        clearPicture();
+        return;
+    }
+    // Only the replacement of one scene by another fades; the same scene
+    // fitted to a new size shows at once.
+    if (m_loadedScene && *m_loadedScene != scene) {
+        Transition fade;
+        fade.setDuration(FadeDuration);
+        fade.setTimingFunction(TimingFunction::easeInEaseOut());
+        m_backgroundLayer->addAnimation(fade, QStringLiteral("scene-fade"));
+    }
+    m_backgroundLayer->setContents(picture);
+    m_loadedScene = scene;
+}
+
+void SceneRenderView::adoptPicture(SceneID scene, const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    m_pendingScene.reset();
+    m_backgroundLayer->setContents(picture);
+    m_loadedScene = scene;
+    if (picture.size() != pixelSize())
+        load(scene);
 }
 
 void SceneRenderView::apply(SceneID scene, BackgroundMode mode, bool enabled)
@@ -80,22 +116,16 @@ void SceneRenderView::apply(SceneID scene, BackgroundMode mode, bool enabled)
         clearPicture();
         return;
     }
-    if (m_loadedScene && *m_loadedScene == scene)
-        return;
-    const std::optional<QImage> picture = SceneLibrary::shared().image(scene);
-    if (!picture) {
-        clearPicture();
+    if (m_loadedScene && *m_loadedScene == scene) {
+        // Back to the scene on screen: a decode of another one is no longer
+        // wanted (one of this scene for a new size still is).
+        if (m_pendingScene && *m_pendingScene != scene)
+            m_pendingScene.reset();
         return;
     }
-    if (m_loadedScene) {
-        Transition fade;
-        fade.setDuration(FadeDuration);
-        fade.setTimingFunction(TimingFunction::easeInEaseOut());
-        m_backgroundLayer->addAnimation(fade, QStringLiteral("scene-fade"));
-    }
-    m_picture = *picture;
-    showPicture();
-    m_loadedScene = scene;
+    if (m_pendingScene && *m_pendingScene == scene)
+        return;
+    load(scene);
 }
 
 void SceneRenderView::layout(const QSizeF& size)
@@ -106,6 +136,10 @@ void SceneRenderView::layout(const QSizeF& size)
     m_layer->setFrame(QRectF(QPointF(0, 0), size));
     m_gradientLayer->setFrame(m_layer->bounds());
     m_backgroundLayer->setFrame(m_layer->bounds());
-    if (resized && m_loadedScene)
-        showPicture();
+    if (!resized)
+        return;
+    if (m_pendingScene)
+        load(*m_pendingScene);
+    else if (m_loadedScene)
+        load(*m_loadedScene);
 }

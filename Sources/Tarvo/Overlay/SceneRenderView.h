@@ -6,8 +6,10 @@
 #include "platform/layers/Layer.h"
 
 #include <QColor>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QSizeF>
 
 #include <memory>
@@ -18,8 +20,11 @@
 // blue gradient that shows whenever there is no picture. Replacing one
 // picture by another cross-fades; the first picture shows at once.
 //
-// The picture is fitted to the screen's pixels once, when it is loaded or the
-// size changes, so a frame costs one plain copy, not a scaled draw.
+// The picture is decoded and fitted to the screen's pixels on the thread pool,
+// when a scene is chosen and again when the size changes, so a frame costs
+// one plain copy, not a scaled draw, and only the fitted picture is kept.
+// Until it arrives the picture shown before stays (scaled to the new size
+// after a resize); one that arrives for a scene no longer wanted is dropped.
 class SceneRenderView
 {
 public:
@@ -32,28 +37,39 @@ public:
     bool isHidden() const { return m_layer->isHidden(); }
 
     void apply(SceneID scene, BackgroundMode mode, bool enabled);
+    // Shows `picture`, `scene`'s as a view for the same screen showed it
+    // before the windows were rebuilt, at once and without a fade; fitted
+    // again off the thread when it was made for another size.
+    void adoptPicture(SceneID scene, const QImage& picture);
     // Keeps both layers at `size` (points).
     void layout(const QSizeF& size);
     // Device pixels per point of the screen shown on (1 by default).
     void setDevicePixelRatio(double ratio);
 
     std::optional<SceneID> loadedScene() const { return m_loadedScene; }
+    // Whether a picture (a new scene's, or the shown one fitted afresh) is
+    // being decoded.
+    bool isLoading() const { return m_pendingScene.has_value(); }
     const std::shared_ptr<GradientLayer>& gradientLayer() const { return m_gradientLayer; }
     const LayerPtr& backgroundLayer() const { return m_backgroundLayer; }
 
     // The fallback gradient's colours, top to bottom.
     static QList<QColor> fallbackColors();
-    // `picture` scaled to cover `pixels` and cropped to it, centred.
-    static QImage fitted(const QImage& picture, const QSize& pixels);
 
 private:
-    void showPicture();
+    QSize pixelSize() const;
+    // Starts decoding `scene`'s picture for the current size; it replaces
+    // any decode still running.
+    void load(SceneID scene);
+    void decoded();
     void clearPicture();
 
     LayerPtr m_layer;
     std::shared_ptr<GradientLayer> m_gradientLayer;
     LayerPtr m_backgroundLayer;
     std::optional<SceneID> m_loadedScene;
-    QImage m_picture;   // as decoded; fitted again on a size change
+    // The scene of the decode in m_decode, while its result is wanted.
+    std::optional<SceneID> m_pendingScene;
+    QFutureWatcher<QImage> m_decode;
     double m_devicePixelRatio = 1.0;
 };
