@@ -142,20 +142,22 @@ private:
         double duration = 0.0;
     };
 
-    // --- the tick (WinterToys.cpp)
+    // --- switches and the tick (WinterToys.cpp)
+    bool isShown(const Toy& toy) const;
+    int indexOf(const Toy* toy) const;
     // The part of the host a dock at the screen's side leaves free.
     QRectF freeArea(const QRectF& hostArea) const;
     // The sled's glide from where its cycle stands, or parked when motion
     // is reduced (which also ends landings and the plough's run at once).
     void restartMotion(double width, double now, bool reduceMotion);
+    void glide(double width, double elapsed);
+
+    // --- where each toy stands, and its panel (WinterToysLayout.cpp)
     void layoutToys();
     void updateHits();
     void place(Toy& toy, const LayerPtr& parent, QPointF at, bool hidden);
     double floorFraction(double x, const Toy& toy) const;
     bool isInDrag(const Toy& toy) const;
-    void glide(double width, double elapsed);
-    bool isShown(const Toy& toy) const;
-    int indexOf(const Toy* toy) const;
 
     static bool hasSegmentAt(const Ledge& ledge, double x);
 
