@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct ControllerFixture : ::testing::Test
@@ -429,4 +431,37 @@ TEST_F(ControllerFixture, ABriskTitleBarDragThrowsTheSnow)
     platform->windowList = {FakeSnowPlatform::window(5, Rect(190, 100, 400, 300))};
     frames(1);
     EXPECT_FALSE(controller->isAvalancheRunning());
+}
+
+TEST_F(ControllerFixture, ToysMoveOnEveryFrameAndLayOutOnTheAccumulationSchedule)
+{
+    struct CountingToys final : WinterToysHook
+    {
+        int* updates;
+        std::vector<double>* advances;
+        void setVisibility(const Visibility&) override {}
+        void setLedges(const std::vector<Ledge>&) override {}
+        void update(double, double, double, bool) override { ++*updates; }
+        void advance(double now) override { advances->push_back(now); }
+        void stop() override {}
+    };
+    int updates = 0;
+    std::vector<double> advances;
+    controller->setToysFactory([&](WindowSnowView&) {
+        auto toys = std::make_unique<CountingToys>();
+        toys->updates = &updates;
+        toys->advances = &advances;
+        return toys;
+    });
+    platform->windowList = {FakeSnowPlatform::window(5, Rect(100, 100, 400, 300))};
+    snow();
+    ASSERT_EQ(updates, 1);
+    updates = 0;
+    advances.clear();
+    frames(72);
+    EXPECT_EQ(updates, 9);
+    ASSERT_EQ(advances.size(), 72u);
+    // Each frame at its own time.
+    EXPECT_DOUBLE_EQ(advances.back(), platform->time);
+    EXPECT_TRUE(std::is_sorted(advances.begin(), advances.end()));
 }

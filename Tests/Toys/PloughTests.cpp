@@ -77,7 +77,6 @@ TEST_F(PloughTest, HopAndDriveTakeTheirTimes)
         target = recorder.pass(c.start, c.end);
         dropPloughAt(c.from);
         ASSERT_TRUE(toys->isPloughRunning());
-        EXPECT_TRUE(toys->isPloughTimerActive());
         EXPECT_FALSE(toys->toyPanel(Plough)->isVisible());
         const KeyframeAnimation* run = keyframes(Plough, QStringLiteral("plough"));
         ASSERT_NE(run, nullptr);
@@ -106,12 +105,12 @@ TEST_F(PloughTest, ClearsExactlyWhereItPassedThenChainsAndGoesHome)
     clock.advance(0.1);
     EXPECT_TRUE(toys->advancePlough(now()));
     EXPECT_TRUE(recorder.cleared.empty());
-    // Then step by step across the stretch and on down to the next one.
+    // Then frame by frame across the stretch and on down to the next one.
     double guard = 0;
     while (toys->isPloughRunning() && guard < 30) {
-        clock.advance(0.033);
-        toys->advancePlough(now());
-        guard += 0.033;
+        clock.advance(1.0 / 60);
+        toys->advance(now());
+        guard += 1.0 / 60;
     }
     EXPECT_FALSE(toys->isPloughRunning());
     ASSERT_GE(recorder.cleared.size(), 4u);
@@ -131,7 +130,6 @@ TEST_F(PloughTest, ClearsExactlyWhereItPassedThenChainsAndGoesHome)
     EXPECT_EQ(position(Plough), home);
     EXPECT_NE(keyframes(Plough, QStringLiteral("landing")), nullptr);
     EXPECT_EQ(keyframes(Plough, QStringLiteral("plough")), nullptr);
-    EXPECT_FALSE(toys->isPloughTimerActive());
     settle(1);
     EXPECT_TRUE(toys->toyPanel(Plough)->isVisible());
     EXPECT_EQ(toys->toyArt(Plough)->affineTransform(), QTransform());
@@ -163,7 +161,6 @@ TEST_F(PloughTest, WithReducedMotionTheWholeChainClearsAtOnce)
     recorder.following.push_back(recorder.pass({760, 300}, {900, 300}));
     dropPloughAt({560, 420});
     EXPECT_FALSE(toys->isPloughRunning());
-    EXPECT_FALSE(toys->isPloughTimerActive());
     ASSERT_EQ(recorder.cleared.size(), 2u);
     EXPECT_EQ(recorder.cleared[0], std::make_pair(600.0, 800.0));
     EXPECT_EQ(recorder.cleared[1], std::make_pair(760.0, 900.0));
@@ -183,7 +180,6 @@ TEST_F(PloughTest, ReducedMotionTurningOnMidRunFinishesWithoutAnyMotion)
     clock.advance(0.5);
     tick(kWidth, 12, true);
     EXPECT_FALSE(toys->isPloughRunning());
-    EXPECT_FALSE(toys->isPloughTimerActive());
     EXPECT_EQ(recorder.cleared.back().second, 900);
     EXPECT_EQ(position(Plough), home);
     // No hop onto the next stretch, no landing: the plough and its panel
@@ -203,7 +199,6 @@ TEST_F(PloughTest, SwitchingThePloughOffStopsTheClearingWhereItWas)
     const size_t cleared = recorder.cleared.size();
     toys->setVisibility(false, true, true, true);
     EXPECT_FALSE(toys->isPloughRunning());
-    EXPECT_FALSE(toys->isPloughTimerActive());
     EXPECT_FALSE(toys->toyArt(Plough)->hasAnimations());
     EXPECT_TRUE(toys->toyArt(Plough)->isHidden());
     clock.advance(0.5);
@@ -289,7 +284,6 @@ TEST_F(PloughTest, StopEndsARunAndPutsThePloughBackOnTheGround)
     ASSERT_TRUE(inForeground(Plough));
     toys->stop();
     EXPECT_FALSE(toys->isPloughRunning());
-    EXPECT_FALSE(toys->isPloughTimerActive());
     EXPECT_TRUE(inBackground(Plough));
     EXPECT_EQ(keyframes(Plough, QStringLiteral("plough")), nullptr);
     tick();

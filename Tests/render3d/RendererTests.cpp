@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -233,4 +234,69 @@ TEST(SoftwareRenderer, SameSceneGivesTheSameBytes)
     ASSERT_EQ(first.sizeInBytes(), second.sizeInBytes());
     EXPECT_EQ(0, std::memcmp(first.constBits(), second.constBits(), size_t(first.sizeInBytes())));
     EXPECT_EQ(first.format(), QImage::Format_ARGB32_Premultiplied);
+}
+
+// Every path of the renderer at once: lit opaque surfaces shaded late, a
+// textured surface lit over them, a glaze blended on top, a depth-only mask,
+// an unlit surface and culled back faces. Compared pixel by pixel with the
+// picture kept beside this file (TARVO_WRITE_GOLDEN=1 writes it anew).
+TEST(SoftwareRenderer, MixedSceneMatchesItsKeptPicture)
+{
+    SceneNode root;
+    auto green = std::make_shared<Material>();
+    green->diffuse = Material::fromRgbHex(0x2E7262);
+    green->specular = {0.2f, 0.2f, 0.2f};
+    green->shininess = 20;
+    SceneNode* ball = root.addChild(std::make_shared<Mesh>(MeshFactory::sphere(16)), green);
+    ball->setScale({0.6f, 0.6f, 0.6f});
+    SceneNode* ring = root.addChild(std::make_shared<Mesh>(MeshFactory::torus(0.75f, 0.12f, 32, 10)), green);
+    ring->setEulerAngles({0.5f, 0, 0.3f});
+
+    QImage checks(4, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            checks.setPixel(x, y, (x + y) % 2 ? qRgba(200, 40, 40, 255) : qRgba(40, 40, 200, 128));
+    auto textured = std::make_shared<Material>();
+    textured->diffuseTexture = checks;
+    SceneNode* card = addSquare(root, 0.8f, 0.7f, textured);
+    card->setPosition({-0.45f, -0.45f, 0.7f});
+
+    auto glaze = std::make_shared<Material>();
+    glaze->lighting = Material::Lighting::Constant;
+    glaze->diffuse = {0.5f, 0.45f, 0.0f};
+    glaze->writesDepth = false;
+    addSquare(root, 0.7f, 0.9f, glaze)->setPosition({0.4f, 0.4f, 0.9f});
+
+    auto mask = std::make_shared<Material>();
+    mask->writesColor = false;
+    addSquare(root, 0.3f, 0.95f, mask)->setPosition({0.6f, -0.6f, 0.95f});
+    addSquare(root, 0.8f, 0.1f, flat({0.9f, 0.9f, 0.9f}))->setPosition({0.55f, -0.55f, 0.1f});
+    // Turned away from the camera: culled.
+    addSquare(root, 0.5f, 1.0f, flat({1, 0, 1}))->setEulerAngles({0, float(M_PI), 0});
+
+    const std::vector<Light> lights = {Light::ambient(163, 188, 211, 530),
+                                       Light::directionalFrom({-3, 6, 4}, 255, 241, 217, 850)};
+    const QImage picture =
+        SoftwareRenderer::render(root, frontCamera(), lights, QSize(40, 40), 2).convertToFormat(QImage::Format_ARGB32);
+    const QString kept = QStringLiteral(RENDER3D_GOLDEN_DIR "/mixed-scene.png");
+    if (qEnvironmentVariableIntValue("TARVO_WRITE_GOLDEN") == 1) {
+        ASSERT_TRUE(picture.save(kept));
+        GTEST_SKIP() << "wrote " << kept.toStdString();
+    }
+    QImage expected(kept);
+    ASSERT_FALSE(expected.isNull()) << kept.toStdString();
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(picture.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb a = picture.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            // One step of rounding is allowed; a broken path moves far more.
+            if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 ||
+                std::abs(qBlue(a) - qBlue(b)) > 1 || std::abs(qAlpha(a) - qAlpha(b)) > 1)
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }

@@ -32,6 +32,23 @@ inline bool run(const QString& program, const QStringList& arguments, int timeou
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Runs a program to its end and returns what it printed, trimmed; empty
+// when it did not finish within the time (it is killed then).
+inline QString output(const QString& program, const QStringList& arguments, int timeoutMs = commandTimeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs))
+        return {};
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(timeoutMs);
+        return {};
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
 inline bool xdotool(const QStringList& arguments)
 {
     return run(QStringLiteral("xdotool"), arguments);

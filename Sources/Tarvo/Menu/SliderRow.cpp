@@ -9,7 +9,7 @@
 
 namespace {
 
-// The row is 300 x 32 (sizeHint): the title on the left, the slider, the
+// Within the row (rowSize): the title on the left, the slider, the
 // value right-aligned at the end.
 constexpr QRect titleRect(20, 8, 82, 16);
 constexpr QRect sliderRect(105, 3, 113, 26);

@@ -8,7 +8,7 @@
 class ActionSlider;
 class QLabel;
 
-// One slider row of the status menu, 300 x 32: the title, the slider and
+// One slider row of the status menu (rowSize): the title, the slider and
 // the value as text. Every change the user makes goes to `onChange`, then
 // the value text follows.
 class SliderRow : public QWidget
@@ -25,7 +25,8 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QLabel* valueLabel() const { return m_value; }
 
-    QSize sizeHint() const override { return {300, 32}; }
+    static constexpr QSize rowSize{300, 32};
+    QSize sizeHint() const override { return rowSize; }
 
 private:
     QLabel* m_title;

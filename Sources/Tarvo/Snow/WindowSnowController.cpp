@@ -343,6 +343,7 @@ void WindowSnowController::sample()
         WindowSnowView& view = *m_views[i];
         if (!view.window())
             continue;
+        view.advanceToys(now);
         if (pointer.leftButton) {
             view.forgetPrevious();
         } else {

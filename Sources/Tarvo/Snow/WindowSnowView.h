@@ -58,6 +58,12 @@ public:
     void updateToyLedges(const std::vector<WindowSnowGeometry::Surface>& surfaces, const Rect& screen);
     void updateToys(double floorY, double now, bool reduceMotion, const WinterToysHook::Visibility& visibility);
     void setToysFactory(WinterToysHook::Factory factory) { m_toysFactory = std::move(factory); }
+    // A frame of the snow world for the toys, once they are made.
+    void advanceToys(double now)
+    {
+        if (m_toys)
+            m_toys->advance(now);
+    }
 
     // The parts of the ground band that the user can see (view coordinates):
     // only those are brushed, so no chip flies out of snow hidden behind a

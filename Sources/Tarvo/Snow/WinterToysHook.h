@@ -47,6 +47,9 @@ public:
     // On every accumulating tick: the view's width, the floor height, the
     // time (monotonic seconds) and reduced motion.
     virtual void update(double width, double floorY, double now, bool reduceMotion) = 0;
+    // On every frame of the snow world, for what moves frame by frame (the
+    // plough clearing as it drives); `now` as in update().
+    virtual void advance(double now) = 0;
     virtual void stop() = 0;
 
     // Makes the toys of a view that is ready to host them: its layer, its

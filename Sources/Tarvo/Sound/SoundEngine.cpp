@@ -173,10 +173,7 @@ void SoundEngine::playCue(const QString& name)
     // A cue during a pause (thunder from a storm on sleeping screens) is dropped.
     if (!m_enabled || !(m_masterVolume > 0.0) || m_paused)
         return;
-    const std::optional<QString> path = soundFile(name);
-    if (!path)
-        return;
-    std::unique_ptr<SoundPlayer> player = m_createPlayer(*path);
+    std::unique_ptr<SoundPlayer> player = openPlayer(name);
     if (!player)
         return;
 
@@ -232,12 +229,17 @@ void SoundEngine::tick()
     rearm();
 }
 
-void SoundEngine::loadLoop(const QString& name)
+std::unique_ptr<SoundPlayer> SoundEngine::openPlayer(const QString& name)
 {
     const std::optional<QString> path = soundFile(name);
     if (!path)
-        return;
-    std::unique_ptr<SoundPlayer> player = m_createPlayer(*path);
+        return nullptr;
+    return m_createPlayer(*path);
+}
+
+void SoundEngine::loadLoop(const QString& name)
+{
+    std::unique_ptr<SoundPlayer> player = openPlayer(name);
     if (!player)
         return;
 

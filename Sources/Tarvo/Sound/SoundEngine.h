@@ -92,6 +92,8 @@ private:
         std::function<void()> action;
     };
 
+    // A player of the named sound, or null when it is missing or cannot play.
+    std::unique_ptr<SoundPlayer> openPlayer(const QString& name);
     void loadLoop(const QString& name);
     void schedulePause(const std::shared_ptr<Loop>& loop, double after);
     void rampLoop(Loop& loop, double target, double duration);

@@ -16,7 +16,6 @@
 #include <vector>
 
 class OverlayWindow;
-class QTimer;
 class WinterToyPanel;
 
 // The winter toys of one screen: three trees, six snowballs (two sets of
@@ -73,6 +72,7 @@ public:
     void setVisibility(const Visibility& visibility) override;
     void setLedges(const std::vector<Ledge>& ledges) override;
     void update(double width, double floorY, double now, bool reduceMotion) override;
+    void advance(double now) override;
     void stop() override;
 
     void setVisibility(bool plough, bool sled, bool trees, bool snowballs);
@@ -80,7 +80,7 @@ public:
     Visibility visibility() const { return m_visibility; }
 
     // One step of a plough run at media time `now`; false when the run is
-    // over. The run's timer calls it every 0.033 s.
+    // over. advance() calls it on every frame while the plough runs.
     bool advancePlough(double now);
 
     // --- inspection
@@ -102,11 +102,13 @@ public:
     std::optional<double> motionStart() const { return m_motionStart; }
     bool isDragging() const { return m_drag.has_value(); }
     bool isPloughRunning() const { return m_ploughRun.has_value(); }
-    bool isPloughTimerActive() const;
     // The outline a toy's panel takes clicks in (unit square, y up).
     static QPainterPath hitPolygon(const std::vector<std::pair<double, double>>& points);
 
 private:
+    // How deep a toy sinks into the ball it stands on (points at full size).
+    static constexpr double sink = 3;
+
     struct ToyLedge
     {
         uint32_t id = 0;
@@ -140,25 +142,42 @@ private:
         double duration = 0.0;
     };
 
+    // --- switches and the tick (WinterToys.cpp)
+    bool isShown(const Toy& toy) const;
+    int indexOf(const Toy* toy) const;
+    // The part of the host a dock at the screen's side leaves free.
+    QRectF freeArea(const QRectF& hostArea) const;
+    // The sled's glide from where its cycle stands, or parked when motion
+    // is reduced (which also ends landings and the plough's run at once).
+    void restartMotion(double width, double now, bool reduceMotion);
+    void glide(double width, double elapsed);
+
+    // --- where each toy stands, and its panel (WinterToysLayout.cpp)
     void layoutToys();
     void updateHits();
     void place(Toy& toy, const LayerPtr& parent, QPointF at, bool hidden);
     double floorFraction(double x, const Toy& toy) const;
     bool isInDrag(const Toy& toy) const;
-    void glide(double width, double elapsed);
-    bool isShown(const Toy& toy) const;
-    int indexOf(const Toy* toy) const;
 
+    static bool hasSegmentAt(const Ledge& ledge, double x);
+
+    // --- dragging, stacking and landing (WinterToysDragging.cpp)
     void beginDrag(Toy& toy, QPointF screenPoint);
     void moveDrag(QPointF screenPoint);
     void endDrag(QPointF screenPoint);
+    // Sends a dropped plough on its run; false when there is none to make.
+    bool dropPlough(QPointF screenPoint);
+    // Where a dropped toy rests from now on: on a ball, a ledge, the ground.
+    void settle(Toy& toy, QPointF screenPoint);
+    // The ball a dropped ball comes to rest on, or null.
+    Toy* ballBelow(const Toy& ball) const;
     std::optional<Ledge> dropLedge(QPointF point) const;
     void park(const std::vector<Toy*>& toys);
 
+    // --- the plough (WinterToysPlough.cpp)
     bool startPlough(const PloughTarget& target);
     bool queuePlough(const PloughTarget& target, QPointF from);
     void finishPloughWithoutMotion();
-    void cancelPloughTask();
 
     QPointF toHostWindow(QPointF screenPoint) const;
 
@@ -178,7 +197,6 @@ private:
     std::optional<bool> m_previousReduceMotion;
     std::optional<Drag> m_drag;
     std::optional<PloughRun> m_ploughRun;
-    std::unique_ptr<QTimer> m_ploughTask;
     Visibility m_visibility;
     // Held weakly by work that finishes later (landings).
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -46,11 +46,32 @@ int main(int argc, char** argv)
     stack(4, 3);
     stack(5, 4);
 
+    // With "plough": the plough is dropped at the ledge's left end and drives
+    // along it, as it would over a window's snow.
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("plough")) {
+        toys.onPloughDrop = [](QPointF) {
+            WinterToys::PloughTarget pass;
+            pass.start = QPointF(320, 500);
+            pass.end = QPointF(680, 500);
+            return std::optional<WinterToys::PloughTarget>(pass);
+        };
+        const QPointF origin = snow.frame().topLeft();
+        const QPointF from = origin + toys.toyArt(WinterToys::toyCount - 1)->position() + QPointF(-8, 4);
+        WinterToyPanel* panel = toys.toyPanel(WinterToys::toyCount - 1);
+        panel->onDown(from);
+        panel->onDrag(from + QPointF(-5, 40));
+        panel->onUp(origin + QPointF(330, 510));
+    }
+
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         toys.update(snow.rootLayer()->bounds().width(), 14, MediaClock::now(), false);
     });
     tick.start(120);
+    // The snow world's frames, which drive the plough.
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, [&] { toys.advance(MediaClock::now()); });
+    frames.start(16);
     QTimer::singleShot(int(seconds * 1000), &app, &QGuiApplication::quit);
     return app.exec();
 }
