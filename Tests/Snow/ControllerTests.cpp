@@ -84,6 +84,7 @@ struct CountedToys final : WinterToysHook
     void setVisibility(const Visibility&) override {}
     void setLedges(const std::vector<Ledge>&) override {}
     void update(double, double, double, bool) override {}
+    void advance(double) override {}
     void stop() override {}
 };
 
