@@ -169,6 +169,16 @@ for desktop in $desktops; do
     if (b <= 0) { print "xsnow used no CPU"; exit }
     printf "\ntotal tarvo --snow / xsnow: %.2f (target at most 0.5)\n", a / b
   }'
+  if [ -n "$(total_of "tarvo --effect snow")" ]; then
+    awk -v a="$(total_of "tarvo --effect snow")" -v b="$(total_of "xsnow -defaults")" 'BEGIN {
+      if (b > 0) printf "total tarvo --effect snow / xsnow: %.2f (the same configuration)\n", a / b
+    }'
+  fi
+  if [ -n "$(total_of "tarvo --effect clear")" ]; then
+    awk -v a="$(total_of "tarvo --effect clear")" 'BEGIN {
+      printf "total tarvo --effect clear: %.1f %% of one core (target at most 1 %%)\n", a
+    }'
+  fi
   measure_startup
   echo "start-up: welcome window after ${welcome_ms} (target 700 ms), --show-menu popup after ${menu_ms} (target 1400 ms)"
   cleanup

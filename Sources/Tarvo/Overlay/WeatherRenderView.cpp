@@ -77,7 +77,7 @@ double WeatherRenderView::frameIntervalFor(EffectID effect)
     case EffectID::clouds:
         return 1.0 / 20.0;
     case EffectID::clear:
-        return 1.0 / 5.0;
+        return 1.0 / 3.0;
     case EffectID::fireflies:
     case EffectID::snow:
         return 1.0 / 30.0;

@@ -4,6 +4,7 @@
 #include "platform/layers/LayerPainter.h"
 #include "platform/layers/MediaClock.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <cmath>
@@ -80,6 +81,28 @@ void LayerHost::scheduleTick()
 
 namespace {
 
+// Milliseconds until the next tick of a frame clock with this interval.
+// Every host in the process counts its ticks from the same moment, so hosts
+// of the same rate (or a multiple of it) tick together and their windows
+// reach the compositor in one repaint rather than in one each. Timers count
+// whole milliseconds (17 ms for 1/60 s would make 58.8 frames a second), so
+// each wait aims at the next whole interval since then; never at one nearer
+// than half an interval (a tick a little early must not bring an extra
+// frame).
+double untilNextTick(double interval)
+{
+    static const QElapsedTimer epoch = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    const double elapsed = double(epoch.nsecsElapsed()) / 1e6;
+    double wait = (std::floor(elapsed / interval) + 1.0) * interval - elapsed;
+    if (wait < interval / 2.0)
+        wait += interval;
+    return wait;
+}
+
 struct Scan
 {
     double now = 0.0;
@@ -149,22 +172,11 @@ void LayerHost::tick()
 
     const bool animate = m_visible && scan.moving;
     if (animate) {
-        const double interval = m_interval * 1000.0;
-        if (!m_frameTimer.isActive()) {
-            m_frameTimer.start(std::max(1, int(std::lround(interval))));
-            m_cadence.start();
-        } else {
-            // Timers count whole milliseconds: 17 ms for 1/60 s would make
-            // 58.8 frames a second. Aim each tick at the next whole
-            // interval since the start instead; never at one nearer than
-            // half an interval (a tick a little early must not bring an
-            // extra frame).
-            const double elapsed = double(m_cadence.nsecsElapsed()) / 1e6;
-            double wait = (std::floor(elapsed / interval) + 1.0) * interval - elapsed;
-            if (wait < interval / 2.0)
-                wait += interval;
-            m_frameTimer.setInterval(std::max(1, int(std::lround(wait))));
-        }
+        const int wait = std::max(1, int(std::lround(untilNextTick(m_interval * 1000.0))));
+        if (!m_frameTimer.isActive())
+            m_frameTimer.start(wait);
+        else
+            m_frameTimer.setInterval(wait);
     } else {
         m_frameTimer.stop();
     }

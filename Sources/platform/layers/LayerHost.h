@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QSizeF>
-#include <QElapsedTimer>
 #include <QTimer>
 
 class QPainter;
@@ -72,7 +71,5 @@ private:
     bool m_tickQueued = false;
     double m_interval = 1.0 / 60.0;
     QTimer m_frameTimer;
-    // Since the frame timer started: frames fall on whole intervals of it.
-    QElapsedTimer m_cadence;
     QTimer m_completionTimer;
 };
