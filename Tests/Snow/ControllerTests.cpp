@@ -456,6 +456,9 @@ TEST_F(ControllerFixture, ToysMoveOnEveryFrameAndLayOutOnTheAccumulationSchedule
     });
     platform->windowList = {FakeSnowPlatform::window(5, Rect(100, 100, 400, 300))};
     snow();
+    // The toys are made on an accumulating tick after the windows.
+    for (int i = 0; i < 64 && updates == 0; ++i)
+        frames(1);
     ASSERT_EQ(updates, 1);
     updates = 0;
     advances.clear();
