@@ -253,6 +253,11 @@ fi
 
 # A toy not covered by anything follows a drag. A tree, taken high on its
 # trunk: a panel along the bottom (i3bar) may cover the foot of the toys.
+# The toys seen above are there for the drag (under Plasma they were once
+# missing for a moment while the session settled).
+if [ "$compositing" = yes ]; then
+  wait_for 60 seen "Tarvo Toy " || fail "the toys went away"
+fi
 toy_before="$(geometry_of '^Tarvo Toy ')"
 tree="$(stack | awk '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ /^Tarvo Toy Tree/ { print n; exit }')"
 if [ -n "$tree" ]; then
@@ -269,7 +274,7 @@ fi
 # the toys lie.
 "$probe" window "Matrix Window" 0 380 1500 700 >"$scratch/window.out" &
 window_pid=$!
-wait_for 60 grep -q mapped "$scratch/window.out" || fail "the ordinary window never showed"
+wait_for 60 grep -qs mapped "$scratch/window.out" || fail "the ordinary window never showed"
 window_id="$(awk '/mapped/ { print $2; exit }' "$scratch/window.out")"
 in_order() {
   local window top_behind low_front
@@ -392,7 +397,7 @@ fi
 if [ "$compositing" = no ]; then
   "$probe" window "Matrix Full Screen" 0 0 1920 1080 fullscreen >"$scratch/full.out" &
   full_pid=$!
-  wait_for 60 grep -q mapped "$scratch/full.out" || fail "the full-screen window never showed"
+  wait_for 60 grep -qs mapped "$scratch/full.out" || fail "the full-screen window never showed"
   # Let Tarvo see it and settle, then measure its time on a CPU (the
   # scheduler's own count, in nanoseconds) over ten seconds of wall time. A
   # steady cost shows in every window; on a busy machine one window can catch
