@@ -94,11 +94,22 @@ start() {
 # once more. That is the desktop, not Tarvo: no check of Tarvo's is retried.
 up_or_again() {
   local what="$1" limit="$2" check="$3" starter="$4" attempt
+  # Programs that all ended (one that could not open the display, say) are
+  # not waited for any longer.
+  all_ended() {
+    local pid
+    for pid in "${started_pids[@]}"; do
+      desktop_alive "$pid" && return 1
+    done
+    return 0
+  }
+  up_or_ended() { "$check" || all_ended; }
   for attempt in 1 2; do
     started_pids=()
     "$starter"
-    wait_for "$limit" "$check" && return 0
-    echo "note: $what did not come up within $limit s (attempt $attempt)"
+    wait_for "$limit" up_or_ended && "$check" && return 0
+    echo "note: $what did not come up (attempt $attempt); its last words:"
+    tail -n 5 "$scratch/desktop.log" | sed 's/^/  /'
     # shellcheck disable=SC2086
     desktop_end ${started_pids[@]}
   done
