@@ -7,12 +7,14 @@
 
 #include "Tarvo/Menu/MenuController.h"
 #include "support/Patience.h"
+#include "support/XcbReply.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -22,6 +24,7 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <memory>
 
@@ -39,6 +42,18 @@ bool embeddedInX11Tray()
     return false;
 }
 
+// Some client holds the X11 tray selection of the test display.
+bool x11TrayRunning()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t* c = x11->connection();
+    XcbReply owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, xcbAtom(c, "_NET_SYSTEM_TRAY_S0")), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 void stop(QProcess& process)
 {
     process.terminate();
@@ -51,10 +66,10 @@ void stop(QProcess& process)
 // tray when it starts.
 TEST(TrayArrival, TheItemEmbedsInAnX11TrayThatStartsLaterAndAgainAfterItRestarts)
 {
+    if (x11TrayRunning())
+        GTEST_SKIP() << "a tray already runs on the test display";
     FakeMenuModel model;
     auto controller = std::make_unique<MenuController>(model, QStringList{QStringLiteral("tarvo")});
-    if (controller->statusItem())
-        GTEST_SKIP() << "a tray already runs on the test display";
     ASSERT_TRUE(controller->statusItemGeometry().isEmpty());
 
     auto tray = startTrayer();
@@ -86,10 +101,10 @@ TEST(TrayArrival, TheItemRegistersWithAStatusNotifierWatcherThatStartsLaterAndAg
     ASSERT_FALSE(address.isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
 
+    if (x11TrayRunning())
+        GTEST_SKIP() << "an X11 tray already runs on the test display";
     FakeMenuModel model;
     auto controller = std::make_unique<MenuController>(model, QStringList{QStringLiteral("tarvo")});
-    if (controller->statusItem())
-        GTEST_SKIP() << "an X11 tray already runs on the test display";
 
     // The tray's watcher, on a connection and thread of its own.
     QThread thread;
@@ -127,7 +142,8 @@ TEST(TrayArrival, TheItemRegistersWithAStatusNotifierWatcherThatStartsLaterAndAg
         return false;
     };
 
-    // The watcher alone shows nothing (no host yet): no item.
+    // No tray at all, then the watcher alone (no host yet): no item.
+    EXPECT_EQ(controller->statusItem(), nullptr);
     ASSERT_TRUE(serve());
     QTest::qWait(500);
     EXPECT_EQ(controller->statusItem(), nullptr);
