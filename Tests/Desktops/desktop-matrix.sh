@@ -62,8 +62,13 @@ desktop_fresh_home "$scratch"
 desktop_start_server xvfb || exit 1
 # What startplasma tells a Plasma session's programs: kded5 loads the status
 # notifier watcher (the tray's half that items register with) only in one.
+# Window animations off too (as picom's are below): on a busy machine KWin's
+# opening animation takes seconds, and a screenshot may catch the ordinary
+# window before it has grown to its size.
 if [ "$desktop" = kwin ]; then
   export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_CURRENT_DESKTOP=KDE
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
 fi
 # Services the session bus starts (KDE's, Xfce's) need the display too.
 timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
@@ -338,8 +343,18 @@ if [ -n "${WIDTH:-}" ]; then
   echo "note: the window showed after $(( $(date +%s) - shot_start )) s"
 fi
 if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
+  # The band ends where a panel along the bottom starts: a window placed
+  # before the panel reserved its room lies partly under it (KWin does that
+  # when Plasma's panel is still settling), and the panel is no surface of
+  # Tarvo's.
+  bottom=$(( Y + HEIGHT ))
+  panel_at="$(geometry_of "$panel_pattern")"
+  if [ -n "$panel_at" ]; then
+    IFS='x+' read -r pw ph px py <<<"$panel_at"
+    [ "$py" -gt "$Y" ] && [ "$py" -lt "$bottom" ] && [ "$ph" -lt "$pw" ] && bottom="$py"
+  fi
   band_h=$(( HEIGHT / 4 ))
-  magenta="$(magenta_in "$WIDTH" "$band_h" "$X" $(( Y + HEIGHT - band_h )))"
+  magenta="$(magenta_in "$WIDTH" "$band_h" "$X" $(( bottom - band_h )))"
   if awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'; then
     pass "nothing behind painted over the window (magenta $magenta)"
   else
