@@ -60,9 +60,19 @@ trap cleanup EXIT
 desktop_fresh_home "$scratch"
 
 desktop_start_server xvfb || exit 1
+# What startplasma tells a Plasma session's programs: kded5 loads the status
+# notifier watcher (the tray's half that items register with) only in one.
+# Window animations off too (as picom's are below): on a busy machine KWin's
+# opening animation takes seconds, and a screenshot may catch the ordinary
+# window before it has grown to its size.
+if [ "$desktop" = kwin ]; then
+  export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_CURRENT_DESKTOP=KDE
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
+fi
 # Services the session bus starts (KDE's, Xfce's) need the display too.
 timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
-  >/dev/null 2>&1
+  ${KDE_FULL_SESSION:+KDE_FULL_SESSION KDE_SESSION_VERSION XDG_CURRENT_DESKTOP} >/dev/null 2>&1
 
 # wait_for SECONDS COMMAND...: until the command succeeds; false when it
 # never did. The limit only keeps a broken desktop from hanging the test.
@@ -80,46 +90,95 @@ compositor_running() { [ "$(timeout 30 "$probe" compositor)" = yes ]; }
 start() {
   "$@" >>"$scratch/desktop.log" 2>&1 &
   desktop_pids+=($!)
+  started_pids+=($!)
+}
+# up_or_again WHAT LIMIT CHECK STARTER: runs STARTER (which starts programs
+# of the desktop's own) and waits for CHECK. On a loaded machine a window
+# manager or a panel now and then fails to come up (it crashes at start, or
+# gives up reaching the X server): what STARTER started is ended and started
+# once more. That is the desktop, not Tarvo: no check of Tarvo's is retried.
+up_or_again() {
+  local what="$1" limit="$2" check="$3" starter="$4" attempt
+  # Programs that all ended (one that could not open the display, say) are
+  # not waited for any longer.
+  all_ended() {
+    local pid
+    for pid in "${started_pids[@]}"; do
+      desktop_alive "$pid" && return 1
+    done
+    return 0
+  }
+  up_or_ended() { "$check" || all_ended; }
+  for attempt in 1 2; do
+    started_pids=()
+    "$starter"
+    wait_for "$limit" up_or_ended && "$check" && return 0
+    echo "note: $what did not come up (attempt $attempt); its last words:"
+    tail -n 5 "$scratch/desktop.log" | sed 's/^/  /'
+    # shellcheck disable=SC2086
+    desktop_end ${started_pids[@]}
+  done
+  return 1
 }
 
-case "$desktop" in
-  openbox-picom | openbox) start openbox ;;
-  xfwm4) start xfwm4 --compositor=on ;;
-  i3 | i3-picom)
-    cat >"$scratch/i3.conf" <<'CONF'
+start_wm() {
+  case "$desktop" in
+    openbox-picom | openbox) start openbox ;;
+    xfwm4) start xfwm4 --compositor=on ;;
+    i3 | i3-picom)
+      cat >"$scratch/i3.conf" <<'CONF'
 # i3 config file (v4)
 font pango:monospace 9
 bar {
   status_command while :; do echo Tarvo matrix; sleep 60; done
 }
 CONF
-    start i3 -c "$scratch/i3.conf"
-    ;;
-  mutter) LIBGL_ALWAYS_SOFTWARE=1 start mutter --x11 --replace ;;
-  kwin) LIBGL_ALWAYS_SOFTWARE=1 start kwin_x11 --replace ;;
-esac
-wait_for 60 wm_running || { echo "FAIL: the window manager did not start"; cat "$scratch/desktop.log"; exit 1; }
+      start i3 -c "$scratch/i3.conf"
+      ;;
+    mutter) LIBGL_ALWAYS_SOFTWARE=1 start mutter --x11 --replace ;;
+    kwin) LIBGL_ALWAYS_SOFTWARE=1 start kwin_x11 --replace ;;
+  esac
+}
+# A window manager that composites itself (xfwm4, mutter, KWin) is up once it
+# has taken the compositing selection too.
+wm_composites=no
+case "$desktop" in xfwm4 | mutter | kwin) wm_composites=yes ;; esac
+wm_up() { wm_running && { [ "$wm_composites" = no ] || compositor_running; }; }
+# mutter and KWin on software GL take tens of seconds to start on a busy
+# machine.
+up_or_again "the window manager" 120 wm_up start_wm || {
+  echo "FAIL: the window manager did not start"; cat "$scratch/desktop.log"; exit 1; }
+start_picom() { start picom --backend xrender --no-fading-openclose; }
 case "$desktop" in
-  i3-picom | openbox-picom) start picom --backend xrender --no-fading-openclose ;;
-  xfwm4) start xfce4-panel ;;
-  # Plasma's desktop window and panel, when plasmashell is installed, and
-  # kded5, which serves the status notifier watcher its tray shows.
-  kwin)
-    command -v kded5 >/dev/null && start kded5
-    command -v plasmashell >/dev/null && start plasmashell
+  i3-picom | openbox-picom)
+    up_or_again "picom" 60 compositor_running start_picom || {
+      echo "FAIL: no compositor"; cat "$scratch/desktop.log"; exit 1; }
     ;;
 esac
-if [ "$compositing" = yes ]; then
-  wait_for 60 compositor_running || { echo "FAIL: no compositor"; cat "$scratch/desktop.log"; exit 1; }
-fi
 panel_pattern='^(i3bar|xfce4-panel|Plasma$)'
 desktop_pattern='^Desktop @ .* Plasma$'
+panel_seen() { timeout 30 "$probe" stack | cut -d' ' -f4- | grep -Eq "$panel_pattern"; }
+# Plasma's desktop window and panel, when plasmashell is installed, and
+# kded5, which serves the status notifier watcher its tray shows.
+start_panel() {
+  case "$desktop" in
+    xfwm4) start xfce4-panel ;;
+    kwin)
+      command -v kded5 >/dev/null && start kded5
+      start plasmashell
+      ;;
+  esac
+}
 with_panel=no
 if [ "$desktop" = xfwm4 ] || [[ "$desktop" == i3* ]] || { [ "$desktop" = kwin ] && command -v plasmashell >/dev/null; }; then
   with_panel=yes
-  panel_seen() { timeout 30 "$probe" stack | cut -d' ' -f4- | grep -Eq "$panel_pattern"; }
-  # plasmashell on software GL takes half a minute or more.
-  wait_for 120 panel_seen || echo "note: no panel window seen"
+  # plasmashell on software GL takes half a minute or more. i3 starts i3bar
+  # itself.
+  if [[ "$desktop" == i3* ]]; then
+    wait_for 120 panel_seen || echo "note: no panel window seen"
+  else
+    up_or_again "the panel" 120 panel_seen start_panel || echo "note: no panel window seen"
+  fi
 fi
 
 "$tarvo_bin" --skip-onboarding --snow >"$scratch/tarvo.log" 2>&1 &
@@ -152,6 +211,42 @@ if [ "$compositing" = yes ]; then
   wait_for 60 seen "Tarvo Toy " || fail "no toy window"
 fi
 
+# Plasma's tray shows Tarvo's item: plasmashell hosts status notifier items,
+# and the watcher lists Tarvo's among them.
+if [ "$desktop" = kwin ] && [ "$with_panel" = yes ]; then
+  watcher() {
+    timeout 30 gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+      --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher "$1" 2>/dev/null
+  }
+  plasma_hosts() {
+    local pid
+    for pid in $(pgrep -x plasmashell); do
+      bus_call ListNames | grep -q "org.kde.StatusNotifierHost-$pid\b" && return 0
+    done
+    return 1
+  }
+  bus_call() {
+    timeout 30 gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method "org.freedesktop.DBus.$1" "${@:2}" 2>/dev/null
+  }
+  # An item is named by its bus connection (and a path); Tarvo's connection
+  # is one of Tarvo's process.
+  tarvo_in_tray() {
+    local name
+    plasma_hosts || return 1
+    for name in $(watcher RegisteredStatusNotifierItems | grep -o "[:a-zA-Z0-9._-]*/" | tr -d /); do
+      [ "$(bus_call GetConnectionUnixProcessID "$name" | sed -n 's/.*uint32 \([0-9]*\).*/\1/p')" = "$tarvo_pid" ] &&
+        return 0
+    done
+    return 1
+  }
+  if wait_for 120 tarvo_in_tray; then
+    pass "the status item is in Plasma's tray"
+  else
+    fail "the status item is not in Plasma's tray (items: $(watcher RegisteredStatusNotifierItems))"
+    grep -i tray "$scratch/tarvo.log"
+  fi
+fi
 # The scene and everything behind windows stays below the panel.
 if [ "$with_panel" = yes ]; then
   if wait_for 30 all_below "$behind" "$panel_pattern"; then pass "scene below the panel"; else fail "scene not below the panel"; stack; fi
@@ -174,6 +269,11 @@ fi
 
 # A toy not covered by anything follows a drag. A tree, taken high on its
 # trunk: a panel along the bottom (i3bar) may cover the foot of the toys.
+# The toys seen above are there for the drag (under Plasma they were once
+# missing for a moment while the session settled).
+if [ "$compositing" = yes ]; then
+  wait_for 60 seen "Tarvo Toy " || fail "the toys went away"
+fi
 toy_before="$(geometry_of '^Tarvo Toy ')"
 tree="$(stack | awk '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ /^Tarvo Toy Tree/ { print n; exit }')"
 if [ -n "$tree" ]; then
@@ -190,7 +290,7 @@ fi
 # the toys lie.
 "$probe" window "Matrix Window" 0 380 1500 700 >"$scratch/window.out" &
 window_pid=$!
-wait_for 60 grep -q mapped "$scratch/window.out" || fail "the ordinary window never showed"
+wait_for 60 grep -qs mapped "$scratch/window.out" || fail "the ordinary window never showed"
 window_id="$(awk '/mapped/ { print $2; exit }' "$scratch/window.out")"
 in_order() {
   local window top_behind low_front
@@ -243,8 +343,18 @@ if [ -n "${WIDTH:-}" ]; then
   echo "note: the window showed after $(( $(date +%s) - shot_start )) s"
 fi
 if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
+  # The band ends where a panel along the bottom starts: a window placed
+  # before the panel reserved its room lies partly under it (KWin does that
+  # when Plasma's panel is still settling), and the panel is no surface of
+  # Tarvo's.
+  bottom=$(( Y + HEIGHT ))
+  panel_at="$(geometry_of "$panel_pattern")"
+  if [ -n "$panel_at" ]; then
+    IFS='x+' read -r pw ph px py <<<"$panel_at"
+    [ "$py" -gt "$Y" ] && [ "$py" -lt "$bottom" ] && [ "$ph" -lt "$pw" ] && bottom="$py"
+  fi
   band_h=$(( HEIGHT / 4 ))
-  magenta="$(magenta_in "$WIDTH" "$band_h" "$X" $(( Y + HEIGHT - band_h )))"
+  magenta="$(magenta_in "$WIDTH" "$band_h" "$X" $(( bottom - band_h )))"
   if awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'; then
     pass "nothing behind painted over the window (magenta $magenta)"
   else
@@ -313,7 +423,7 @@ fi
 if [ "$compositing" = no ]; then
   "$probe" window "Matrix Full Screen" 0 0 1920 1080 fullscreen >"$scratch/full.out" &
   full_pid=$!
-  wait_for 60 grep -q mapped "$scratch/full.out" || fail "the full-screen window never showed"
+  wait_for 60 grep -qs mapped "$scratch/full.out" || fail "the full-screen window never showed"
   # Let Tarvo see it and settle, then measure its time on a CPU (the
   # scheduler's own count, in nanoseconds) over ten seconds of wall time. A
   # steady cost shows in every window; on a busy machine one window can catch

@@ -512,7 +512,7 @@ TEST_F(MenuControllerTest, TheStatusTitleShowsTheCountdownElseTheTemperature)
 {
     settle();
     EXPECT_EQ(controller.statusTitle(), QString());
-    EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Tarvo"));
+    EXPECT_EQ(controller.statusToolTip(), QStringLiteral("Tarvo"));
 
     // Temperature wanted but no forecast yet: still empty.
     change([](SettingsData& d) { d.showTemperatureInMenuBar = true; });
@@ -522,13 +522,13 @@ TEST_F(MenuControllerTest, TheStatusTitleShowsTheCountdownElseTheTemperature)
     Q_EMIT model.weatherChanged();
     settle();
     EXPECT_EQ(controller.statusTitle(), QStringLiteral("-3°C"));
-    EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Tarvo — -3°C"));
+    EXPECT_EQ(controller.statusToolTip(), QStringLiteral("Tarvo — -3°C"));
 
     model.focusRemaining = 187;
     Q_EMIT model.focusRunningChanged();
     settle();
     EXPECT_EQ(controller.statusTitle(), QStringLiteral("03:07"));
-    EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Tarvo — 03:07"));
+    EXPECT_EQ(controller.statusToolTip(), QStringLiteral("Tarvo — 03:07"));
 
     change([](SettingsData& d) { d.unitsCelsius = false; });
     model.focusRemaining = 0;

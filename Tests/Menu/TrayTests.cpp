@@ -2,6 +2,7 @@
 // click opens the popup, a right click opens the ordinary menu, and choosing
 // an item runs its action.
 #include "Menu/FakeMenuModel.h"
+#include "Menu/Trayer.h"
 
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Kit/ActionSlider.h"
@@ -92,18 +93,9 @@ class TrayTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        s_tray = startTrayer().release();
+        if (!s_tray)
             return;
-        s_tray = new QProcess;
-        s_tray->start(QStringLiteral("trayer"),
-                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                       QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--heighttype"),
-                       QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("28"),
-                       QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--tint"),
-                       QStringLiteral("0x202733"), QStringLiteral("--transparent"), QStringLiteral("true"),
-                       QStringLiteral("--alpha"), QStringLiteral("0")});
-        s_tray->waitForStarted();
         (void)QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, waitMs);
     }
 

@@ -9,6 +9,7 @@
 #include "Tarvo/Menu/MenuText.h"
 #include "Tarvo/Menu/SliderRow.h"
 #include "Tarvo/Menu/StatusIcon.h"
+#include "Tarvo/Menu/TrayWatch.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "platform/x11/X11Reply.h"
 
@@ -136,9 +137,6 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
     m_menu->installEventFilter(sliderRowPointer());
     styleMenu(m_plainMenu.get());
 
-    m_statusItem = new QSystemTrayIcon(this);
-    m_statusItem->setContextMenu(m_plainMenu.get());
-
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
         if (m_menuJustBuilt)
             m_menuJustBuilt = false;
@@ -146,21 +144,20 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
             rebuildMenu();
     });
     connect(m_plainMenu.get(), &QMenu::aboutToShow, this, &MenuController::rebuildPlainMenu);
-    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // Opened once the click has been handled, so that the tray's own
-        // handling of the press does not close it again at once.
-        if (reason == QSystemTrayIcon::Trigger)
-            QTimer::singleShot(0, this, &MenuController::showMenu);
-    });
 
     observe();
     updateStatusButton();
     rebuildPlainMenu();
-    m_statusItem->show();
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Said once per process: the settings window, reached by starting
-        // the application again, is the way in.
+    // The item is made once a tray is there (at login the panel's tray often
+    // comes up after Tarvo); until then it is said once per process that the
+    // settings window, reached by starting the application again, is the way
+    // in.
+    m_trayWatch = new TrayWatch(this);
+    if (m_trayWatch->present()) {
+        makeStatusItem();
+    } else {
+        connect(m_trayWatch, &TrayWatch::arrived, this, &MenuController::makeStatusItem);
         static bool told = false;
         if (!told) {
             told = true;
@@ -172,6 +169,23 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
         const int wait = std::max(0, showMenuDelayMs - int(std::lround(std::max(0.0, launchedAgo) * 1000.0)));
         QTimer::singleShot(wait, this, &MenuController::showMenu);
     }
+}
+
+void MenuController::makeStatusItem()
+{
+    if (m_statusItem)
+        return;
+    m_statusItem = new QSystemTrayIcon(this);
+    m_statusItem->setContextMenu(m_plainMenu.get());
+    m_statusItem->setIcon(StatusIcon::icon(m_iconTitle));
+    m_statusItem->setToolTip(m_toolTip);
+    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // Opened once the click has been handled, so that the tray's own
+        // handling of the press does not close it again at once.
+        if (reason == QSystemTrayIcon::Trigger)
+            QTimer::singleShot(0, this, &MenuController::showMenu);
+    });
+    m_statusItem->show();
 }
 
 MenuController::~MenuController()
@@ -187,7 +201,7 @@ MenuController::~MenuController()
 
 QRect MenuController::statusItemGeometry() const
 {
-    if (!m_statusItem->isVisible())
+    if (!m_statusItem || !m_statusItem->isVisible())
         return {};
     // Qt measures an item embedded in an X11 tray from the tray's window, not
     // from the screen, so the window system is asked where it really is.
@@ -221,8 +235,8 @@ QRect MenuController::statusItemGeometry() const
 QString MenuController::noTrayMessage()
 {
     return QStringLiteral(
-        "Tarvo: no system tray is running, so the snowflake menu cannot be shown. "
-        "Start Tarvo again to open its settings.");
+        "Tarvo: no system tray is running yet; the snowflake menu shows once one starts. "
+        "Meanwhile, start Tarvo again to open its settings.");
 }
 
 void MenuController::observe()
@@ -264,9 +278,12 @@ void MenuController::updateStatusButton()
     if (!m_iconMade || compact != m_iconTitle) {
         m_iconMade = true;
         m_iconTitle = compact;
-        m_statusItem->setIcon(StatusIcon::icon(compact));
+        if (m_statusItem)
+            m_statusItem->setIcon(StatusIcon::icon(compact));
     }
-    m_statusItem->setToolTip(title.isEmpty() ? QStringLiteral("Tarvo") : QStringLiteral("Tarvo \u2014 ") + title);
+    m_toolTip = title.isEmpty() ? QStringLiteral("Tarvo") : QStringLiteral("Tarvo \u2014 ") + title;
+    if (m_statusItem)
+        m_statusItem->setToolTip(m_toolTip);
 }
 
 void MenuController::schedulePlainRebuild()

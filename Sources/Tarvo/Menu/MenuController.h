@@ -20,6 +20,7 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
+class TrayWatch;
 
 // The status item in the system tray and its two menus. A left click opens
 // the application's own popup with everything: the promotion banner, the
@@ -51,7 +52,10 @@ public:
                             QObject* parent = nullptr, double launchedAgo = 0.0);
     ~MenuController() override;
 
+    // The item in the tray; null until a tray has been seen.
     QSystemTrayIcon* statusItem() const { return m_statusItem; }
+    // The item's tool tip, kept also while there is no item.
+    const QString& statusToolTip() const { return m_toolTip; }
     QMenu* menu() const { return m_menu.get(); }
     QMenu* plainMenu() const { return m_plainMenu.get(); }
     MenuHeaderView* header() const { return m_header.get(); }
@@ -82,6 +86,7 @@ private:
         bool SettingsData::*field;
     };
 
+    void makeStatusItem();
     void observe();
     void updateStatusButton();
     void schedulePlainRebuild();
@@ -122,12 +127,14 @@ private:
     void quit();
 
     MenuModel& m_model;
+    TrayWatch* m_trayWatch = nullptr;
     QSystemTrayIcon* m_statusItem = nullptr;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QMenu> m_plainMenu;
     std::unique_ptr<MenuHeaderView> m_header;
     QPointer<QAction> m_plainFocusItem;
     QString m_title;
+    QString m_toolTip;
     QString m_iconTitle;
     bool m_iconMade = false;
     bool m_plainRebuildPending = false;
