@@ -5,7 +5,6 @@
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QWindow>
@@ -42,7 +41,6 @@ X11WindowSnapshot* X11WindowSnapshot::instance()
 X11WindowSnapshot::X11WindowSnapshot()
 {
     X11Display* display = X11Display::instance();
-    xcb_connection_t* c = display->connection();
     const X11Atoms& atoms = display->atoms();
     m_rootAtoms = {atoms.netClientListStacking, atoms.netClientList, atoms.netActiveWindow,
         display->atom("_NET_CURRENT_DESKTOP")};
@@ -50,23 +48,22 @@ X11WindowSnapshot::X11WindowSnapshot()
         atoms.netWmPid, atoms.netWmWindowType, display->atom("_NET_WM_WINDOW_OPACITY"),
         display->atom("_NET_WM_STRUT_PARTIAL"), display->atom("_NET_WM_STRUT")};
 
-    // Maps, unmaps, moves and restacks of every top-level window arrive as
-    // substructure events of the root; add them to what this connection
-    // already selects there.
-    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    if (X11Reply<xcb_get_window_attributes_reply_t> attributes{
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, display->root()), nullptr)})
-        mask |= attributes->your_event_mask;
-    xcb_change_window_attributes(c, display->root(), XCB_CW_EVENT_MASK, &mask);
-    display->flush();
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    // The display listens to the root's properties and to the structure of
+    // all its children; the clients' own events are selected after each read.
+    connect(display, &X11Display::rootPropertyChanged, this,
+        [this](quint32 atom) { onPropertyChanged(X11Display::instance()->root(), atom); });
+    connect(display, &X11Display::windowPropertyChanged, this, &X11WindowSnapshot::onPropertyChanged);
+    connect(display, &X11Display::windowConfigured, this,
+        [this](quint32, bool overrideRedirect) { onStructureChanged(overrideRedirect); });
+    connect(display, &X11Display::windowMapped, this,
+        [this](quint32, bool overrideRedirect) { onStructureChanged(overrideRedirect); });
+    connect(display, &X11Display::windowUnmapped, this, &X11WindowSnapshot::onWindowGone);
+    connect(display, &X11Display::windowDestroyed, this, &X11WindowSnapshot::onWindowGone);
+    connect(display, &X11Display::windowReparented, this, [this] { onStructureChanged(false); });
+    connect(display, &X11Display::windowCirculated, this, [this] { onStructureChanged(false); });
 }
 
-X11WindowSnapshot::~X11WindowSnapshot()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+X11WindowSnapshot::~X11WindowSnapshot() = default;
 
 const X11WindowSnapshot::State& X11WindowSnapshot::current()
 {
@@ -301,61 +298,32 @@ void X11WindowSnapshot::selectClientEvents()
     for (xcb_window_t client : std::as_const(m_clientIds)) {
         if (m_selected.contains(client) || own.contains(client))
             continue;
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        const xcb_void_cookie_t cookie =
-            xcb_change_window_attributes_checked(display->connection(), client, XCB_CW_EVENT_MASK, &mask);
-        // The window may be gone already; that is no error worth a word.
-        xcb_discard_reply(display->connection(), cookie.sequence);
+        display->selectEvents(client, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     }
     // Windows that left the list are destroyed or withdrawn; forget them.
     m_selected = m_clientIds;
     display->flush();
 }
 
-bool X11WindowSnapshot::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+void X11WindowSnapshot::onPropertyChanged(xcb_window_t window, xcb_atom_t atom)
 {
-    if (eventType != "xcb_generic_event_t" || !message)
-        return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    const xcb_window_t root = X11Display::instance()->root();
-    switch (event->response_type & ~0x80) {
-    case XCB_PROPERTY_NOTIFY: {
-        auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (property->window == root ? m_rootAtoms.contains(property->atom)
-                                     : m_clientIds.contains(property->window) && m_clientAtoms.contains(property->atom))
-            markClientsStale();
-        break;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-        m_stackingStale = true;
-        if (!configure->override_redirect)
-            markClientsStale();
-        break;
-    }
-    case XCB_MAP_NOTIFY: {
-        auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-        m_stackingStale = true;
-        if (!map->override_redirect)
-            markClientsStale();
-        break;
-    }
-    case XCB_UNMAP_NOTIFY:
-    case XCB_DESTROY_NOTIFY: {
-        // Both carry the window where the byte offsets agree.
-        auto* unmap = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
-        m_stackingStale = true;
-        if (!m_ignoredChildren.contains(unmap->window))
-            markClientsStale();
-        break;
-    }
-    case XCB_REPARENT_NOTIFY:
-    case XCB_CIRCULATE_NOTIFY:
-        m_stackingStale = true;
+    if (window == X11Display::instance()->root() ? m_rootAtoms.contains(atom)
+                                                 : m_clientIds.contains(window) && m_clientAtoms.contains(atom))
         markClientsStale();
-        break;
-    default:
-        break;
-    }
-    return false;
+}
+
+void X11WindowSnapshot::onStructureChanged(bool overrideRedirect)
+{
+    // Override-redirect windows (our own surfaces among them) are in no
+    // client list: only the root's stacking needs reading again.
+    m_stackingStale = true;
+    if (!overrideRedirect)
+        markClientsStale();
+}
+
+void X11WindowSnapshot::onWindowGone(xcb_window_t window)
+{
+    m_stackingStale = true;
+    if (!m_ignoredChildren.contains(window))
+        markClientsStale();
 }
