@@ -13,8 +13,10 @@
 
 namespace {
 
-// The window manager nests its frames a few windows deep at most.
-constexpr int maximumDepth = 6;
+// The window manager nests its frames a few windows deep at most: the climb
+// from a client to the root's child holding it takes this many rounds of
+// tree queries at most.
+constexpr int kFrameClimbRounds = 6;
 
 } // namespace
 
@@ -55,8 +57,11 @@ X11WindowSnapshot::X11WindowSnapshot()
     connect(display, &X11Display::windowPropertyChanged, this, &X11WindowSnapshot::onPropertyChanged);
     connect(display, &X11Display::windowConfigured, this,
         [this](quint32, bool overrideRedirect) { onStructureChanged(overrideRedirect); });
-    connect(display, &X11Display::windowMapped, this,
-        [this](quint32, bool overrideRedirect) { onStructureChanged(overrideRedirect); });
+    connect(display, &X11Display::windowMapped, this, [this](quint32, bool overrideRedirect) {
+        // A window the manager leaves alone may hold a bar.
+        m_docksStale = true;
+        onStructureChanged(overrideRedirect);
+    });
     connect(display, &X11Display::windowUnmapped, this, &X11WindowSnapshot::onWindowGone);
     connect(display, &X11Display::windowDestroyed, this, &X11WindowSnapshot::onWindowGone);
     connect(display, &X11Display::windowReparented, this, [this] { onStructureChanged(false); });
@@ -71,12 +76,15 @@ const X11WindowSnapshot::State& X11WindowSnapshot::current()
         readStacking();
     if (m_clientsStale)
         readClients();
+    if (m_docksStale)
+        readUnlistedDocks();
     return m_state;
 }
 
 void X11WindowSnapshot::invalidate()
 {
     m_stackingStale = true;
+    m_docksStale = true;
     markClientsStale();
 }
 
@@ -234,7 +242,7 @@ void X11WindowSnapshot::readClients()
     }
 
     // Frames nested deeper than one window: climb until the root's child.
-    for (int depth = 0; depth < maximumDepth; ++depth) {
+    for (int depth = 0; depth < kFrameClimbRounds; ++depth) {
         std::vector<std::pair<size_t, xcb_query_tree_cookie_t>> climbing;
         for (size_t i = 0; i < clients.size(); ++i) {
             if (parents[i] != XCB_WINDOW_NONE)
@@ -283,6 +291,63 @@ void X11WindowSnapshot::readClients()
     for (const Client& w : m_state.clients)
         m_clientIds.insert(w.id);
     selectClientEvents();
+    m_docksStale = true;
+}
+
+void X11WindowSnapshot::readUnlistedDocks()
+{
+    m_docksStale = false;
+    X11Display* display = X11Display::instance();
+    xcb_connection_t* c = display->connection();
+    const xcb_atom_t typeAtom = display->atoms().netWmWindowType;
+    const xcb_atom_t dockType = display->atoms().netWmWindowTypeDock;
+    const auto isDock = [&](const X11Property& type) {
+        const std::vector<uint32_t> types = type.values32();
+        return std::find(types.begin(), types.end(), dockType) != types.end();
+    };
+
+    // Root children that hold no listed client: the dock itself, or the
+    // frame the window manager put it in (one level down). Shown or not: a
+    // frame may be mapped later, and the list is read again only after a
+    // map or a change of the clients.
+    QSet<xcb_window_t> holders;
+    for (const Client& client : m_state.clients)
+        holders.insert(client.holder);
+    std::vector<xcb_window_t> candidates;
+    for (const RootChild& child : m_state.rootChildren) {
+        if (!holders.contains(child.id))
+            candidates.push_back(child.id);
+    }
+    X11PropertyBatch own(c);
+    std::vector<int> ownType;
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (xcb_window_t id : candidates) {
+        ownType.push_back(own.add(id, typeAtom, XCB_ATOM_ATOM, 32));
+        trees.push_back(xcb_query_tree(c, id));
+    }
+    own.run();
+    std::vector<xcb_window_t> docks;
+    X11PropertyBatch inner(c);
+    std::vector<std::pair<xcb_window_t, int>> innerType;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        X11Reply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(c, trees[i], nullptr)};
+        if (isDock(own.at(ownType[i]))) {
+            docks.push_back(candidates[i]);
+            continue;
+        }
+        if (!tree)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        for (int k = 0; k < count; ++k)
+            innerType.emplace_back(candidates[i], inner.add(children[k], typeAtom, XCB_ATOM_ATOM, 32));
+    }
+    inner.run();
+    for (const auto& [frame, index] : innerType) {
+        if (isDock(inner.at(index)) && (docks.empty() || docks.back() != frame))
+            docks.push_back(frame);
+    }
+    m_state.unlistedDocks = std::move(docks);
 }
 
 void X11WindowSnapshot::selectClientEvents()

@@ -66,6 +66,10 @@ public:
         std::vector<Client> clients;
         // The root's children, bottom to top.
         std::vector<RootChild> rootChildren;
+        // Root children holding a dock-type window (a panel or bar) that the
+        // window manager keeps out of its client lists, as i3 does its bar:
+        // the dock window itself or its frame.
+        std::vector<xcb_window_t> unlistedDocks;
         std::optional<uint32_t> currentDesktop;
     };
 
@@ -95,6 +99,7 @@ private:
     void readStacking();
     void readClients();
     void selectClientEvents();
+    void readUnlistedDocks();
     void onPropertyChanged(xcb_window_t window, xcb_atom_t atom);
     void onStructureChanged(bool overrideRedirect);
     void onWindowGone(xcb_window_t window);
@@ -102,6 +107,7 @@ private:
     State m_state;
     bool m_clientsStale = true;
     bool m_stackingStale = true;
+    bool m_docksStale = true;
     quint64 m_reads = 0;
     QSet<xcb_window_t> m_clientIds;
     QSet<xcb_window_t> m_ignoredChildren;
