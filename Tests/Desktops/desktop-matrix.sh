@@ -309,11 +309,39 @@ else
   stack
 fi
 
-# Effects in front of the windows stay under the panel (i3bar, which i3
-# keeps out of its client list, is not told apart yet).
+# Effects in front of the windows stay under the panel (i3bar: below).
 if [ "$desktop" = xfwm4 ]; then
   if wait_for 30 all_below "$front" "$panel_pattern"; then pass "in-front effects below the panel"; else fail "in-front effects over the panel"; stack; fi
 fi
+
+# i3 keeps its bar out of its client lists, in an override-redirect frame of
+# its own: the effects in front stay under it all the same, and what shows
+# on screen where the bar lies is the bar's own picture, no snow over it.
+check_effects_under_i3bar() {
+  [[ "$desktop" == i3* ]] && [ "$compositing" = yes ] || return 0
+  if wait_for 30 all_below "$front" '^i3bar'; then
+    pass "in-front effects below i3bar"
+  else
+    fail "in-front effects over i3bar"
+    stack
+    return
+  fi
+  local bar_id bar_at screen_bar own_bar apart
+  bar_id="$(timeout 30 xdotool search --class '^i3bar$' 2>/dev/null | head -1)"
+  bar_at="$(geometry_of '^i3bar')"
+  [ -n "$bar_id" ] && [ -n "$bar_at" ] || { fail "i3bar not found on screen"; return; }
+  screen_bar="$scratch/screen-bar.png"
+  own_bar="$scratch/own-bar.png"
+  timeout 60 import -window root -crop "$bar_at" +repage "$screen_bar" 2>/dev/null
+  timeout 60 import -window "$bar_id" "$own_bar" 2>/dev/null
+  apart="$(timeout 60 compare -metric AE -fuzz 10% "$screen_bar" "$own_bar" null: 2>&1)"
+  if [ -n "$apart" ] && [ "${apart%%.*}" -eq 0 ] 2>/dev/null; then
+    pass "nothing painted over i3bar"
+  else
+    fail "something painted over i3bar ($apart pixels differ)"
+  fi
+}
+check_effects_under_i3bar
 
 # Nothing behind the window is painted over it: the lower band of its inside
 # (where the ground and toys lie) is still its own magenta, but for a few

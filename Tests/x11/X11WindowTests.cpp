@@ -12,6 +12,7 @@
 #include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11WindowSnapshot.h"
 #include "support/DesktopDriver.h"
+#include "support/OtherClient.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
 
@@ -270,6 +271,52 @@ TEST_F(X11WindowTest, InFrontEffectsStayUnderPanels)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return ServerStacking::inOrder({window.get(), snowCaps.get(), panel.get(), dockSnow.get()}); },
         generousWaitMs));
+}
+
+// i3 keeps its bar out of the client lists and puts it in a frame of its
+// own that is override-redirect: the bar is still a panel, and the effects
+// in front stay under it.
+TEST_F(X11WindowTest, InFrontEffectsStayUnderABarTheManagerDoesNotList)
+{
+    auto window = ordinaryWindow(QRect(100, 100, 500, 400), QStringLiteral("Under the bar"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isManagedByWindowManager(window.get()); }, generousWaitMs));
+
+    OtherClient bar;
+    ASSERT_TRUE(bar.ok());
+    const xcb_window_t frame = bar.createOverrideRedirect(XCB_WINDOW_NONE, 0, 1059, 1920, 21);
+    const xcb_window_t dock = bar.createOverrideRedirect(frame, 0, 0, 1920, 21);
+    const xcb_atom_t dockType = display->atoms().netWmWindowTypeDock;
+    xcb_change_property(bar.connection(), XCB_PROP_MODE_REPLACE, dock, display->atoms().netWmWindowType, XCB_ATOM_ATOM,
+        32, 1, &dockType);
+    xcb_map_window(bar.connection(), dock);
+    xcb_map_window(bar.connection(), frame);
+    bar.sync();
+
+    auto dockSnow = surface(WindowLevel::dock() + 1, QRect(600, 1030, 700, 38), Qt::white);
+    auto snowCaps = surface(WindowLevel::floating(), fullScreen, QColor(200, 200, 255));
+    dockSnow->show();
+    snowCaps->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(snowCaps.get(), generousWaitMs));
+    const auto inOrder = [&] {
+        const std::vector<xcb_window_t> children = stacking->rootStacking();
+        std::vector<long> at;
+        for (xcb_window_t w : {stacking->topLevelAncestor(id(window.get())), id(snowCaps.get()), frame,
+                 id(dockSnow.get())})
+            at.push_back(std::find(children.begin(), children.end(), w) - children.begin());
+        return std::is_sorted(at.begin(), at.end()) && std::adjacent_find(at.begin(), at.end()) == at.end()
+            && at.back() < long(children.size());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inOrder, generousWaitMs));
+
+    // The bar raised over everything: at the next pass the effects stay
+    // under it and the snow on it goes back over it.
+    const uint32_t top[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(bar.connection(), frame, XCB_CONFIG_WINDOW_STACK_MODE, top);
+    bar.sync();
+    stacking->restackNow();
+    EXPECT_TRUE(QTest::qWaitFor(inOrder, generousWaitMs));
 }
 
 TEST_F(X11WindowTest, ClicksPassThroughAnInFrontSurface)

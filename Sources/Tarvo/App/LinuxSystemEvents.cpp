@@ -78,19 +78,7 @@ LinuxSystemEvents::LinuxSystemEvents(AppVisibility* visibility, Scheduler& sched
 {
 }
 
-LinuxSystemEvents::~LinuxSystemEvents()
-{
-    if (m_filtering && qGuiApp)
-        qGuiApp->removeNativeEventFilter(this);
-}
-
-void LinuxSystemEvents::filterNativeEvents()
-{
-    if (m_filtering)
-        return;
-    m_filtering = true;
-    qGuiApp->installNativeEventFilter(this);
-}
+LinuxSystemEvents::~LinuxSystemEvents() = default;
 
 void LinuxSystemEvents::start()
 {
@@ -166,20 +154,14 @@ void LinuxSystemEvents::onPrepareForSleep(bool starting)
 
 void LinuxSystemEvents::watchScreenSaver()
 {
-    xcb_connection_t* c = x11Connection();
-    if (!c)
+    X11Display* display = X11Display::instance();
+    if (!display)
         return;
     // The screen saver tells us when it starts and ends, so the scene is back
     // the moment the screens wake. DPMS has no events: the slow poll is for
     // screens switched off without the saver.
-    const xcb_query_extension_reply_t* saverExt = xcb_get_extension_data(c, &xcb_screensaver_id);
-    if (saverExt && saverExt->present) {
-        m_saverEventBase = saverExt->first_event;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        xcb_screensaver_select_input(c, screen->root, XCB_SCREENSAVER_EVENT_NOTIFY_MASK);
-        xcb_flush(c);
-        filterNativeEvents();
-    }
+    if (display->selectScreenSaverEvents())
+        connect(display, &X11Display::screenSaverChanged, this, &LinuxSystemEvents::pollScreenSaver);
     m_saverPoll = new QTimer(this);
     m_saverPoll->setInterval(kScreenSaverPollMs);
     connect(m_saverPoll, &QTimer::timeout, this, &LinuxSystemEvents::pollScreenSaver);
@@ -238,10 +220,12 @@ void LinuxSystemEvents::watchXSettings()
         return;
 
     // The daemon rewrites the property on every change; we hear of it.
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, m_xsettingsOwner, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
-    filterNativeEvents();
+    display->selectEvents(m_xsettingsOwner, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    display->flush();
+    connect(display, &X11Display::windowPropertyChanged, this, [this](quint32 window, quint32 atom) {
+        if (m_xsettingsOwner != 0 && window == m_xsettingsOwner && atom == m_xsettingsAtom)
+            readXSettings();
+    });
     readXSettings();
 }
 
@@ -258,24 +242,6 @@ void LinuxSystemEvents::readXSettings()
                               xcb_get_property_value_length(reply.get()));
     if (const std::optional<qint32> animations = XSettings::integer(property, kEnableAnimations))
         setReduceMotion(*animations == 0);
-}
-
-bool LinuxSystemEvents::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    const int type = event->response_type & 0x7f;
-    if (m_saverEventBase != 0 && type == m_saverEventBase + XCB_SCREENSAVER_NOTIFY) {
-        pollScreenSaver();
-        return false;
-    }
-    if (type != XCB_PROPERTY_NOTIFY || m_xsettingsOwner == 0)
-        return false;
-    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-    if (notify->window == m_xsettingsOwner && notify->atom == m_xsettingsAtom)
-        readXSettings();
-    return false;
 }
 
 void LinuxSystemEvents::watchAnimations()

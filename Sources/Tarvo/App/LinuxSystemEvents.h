@@ -3,7 +3,6 @@
 #include "core/Scheduler.h"
 #include "Tarvo/App/SystemEvents.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QPointer>
 
 class AppVisibility;
@@ -24,7 +23,7 @@ class QTimer;
 //   firmware's platform profile;
 // - hidden: our own hide layer; active: Qt's application state.
 // Any source the session lacks is left out.
-class LinuxSystemEvents final : public SystemEvents, public QAbstractNativeEventFilter
+class LinuxSystemEvents final : public SystemEvents
 {
     Q_OBJECT
 
@@ -39,8 +38,6 @@ public:
     ~LinuxSystemEvents() override;
 
     void start() override;
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private Q_SLOTS:
     void onPrepareForSleep(bool starting);
@@ -66,11 +63,8 @@ private:
     QPointer<AppVisibility> m_visibility;
     Scheduler& m_scheduler;
     Scheduler::TimerId m_screenCoalesce = 0;
-    void filterNativeEvents();
 
     QTimer* m_saverPoll = nullptr;
-    int m_saverEventBase = 0;
-    bool m_filtering = false;
     QTimer* m_platformProfilePoll = nullptr;
     bool m_screensAsleep = false;
     quint32 m_xsettingsOwner = 0;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <xcb/screensaver.h>
 #include <xcb/shape.h>
 
 namespace {
@@ -98,8 +99,10 @@ X11Display::~X11Display()
 void X11Display::selectRootEvents()
 {
     // Event masks are per client and Qt shares this connection, so add to the
-    // mask Qt chose instead of replacing it.
-    uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    // mask Qt chose instead of replacing it. Maps, unmaps, moves and restacks
+    // of every top-level window arrive as substructure events of the root.
+    uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY
+        | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     if (const X11Reply<xcb_get_window_attributes_reply_t> attributes{
             xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr)})
         mask |= attributes->your_event_mask;
@@ -146,6 +149,25 @@ void X11Display::refreshCompositor()
         Q_EMIT compositorChanged(compositorActive());
 }
 
+void X11Display::selectEvents(xcb_window_t window, uint32_t mask)
+{
+    const xcb_void_cookie_t cookie =
+        xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+    // The window may be gone already; that is no error worth a word.
+    xcb_discard_reply(m_connection, cookie.sequence);
+}
+
+bool X11Display::selectScreenSaverEvents()
+{
+    const xcb_query_extension_reply_t* saver = xcb_get_extension_data(m_connection, &xcb_screensaver_id);
+    if (!saver || !saver->present)
+        return false;
+    m_screenSaverEventBase = saver->first_event;
+    xcb_screensaver_select_input(m_connection, m_root, XCB_SCREENSAVER_EVENT_NOTIFY_MASK);
+    xcb_flush(m_connection);
+    return true;
+}
+
 xcb_window_t X11Display::windowId(QWindow* window)
 {
     return window ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
@@ -161,11 +183,14 @@ bool X11Display::nativeEventFilter(const QByteArray& eventType, void* message, q
     if (eventType != "xcb_generic_event_t" || !message)
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    switch (event->response_type & ~0x80) {
+    const int type = event->response_type & ~0x80;
+    switch (type) {
     case XCB_PROPERTY_NOTIFY: {
         auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (property->window != m_root)
+        if (property->window != m_root) {
+            Q_EMIT windowPropertyChanged(property->window, property->atom);
             break;
+        }
         if (property->atom == m_atoms.netClientListStacking || property->atom == m_atoms.netActiveWindow)
             Q_EMIT stackingChanged();
         Q_EMIT rootPropertyChanged(property->atom);
@@ -179,13 +204,41 @@ bool X11Display::nativeEventFilter(const QByteArray& eventType, void* message, q
             refreshCompositor();
         break;
     }
+    case XCB_CONFIGURE_NOTIFY: {
+        auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+        Q_EMIT windowConfigured(configure->window, configure->override_redirect);
+        break;
+    }
+    case XCB_MAP_NOTIFY: {
+        auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        Q_EMIT windowMapped(map->window, map->override_redirect);
+        break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        auto* unmap = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+        Q_EMIT windowUnmapped(unmap->window);
+        break;
+    }
     case XCB_DESTROY_NOTIFY: {
         auto* destroyed = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
         if (destroyed->window == m_compositorOwner && m_compositorOwner != XCB_WINDOW_NONE)
             refreshCompositor();
+        Q_EMIT windowDestroyed(destroyed->window);
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+        Q_EMIT windowReparented(reparent->window);
+        break;
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+        auto* circulate = reinterpret_cast<xcb_circulate_notify_event_t*>(event);
+        Q_EMIT windowCirculated(circulate->window);
         break;
     }
     default:
+        if (m_screenSaverEventBase != 0 && type == m_screenSaverEventBase + XCB_SCREENSAVER_NOTIFY)
+            Q_EMIT screenSaverChanged();
         break;
     }
     return false;

@@ -13,10 +13,14 @@
 class QWindow;
 
 // The X server as the window layer sees it: Qt's own xcb connection, the root
-// window, the interned atoms, and the few root-window events we care about
-// (restacking by the window manager, a compositor coming or going). There is
-// one per process, made on first use; on any other platform (the offscreen
-// one in tests) there is none and instance() returns null.
+// window, the interned atoms, and the one place where X events are read.
+// Every event the rest of the program cares about is decoded here and comes
+// out as a typed signal; nobody else installs a native event filter. The
+// root's property changes and the structure of its children (maps, unmaps,
+// moves, restacks of every top-level window) are always listened to; other
+// windows' events arrive once somebody asks for them with selectEvents().
+// There is one per process, made on first use; on any other platform (the
+// offscreen one in tests) there is none and instance() returns null.
 class X11Display final : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -46,6 +50,15 @@ public:
 
     bool hasShapeExtension() const { return m_hasShape; }
 
+    // Asks for the events in the mask on a window of another program (its
+    // properties, its structure). Replaces what this connection asked for on
+    // it before, so it is for windows Qt does not own; a window already gone
+    // is no error.
+    void selectEvents(xcb_window_t window, uint32_t mask);
+    // Asks the MIT screen saver to report when it starts and ends; false when
+    // the server has no such extension.
+    bool selectScreenSaverEvents();
+
     // The X id of a Qt window, creating its native window when needed.
     static xcb_window_t windowId(QWindow* window);
 
@@ -59,6 +72,20 @@ Q_SIGNALS:
     // own surfaces may need to be put back in their places.
     void stackingChanged();
     void rootPropertyChanged(quint32 atom);
+    // A property of another window whose property changes were selected.
+    void windowPropertyChanged(quint32 window, quint32 atom);
+    // The structure of a root's child or of a window whose structure was
+    // selected. Qt folds a run of configure events reported on the same
+    // window (the root, for all its children) into the last of them, so a
+    // burst of moves may come as one.
+    void windowConfigured(quint32 window, bool overrideRedirect);
+    void windowMapped(quint32 window, bool overrideRedirect);
+    void windowUnmapped(quint32 window);
+    void windowDestroyed(quint32 window);
+    void windowReparented(quint32 window);
+    void windowCirculated(quint32 window);
+    // The screen saver started or ended (after selectScreenSaverEvents()).
+    void screenSaverChanged();
 
 private:
     X11Display(xcb_connection_t* connection, int screenNumber);
@@ -71,5 +98,7 @@ private:
     QHash<QByteArray, xcb_atom_t> m_extraAtoms;
     xcb_window_t m_compositorOwner = XCB_WINDOW_NONE;
     bool m_hasShape = false;
+    // First event number of the screen saver extension; 0 while unselected.
+    int m_screenSaverEventBase = 0;
     QTimer m_compositorPoll;
 };

@@ -21,10 +21,10 @@ namespace {
 
 // A window manager nests a client at most this deep under its frame (frame,
 // decoration, client); a deeper chain is not followed.
-constexpr int maximumFrameDepth = 8;
+constexpr int kMaximumFrameDepth = 8;
 // How often at most the window manager is asked to raise our scene above a
 // desktop program's window, in milliseconds: one that refuses is not pestered.
-constexpr qint64 desktopRequestIntervalMs = 2000;
+constexpr qint64 kDesktopRequestIntervalMs = 2000;
 
 void configureChecked(xcb_connection_t* connection, xcb_window_t window, uint16_t mask, const uint32_t* values)
 {
@@ -135,6 +135,15 @@ X11Stacking::X11Stacking()
     m_restackTimer.setInterval(0);
     connect(&m_restackTimer, &QTimer::timeout, this, &X11Stacking::restackNow);
     connect(X11Display::instance(), &X11Display::stackingChanged, this, &X11Stacking::scheduleRestack);
+    // A window another program maps may be a bar the manager does not list
+    // (i3's, in a frame of its own); the next pass puts it in its place.
+    connect(X11Display::instance(), &X11Display::windowMapped, this, [this](quint32 window) {
+        for (const Entry& entry : m_entries) {
+            if (entry.id == window)
+                return;
+        }
+        scheduleRestack();
+    });
     connect(X11Display::instance(), &X11Display::rootPropertyChanged, this, [this](quint32 atom) {
         const X11Atoms& atoms = X11Display::instance()->atoms();
         if (atom == atoms.netSupported || atom == atoms.netSupportingWmCheck)
@@ -419,7 +428,7 @@ xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
     if (!display)
         return window;
     xcb_connection_t* connection = display->connection();
-    for (int depth = 0; depth < maximumFrameDepth && window != XCB_WINDOW_NONE; ++depth) {
+    for (int depth = 0; depth < kMaximumFrameDepth && window != XCB_WINDOW_NONE; ++depth) {
         const X11Reply<xcb_query_tree_reply_t> reply{
             xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)};
         if (!reply)
@@ -440,8 +449,11 @@ struct X11Stacking::Stacking
     QHash<xcb_window_t, int> position;
     std::vector<bool> viewable;
     std::vector<bool> overrideRedirect;
-    // Holds a dock-type client (a panel or bar).
+    // Holds a dock-type client (a panel or bar), listed or not.
     std::vector<bool> dock;
+    // Holds a client the window manager lists. i3 makes its frames
+    // override-redirect: those count as the managed windows they hold.
+    std::vector<bool> holdsClient;
     // Every managed client with the root child that holds it (none when it
     // is not on screen) and whether it is a desktop-type window.
     std::vector<xcb_window_t> clients;
@@ -535,11 +547,19 @@ X11Stacking::Stacking X11Stacking::readStacking(const Ours& ours) const
         stacking.overrideRedirect.push_back(child.overrideRedirect);
     }
     stacking.dock.assign(stacking.children.size(), false);
+    stacking.holdsClient.assign(stacking.children.size(), false);
     for (const X11WindowSnapshot::Client& client : state.clients) {
         stacking.clients.push_back(client.id);
         stacking.holder.push_back(client.holder);
         stacking.desktopType.push_back(client.hasType(atoms.netWmWindowTypeDesktop));
-        if (const int at = stacking.at(client.holder); at >= 0 && client.hasType(atoms.netWmWindowTypeDock))
+        if (const int at = stacking.at(client.holder); at >= 0) {
+            stacking.holdsClient[size_t(at)] = true;
+            if (client.hasType(atoms.netWmWindowTypeDock))
+                stacking.dock[size_t(at)] = true;
+        }
+    }
+    for (xcb_window_t dock : state.unlistedDocks) {
+        if (const int at = stacking.at(dock); at >= 0)
             stacking.dock[size_t(at)] = true;
     }
     // Our managed windows the window manager does not list yet.
@@ -614,7 +634,7 @@ bool X11Stacking::keepManagedInOrder(const std::vector<const Entry*>& ours, cons
     // A clock that never jumps: a wall clock set back would hold the next
     // request off for as long as it went back.
     const qint64 now = qint64(Clock::system().monotonicSeconds() * 1000.0);
-    if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < desktopRequestIntervalMs)
+    if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < kDesktopRequestIntervalMs)
         return false;
     m_lastDesktopRequestOrder = wanted;
     m_lastDesktopRequest = now;
@@ -679,15 +699,17 @@ bool X11Stacking::keepInFront(const std::vector<const Entry*>& ours, const Stack
 {
     if (ours.empty())
         return false;
-    // Above every window that is not override-redirect, in level order; but
-    // surfaces below the dock level (the weather, the snow on windows) stay
-    // under the panels, and only those at it or above (the snow on a panel)
-    // go over them. Other programs' menus and tooltips may stay above us.
+    // Above every managed window, in level order; but surfaces below the
+    // dock level (the weather, the snow on windows) stay under the panels,
+    // and only those at it or above (the snow on a panel) go over them.
+    // Other programs' menus and tooltips (override-redirect, holding no
+    // client and no panel) may stay above us.
     const std::vector<xcb_window_t>& children = stacking.children;
     int topManaged = -1;
     int topOrdinary = -1;
     for (size_t i = 0; i < children.size(); ++i) {
-        if (!stacking.viewable[i] || stacking.overrideRedirect[i] || stacking.ours.contains(children[i]))
+        const bool managed = !stacking.overrideRedirect[i] || stacking.holdsClient[i] || stacking.dock[i];
+        if (!stacking.viewable[i] || !managed || stacking.ours.contains(children[i]))
             continue;
         topManaged = int(i);
         if (!stacking.dock[i])

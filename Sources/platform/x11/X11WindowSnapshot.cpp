@@ -5,7 +5,6 @@
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QWindow>
@@ -14,8 +13,10 @@
 
 namespace {
 
-// The window manager nests its frames a few windows deep at most.
-constexpr int maximumDepth = 6;
+// The window manager nests its frames a few windows deep at most: the climb
+// from a client to the root's child holding it takes this many rounds of
+// tree queries at most.
+constexpr int kFrameClimbRounds = 6;
 
 } // namespace
 
@@ -42,7 +43,6 @@ X11WindowSnapshot* X11WindowSnapshot::instance()
 X11WindowSnapshot::X11WindowSnapshot()
 {
     X11Display* display = X11Display::instance();
-    xcb_connection_t* c = display->connection();
     const X11Atoms& atoms = display->atoms();
     m_rootAtoms = {atoms.netClientListStacking, atoms.netClientList, atoms.netActiveWindow,
         display->atom("_NET_CURRENT_DESKTOP")};
@@ -50,23 +50,25 @@ X11WindowSnapshot::X11WindowSnapshot()
         atoms.netWmPid, atoms.netWmWindowType, display->atom("_NET_WM_WINDOW_OPACITY"),
         display->atom("_NET_WM_STRUT_PARTIAL"), display->atom("_NET_WM_STRUT")};
 
-    // Maps, unmaps, moves and restacks of every top-level window arrive as
-    // substructure events of the root; add them to what this connection
-    // already selects there.
-    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    if (X11Reply<xcb_get_window_attributes_reply_t> attributes{
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, display->root()), nullptr)})
-        mask |= attributes->your_event_mask;
-    xcb_change_window_attributes(c, display->root(), XCB_CW_EVENT_MASK, &mask);
-    display->flush();
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    // The display listens to the root's properties and to the structure of
+    // all its children; the clients' own events are selected after each read.
+    connect(display, &X11Display::rootPropertyChanged, this,
+        [this](quint32 atom) { onPropertyChanged(X11Display::instance()->root(), atom); });
+    connect(display, &X11Display::windowPropertyChanged, this, &X11WindowSnapshot::onPropertyChanged);
+    connect(display, &X11Display::windowConfigured, this,
+        [this](quint32, bool overrideRedirect) { onStructureChanged(overrideRedirect); });
+    connect(display, &X11Display::windowMapped, this, [this](quint32, bool overrideRedirect) {
+        // A window the manager leaves alone may hold a bar.
+        m_docksStale = true;
+        onStructureChanged(overrideRedirect);
+    });
+    connect(display, &X11Display::windowUnmapped, this, &X11WindowSnapshot::onWindowGone);
+    connect(display, &X11Display::windowDestroyed, this, &X11WindowSnapshot::onWindowGone);
+    connect(display, &X11Display::windowReparented, this, [this] { onStructureChanged(false); });
+    connect(display, &X11Display::windowCirculated, this, [this] { onStructureChanged(false); });
 }
 
-X11WindowSnapshot::~X11WindowSnapshot()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+X11WindowSnapshot::~X11WindowSnapshot() = default;
 
 const X11WindowSnapshot::State& X11WindowSnapshot::current()
 {
@@ -74,12 +76,15 @@ const X11WindowSnapshot::State& X11WindowSnapshot::current()
         readStacking();
     if (m_clientsStale)
         readClients();
+    if (m_docksStale)
+        readUnlistedDocks();
     return m_state;
 }
 
 void X11WindowSnapshot::invalidate()
 {
     m_stackingStale = true;
+    m_docksStale = true;
     markClientsStale();
 }
 
@@ -237,7 +242,7 @@ void X11WindowSnapshot::readClients()
     }
 
     // Frames nested deeper than one window: climb until the root's child.
-    for (int depth = 0; depth < maximumDepth; ++depth) {
+    for (int depth = 0; depth < kFrameClimbRounds; ++depth) {
         std::vector<std::pair<size_t, xcb_query_tree_cookie_t>> climbing;
         for (size_t i = 0; i < clients.size(); ++i) {
             if (parents[i] != XCB_WINDOW_NONE)
@@ -286,6 +291,63 @@ void X11WindowSnapshot::readClients()
     for (const Client& w : m_state.clients)
         m_clientIds.insert(w.id);
     selectClientEvents();
+    m_docksStale = true;
+}
+
+void X11WindowSnapshot::readUnlistedDocks()
+{
+    m_docksStale = false;
+    X11Display* display = X11Display::instance();
+    xcb_connection_t* c = display->connection();
+    const xcb_atom_t typeAtom = display->atoms().netWmWindowType;
+    const xcb_atom_t dockType = display->atoms().netWmWindowTypeDock;
+    const auto isDock = [&](const X11Property& type) {
+        const std::vector<uint32_t> types = type.values32();
+        return std::find(types.begin(), types.end(), dockType) != types.end();
+    };
+
+    // Root children that hold no listed client: the dock itself, or the
+    // frame the window manager put it in (one level down). Shown or not: a
+    // frame may be mapped later, and the list is read again only after a
+    // map or a change of the clients.
+    QSet<xcb_window_t> holders;
+    for (const Client& client : m_state.clients)
+        holders.insert(client.holder);
+    std::vector<xcb_window_t> candidates;
+    for (const RootChild& child : m_state.rootChildren) {
+        if (!holders.contains(child.id))
+            candidates.push_back(child.id);
+    }
+    X11PropertyBatch own(c);
+    std::vector<int> ownType;
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (xcb_window_t id : candidates) {
+        ownType.push_back(own.add(id, typeAtom, XCB_ATOM_ATOM, 32));
+        trees.push_back(xcb_query_tree(c, id));
+    }
+    own.run();
+    std::vector<xcb_window_t> docks;
+    X11PropertyBatch inner(c);
+    std::vector<std::pair<xcb_window_t, int>> innerType;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        X11Reply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(c, trees[i], nullptr)};
+        if (isDock(own.at(ownType[i]))) {
+            docks.push_back(candidates[i]);
+            continue;
+        }
+        if (!tree)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        for (int k = 0; k < count; ++k)
+            innerType.emplace_back(candidates[i], inner.add(children[k], typeAtom, XCB_ATOM_ATOM, 32));
+    }
+    inner.run();
+    for (const auto& [frame, index] : innerType) {
+        if (isDock(inner.at(index)) && (docks.empty() || docks.back() != frame))
+            docks.push_back(frame);
+    }
+    m_state.unlistedDocks = std::move(docks);
 }
 
 void X11WindowSnapshot::selectClientEvents()
@@ -301,61 +363,32 @@ void X11WindowSnapshot::selectClientEvents()
     for (xcb_window_t client : std::as_const(m_clientIds)) {
         if (m_selected.contains(client) || own.contains(client))
             continue;
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        const xcb_void_cookie_t cookie =
-            xcb_change_window_attributes_checked(display->connection(), client, XCB_CW_EVENT_MASK, &mask);
-        // The window may be gone already; that is no error worth a word.
-        xcb_discard_reply(display->connection(), cookie.sequence);
+        display->selectEvents(client, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     }
     // Windows that left the list are destroyed or withdrawn; forget them.
     m_selected = m_clientIds;
     display->flush();
 }
 
-bool X11WindowSnapshot::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+void X11WindowSnapshot::onPropertyChanged(xcb_window_t window, xcb_atom_t atom)
 {
-    if (eventType != "xcb_generic_event_t" || !message)
-        return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    const xcb_window_t root = X11Display::instance()->root();
-    switch (event->response_type & ~0x80) {
-    case XCB_PROPERTY_NOTIFY: {
-        auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (property->window == root ? m_rootAtoms.contains(property->atom)
-                                     : m_clientIds.contains(property->window) && m_clientAtoms.contains(property->atom))
-            markClientsStale();
-        break;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-        m_stackingStale = true;
-        if (!configure->override_redirect)
-            markClientsStale();
-        break;
-    }
-    case XCB_MAP_NOTIFY: {
-        auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-        m_stackingStale = true;
-        if (!map->override_redirect)
-            markClientsStale();
-        break;
-    }
-    case XCB_UNMAP_NOTIFY:
-    case XCB_DESTROY_NOTIFY: {
-        // Both carry the window where the byte offsets agree.
-        auto* unmap = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
-        m_stackingStale = true;
-        if (!m_ignoredChildren.contains(unmap->window))
-            markClientsStale();
-        break;
-    }
-    case XCB_REPARENT_NOTIFY:
-    case XCB_CIRCULATE_NOTIFY:
-        m_stackingStale = true;
+    if (window == X11Display::instance()->root() ? m_rootAtoms.contains(atom)
+                                                 : m_clientIds.contains(window) && m_clientAtoms.contains(atom))
         markClientsStale();
-        break;
-    default:
-        break;
-    }
-    return false;
+}
+
+void X11WindowSnapshot::onStructureChanged(bool overrideRedirect)
+{
+    // Override-redirect windows (our own surfaces among them) are in no
+    // client list: only the root's stacking needs reading again.
+    m_stackingStale = true;
+    if (!overrideRedirect)
+        markClientsStale();
+}
+
+void X11WindowSnapshot::onWindowGone(xcb_window_t window)
+{
+    m_stackingStale = true;
+    if (!m_ignoredChildren.contains(window))
+        markClientsStale();
 }

@@ -2,7 +2,6 @@
 
 #include "core/Rect.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QSet>
 
@@ -22,7 +21,7 @@
 // resize or restack of a managed window, or a change of one of the
 // properties read here. Our own override-redirect surfaces moving about
 // only mark the root's stacking stale, which is cheap to read again.
-class X11WindowSnapshot final : public QObject, public QAbstractNativeEventFilter
+class X11WindowSnapshot final : public QObject
 {
     Q_OBJECT
 
@@ -67,6 +66,10 @@ public:
         std::vector<Client> clients;
         // The root's children, bottom to top.
         std::vector<RootChild> rootChildren;
+        // Root children holding a dock-type window (a panel or bar) that the
+        // window manager keeps out of its client lists, as i3 does its bar:
+        // the dock window itself or its frame.
+        std::vector<xcb_window_t> unlistedDocks;
         std::optional<uint32_t> currentDesktop;
     };
 
@@ -85,8 +88,6 @@ public:
     // Passes that read the client list (for tests and measurements).
     quint64 reads() const { return m_reads; }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
 Q_SIGNALS:
     // The client list read last is out of date; emitted once until the next
     // read.
@@ -98,10 +99,15 @@ private:
     void readStacking();
     void readClients();
     void selectClientEvents();
+    void readUnlistedDocks();
+    void onPropertyChanged(xcb_window_t window, xcb_atom_t atom);
+    void onStructureChanged(bool overrideRedirect);
+    void onWindowGone(xcb_window_t window);
 
     State m_state;
     bool m_clientsStale = true;
     bool m_stackingStale = true;
+    bool m_docksStale = true;
     quint64 m_reads = 0;
     QSet<xcb_window_t> m_clientIds;
     QSet<xcb_window_t> m_ignoredChildren;
