@@ -36,8 +36,7 @@ ForecastRequest::ForecastRequest(QNetworkReply* reply, Place place, const Clock&
         // Nobody left to answer: stop the transfer and go.
         connect(context, &QObject::destroyed, this, [this] {
             m_answered = true;
-            m_reply->disconnect(this);
-            m_reply->abort();
+            dropReply();
             deleteLater();
         });
     }
@@ -50,8 +49,7 @@ void ForecastRequest::cancel()
     if (m_answered)
         return;
     m_total->stop();
-    m_reply->disconnect(this);
-    m_reply->abort();
+    dropReply();
     QMetaObject::invokeMethod(
         this, [this] { answer(ForecastResult::cancellation()); }, Qt::QueuedConnection);
 }
@@ -102,10 +100,21 @@ void ForecastRequest::stop(const ForecastResult& result)
 {
     if (m_answered)
         return;
-    m_reply->disconnect(this);
-    if (!m_reply->isFinished())
-        m_reply->abort();
+    dropReply();
     answer(result);
+}
+
+void ForecastRequest::dropReply()
+{
+    // Deleting a reply stops its transfer in Qt's network thread. abort()
+    // would too, but on a reply whose refusal (a 4xx or 5xx status is an
+    // error to Qt) is still on its way from that thread it makes a second
+    // error report, which Qt complains about; a deleted reply gets none.
+    if (!m_reply)
+        return;
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+    m_reply = nullptr;
 }
 
 void ForecastRequest::answer(const ForecastResult& result)
