@@ -7,6 +7,7 @@
 #include "support/NetworkWarnings.h"
 #include "support/Patience.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -49,11 +51,19 @@ protected:
     {
         std::optional<ForecastResult> result;
         int calls = 0;
+        // An event loop that runs without pause: QTest::qWaitFor sleeps
+        // between rounds, and the server in this thread sends one piece of
+        // a large answer per round.
+        QEventLoop loop;
         client.forecast(latitude, longitude, QStringLiteral("Oslo"), &context, [&](const ForecastResult& r) {
             result = r;
             ++calls;
+            loop.quit();
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, generousWaitMs));
+        QTimer::singleShot(generousWaitMs, &loop, &QEventLoop::quit);
+        if (calls == 0)
+            loop.exec();
+        EXPECT_GT(calls, 0);
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, 1);
         return result;
@@ -251,10 +261,8 @@ TEST_F(ForecastClient, AnswersCutAtTheCapOrCancelledEndWithoutUpsettingTheReply)
         if (c.chunkedFraming)
             big.addHeader("Transfer-Encoding", "chunked");
         server.setRoute(forecastPath, big);
-        // Answers sent whole are cut at different points from round to
-        // round; one sent in pieces takes a while to reach the cap.
-        const int rounds = c.streamed == 0 ? 3 : 1;
-        for (int round = 0; round < rounds; ++round) {
+        // Where the cap strikes differs from round to round.
+        for (int round = 0; round < 3; ++round) {
             const auto result = fetch(client);
             ASSERT_TRUE(result);
             EXPECT_FALSE(result->succeeded());
