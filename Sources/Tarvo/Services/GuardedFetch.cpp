@@ -57,17 +57,25 @@ public:
     }
 
 private:
-    // Lets the reply go and, with it, a transfer still running: deleting a
-    // reply tells Qt's network thread to stop. Never abort(): Qt reports a
-    // failed or refused answer as an error of its own, from the network
-    // thread and possibly after we have ended the job; an abort() before that
-    // report arrives makes it a second error on the same reply, which Qt
-    // complains about ("…must only be called once"). A deleted reply gets no
-    // late report at all.
+    // Stops a transfer still running and lets the reply go. Qt reports a
+    // 4xx or 5xx answer as an error of its own, from the network thread and
+    // possibly well after the head that ended the job here; an abort before
+    // that report makes it a second error on the same reply. So a reply
+    // whose answer is (or will be reported as) an error is only let go once
+    // it finishes; its body is not read, and Qt's transfer time-out ends an
+    // answer that never does.
     void release(QNetworkReply* reply)
     {
         reply->disconnect(this);
-        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->isFinished()) {
+            reply->deleteLater();
+        } else if (reply->error() == QNetworkReply::NoError && status < 400) {
+            reply->abort();
+            reply->deleteLater();
+        } else {
+            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        }
     }
 
     bool accept(const QUrl& url) const { return m_options.acceptAddress && m_options.acceptAddress(url); }

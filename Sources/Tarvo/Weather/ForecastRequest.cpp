@@ -106,15 +106,25 @@ void ForecastRequest::stop(const ForecastResult& result)
 
 void ForecastRequest::dropReply()
 {
-    // Deleting a reply stops its transfer in Qt's network thread. abort()
-    // would too, but on a reply whose refusal (a 4xx or 5xx status is an
-    // error to Qt) is still on its way from that thread it makes a second
-    // error report, which Qt complains about; a deleted reply gets none.
+    // Qt reports a 4xx or 5xx answer as an error of its own, from its
+    // network thread; an abort() before that report arrives makes it a second
+    // error on the same reply, which Qt complains about. Such a reply is let
+    // finish (Qt's transfer time-out ends one that never does) and then
+    // deleted; any other is aborted.
     if (!m_reply)
         return;
-    m_reply->disconnect(this);
-    m_reply->deleteLater();
+    QNetworkReply* reply = m_reply;
     m_reply = nullptr;
+    reply->disconnect(this);
+    if (reply->isFinished())
+        return; // goes with this request
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status < 400) {
+        reply->abort();
+        return;
+    }
+    reply->setParent(nullptr);
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
 void ForecastRequest::answer(const ForecastResult& result)
