@@ -2,6 +2,7 @@
 
 #include "Services/Wait.h"
 #include "support/LocalHttpServer.h"
+#include "support/NetworkWarnings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -110,30 +111,6 @@ TEST_F(GuardedFetchTest, StatusOtherThan200GivesTheStatusWithoutABody)
     }
 }
 
-// Qt's own complaints about the network replies, gathered for the length of
-// one test.
-class NetworkWarnings
-{
-public:
-    NetworkWarnings()
-    {
-        s_seen.clear();
-        m_previous = qInstallMessageHandler(&NetworkWarnings::record);
-    }
-    ~NetworkWarnings() { qInstallMessageHandler(m_previous); }
-    const QStringList& seen() const { return s_seen; }
-
-private:
-    static void record(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        if (message.contains(QLatin1String("QNetworkReply")))
-            s_seen.append(message);
-    }
-
-    static inline QStringList s_seen;
-    QtMessageHandler m_previous = nullptr;
-};
-
 TEST_F(GuardedFetchTest, RefusalsAnswerOnceWithoutUpsettingTheReply)
 {
     NetworkWarnings warnings;
@@ -172,6 +149,66 @@ TEST_F(GuardedFetchTest, RefusalsAnswerOnceWithoutUpsettingTheReply)
         }
     }
     // Let any late report arrive before judging.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
+}
+
+// "Transfer-Encoding: chunked" framing of body, in pieces of `piece` bytes.
+QByteArray chunked(const QByteArray& body, qsizetype piece)
+{
+    QByteArray framed;
+    for (qsizetype at = 0; at < body.size(); at += piece) {
+        const QByteArray part = body.mid(at, piece);
+        framed += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+    }
+    return framed + "0\r\n\r\n";
+}
+
+TEST_F(GuardedFetchTest, AnswersCutAtTheCapEndWithoutUpsettingTheReply)
+{
+    NetworkWarnings warnings;
+    server.setJson(QStringLiteral("/after"), "{}");
+    const qint64 limit = 8192;
+    const QByteArray over(limit + 1, 'o');
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        bool announce;
+        bool chunkedFraming;
+        qint64 streamed; // filler after the body; -1 endless
+    };
+    const Case cases[] = {
+        { "one byte over, announced", over, true, false, 0 },
+        { "one byte over, unannounced", over, false, false, 0 },
+        { "one byte over, one chunk", chunked(over, over.size()), false, true, 0 },
+        { "one byte over, small chunks", chunked(over, 1000), false, true, 0 },
+        { "one byte over, last byte alone", chunked(over, limit), false, true, 0 },
+        { "announced, far larger", QByteArray(), true, false, 4 * 1024 * 1024 },
+        { "unannounced, without end", QByteArray(), false, false, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer::Response r;
+        r.body = c.body;
+        r.announceLength = c.announce;
+        r.streamBytes = c.streamed;
+        if (c.chunkedFraming)
+            r.addHeader("Transfer-Encoding", "chunked");
+        server.setRoute(QStringLiteral("/big"), r);
+        // Several rounds: where the cap strikes depends on how the answer
+        // arrives in pieces.
+        for (int round = 0; round < 5; ++round) {
+            EXPECT_EQ(fetchNow(fetch, server.url(QStringLiteral("/big")), localOptions(limit)).failure,
+                      Failure::TooLarge);
+            // Whatever the network thread still had to say about the cut
+            // reply comes before the next answer.
+            EXPECT_EQ(fetchNow(fetch, server.url(QStringLiteral("/after")), localOptions(limit)).status, 200);
+        }
+    }
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

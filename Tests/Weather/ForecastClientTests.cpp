@@ -4,8 +4,10 @@
 #include "Tarvo/Weather/MetNorwayClient.h"
 #include "support/FakeClock.h"
 #include "support/LocalHttpServer.h"
+#include "support/NetworkWarnings.h"
 #include "support/Patience.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -48,11 +51,19 @@ protected:
     {
         std::optional<ForecastResult> result;
         int calls = 0;
+        // An event loop that runs without pause: QTest::qWaitFor sleeps
+        // between rounds, and the server in this thread sends one piece of
+        // a large answer per round.
+        QEventLoop loop;
         client.forecast(latitude, longitude, QStringLiteral("Oslo"), &context, [&](const ForecastResult& r) {
             result = r;
             ++calls;
+            loop.quit();
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, generousWaitMs));
+        QTimer::singleShot(generousWaitMs, &loop, &QEventLoop::quit);
+        if (calls == 0)
+            loop.exec();
+        EXPECT_GT(calls, 0);
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, 1);
         return result;
@@ -207,6 +218,86 @@ TEST_F(ForecastClient, AnswersAboveTheCapAreNotRead)
         EXPECT_EQ(result->decodingFailure->contains(QStringLiteral("larger than")), c.tooLarge)
             << result->decodingFailure->toStdString();
     }
+}
+
+TEST_F(ForecastClient, AnswersCutAtTheCapOrCancelledEndWithoutUpsettingTheReply)
+{
+    NetworkWarnings warnings;
+    constexpr qint64 cap = MetNorwayClient::maximumAnswerBytes;
+    const QByteArray over(cap + 1, 'o');
+    QByteArray chunked;
+    for (qsizetype at = 0; at < over.size(); at += 64 * 1024) {
+        const QByteArray part = over.mid(at, 64 * 1024);
+        chunked += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    const struct
+    {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool announced;
+        bool chunkedFraming;
+        qint64 streamed; // sent in pieces after the body; -1 without end
+    } cases[] = {
+        {"200, one byte over, announced", 200, over, true, false, 0},
+        {"200, one byte over, not announced", 200, over, false, false, 0},
+        {"200, one byte over, chunked", 200, chunked, false, true, 0},
+        {"200, one byte over in pieces, announced", 200, {}, true, false, cap + 1},
+        {"200, one byte over in pieces, not announced", 200, {}, false, false, cap + 1},
+        {"200, without end", 200, {}, false, false, -1},
+        {"503, one byte over, announced", 503, over, true, false, 0},
+        {"503, one byte over, chunked", 503, chunked, false, true, 0},
+        {"503, without end", 503, {}, false, false, -1},
+    };
+    MetNorwayClient client(session, clock, baseOf(server));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer::Response big;
+        big.status = c.status;
+        big.body = c.body;
+        big.announceLength = c.announced;
+        big.streamBytes = c.streamed;
+        if (c.chunkedFraming)
+            big.addHeader("Transfer-Encoding", "chunked");
+        server.setRoute(forecastPath, big);
+        // Where the cap strikes differs from round to round.
+        for (int round = 0; round < 3; ++round) {
+            const auto result = fetch(client);
+            ASSERT_TRUE(result);
+            EXPECT_FALSE(result->succeeded());
+        }
+    }
+
+    // Cancelled while a refusal is on its way.
+    LocalHttpServer::Response refused;
+    refused.status = 503;
+    refused.body = over;
+    server.setRoute(forecastPath, refused);
+    for (const bool answered : {false, true, true}) {
+        server.clearRequests();
+        int calls = 0;
+        QPointer<ForecastRequest> request = client.forecast(59.91, 10.75, QStringLiteral("Oslo"), &context,
+                                                            [&](const ForecastResult&) { ++calls; });
+        ASSERT_TRUE(request);
+        // Before the request left, or once the server has sent its refusal.
+        if (answered) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty() || !request; }, generousWaitMs));
+        }
+        if (request)
+            request->cancel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, generousWaitMs));
+    }
+
+    // A last good answer: whatever the network thread still had to say about
+    // the earlier replies has been said by then.
+    server.setJson(forecastPath, fixture());
+    const auto good = fetch(client);
+    ASSERT_TRUE(good);
+    EXPECT_TRUE(good->succeeded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
 }
 
 TEST_F(ForecastClient, ATricklingAnswerEndsAtTheWholeTransferLimit)

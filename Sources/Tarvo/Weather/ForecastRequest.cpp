@@ -36,8 +36,7 @@ ForecastRequest::ForecastRequest(QNetworkReply* reply, Place place, const Clock&
         // Nobody left to answer: stop the transfer and go.
         connect(context, &QObject::destroyed, this, [this] {
             m_answered = true;
-            m_reply->disconnect(this);
-            m_reply->abort();
+            dropReply();
             deleteLater();
         });
     }
@@ -50,8 +49,7 @@ void ForecastRequest::cancel()
     if (m_answered)
         return;
     m_total->stop();
-    m_reply->disconnect(this);
-    m_reply->abort();
+    dropReply();
     QMetaObject::invokeMethod(
         this, [this] { answer(ForecastResult::cancellation()); }, Qt::QueuedConnection);
 }
@@ -102,10 +100,31 @@ void ForecastRequest::stop(const ForecastResult& result)
 {
     if (m_answered)
         return;
-    m_reply->disconnect(this);
-    if (!m_reply->isFinished())
-        m_reply->abort();
+    dropReply();
     answer(result);
+}
+
+void ForecastRequest::dropReply()
+{
+    // Qt reports a 4xx or 5xx answer as an error of its own, from its
+    // network thread; an abort() before that report arrives makes it a second
+    // error on the same reply, which Qt complains about. Such a reply is let
+    // finish (Qt's transfer time-out ends one that never does) and then
+    // deleted; any other is aborted.
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    if (reply->isFinished())
+        return; // goes with this request
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status < 400) {
+        reply->abort();
+        return;
+    }
+    reply->setParent(nullptr);
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
 void ForecastRequest::answer(const ForecastResult& result)

@@ -50,6 +50,7 @@ private:
     void onFinished();
     void checkSize(qint64 announcedOrReceived);
     void stop(const ForecastResult& result);
+    void dropReply();
     void answer(const ForecastResult& result);
 
     QNetworkReply* m_reply;
