@@ -10,3 +10,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcWallpaper) // "tarvo.wallpaper"
 Q_DECLARE_LOGGING_CATEGORY(lcWeather) // "tarvo.weather"
 Q_DECLARE_LOGGING_CATEGORY(lcX11) // "tarvo.x11"
 Q_DECLARE_LOGGING_CATEGORY(lcSound) // "tarvo.sound"
+Q_DECLARE_LOGGING_CATEGORY(lcServices) // "tarvo.services": the promotion feed

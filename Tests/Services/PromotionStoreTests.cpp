@@ -13,7 +13,9 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,50 @@ TEST_F(PromotionStoreTest, ShowsACurrentPromotionAndCachesIt)
 }
 
 // Each case starts with the banner shown and answers the next poll its own way.
+namespace {
+
+// Warnings in the "tarvo.services" category, gathered while one of these lives.
+class ServiceWarnings
+{
+public:
+    ServiceWarnings()
+    {
+        s_seen.clear();
+        m_previous = qInstallMessageHandler(&ServiceWarnings::record);
+    }
+    ~ServiceWarnings() { qInstallMessageHandler(m_previous); }
+    ServiceWarnings(const ServiceWarnings&) = delete;
+    ServiceWarnings& operator=(const ServiceWarnings&) = delete;
+    const QStringList& seen() const { return s_seen; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && context.category && QByteArray(context.category) == "tarvo.services")
+            s_seen.append(message);
+    }
+    static inline QStringList s_seen;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(PromotionStoreTest, ACacheThatCannotBeWrittenIsReportedAndTheBannerStillShows)
+{
+    // A file stands where the cache's folder would be made.
+    QFile blocker(folder.path() + QStringLiteral("/cache"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    ServiceWarnings warnings;
+    auto store = makeStore();
+    refreshOnce(*store);
+    EXPECT_TRUE(store->banner().has_value());
+    EXPECT_FALSE(QFileInfo::exists(cachePath()));
+    ASSERT_EQ(warnings.seen().size(), 1);
+    EXPECT_TRUE(warnings.seen().front().contains(QStringLiteral("promotion cache")));
+}
+
 TEST_F(PromotionStoreTest, FeedAnswersClearOrKeepTheBanner)
 {
     struct Case

@@ -4,6 +4,7 @@
 #include "Tarvo/Services/GuardedFetch.h"
 #include "Tarvo/Services/PromotionButton.h"
 #include "core/Clock.h"
+#include "core/LogCategories.h"
 #include "platform/defaults/AtomicFile.h"
 
 #include <QBuffer>
@@ -251,13 +252,18 @@ void PromotionStore::loadCache()
 
 void PromotionStore::writeCache(const Cached& cached)
 {
-    if (!QDir().mkpath(QFileInfo(m_config.cacheFile).absolutePath()))
+    // A failed write keeps the previous cache; the promotion is fetched again.
+    const QString folder = QFileInfo(m_config.cacheFile).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcServices) << "Could not make the promotion cache's folder" << folder;
         return;
+    }
     QJsonObject object;
     object.insert(QStringLiteral("manifest"), cached.manifest.toJson(PromotionManifest::DateForm::secondsSince2001));
     object.insert(QStringLiteral("image"), QString::fromLatin1(cached.image.toBase64()));
-    // A failed write keeps the previous cache; the promotion is fetched again.
-    AtomicFile::write(m_config.cacheFile, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    QString error;
+    if (!AtomicFile::write(m_config.cacheFile, QJsonDocument(object).toJson(QJsonDocument::Compact), &error))
+        qCWarning(lcServices) << "Could not write the promotion cache" << m_config.cacheFile << error;
 }
 
 PromotionButton* PromotionStore::button(const Banner& banner, const QSizeF& fitting, QWidget* parent)
