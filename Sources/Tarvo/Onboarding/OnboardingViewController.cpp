@@ -2,6 +2,7 @@
 
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/Kit/ActionSwitch.h"
+#include "Tarvo/Kit/CityResultList.h"
 #include "Tarvo/Kit/ClosureButton.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/KitLayout.h"
@@ -251,13 +252,11 @@ FrostedCardView* OnboardingViewController::makeSetupCard()
     searchRow->addWidget(m_searchButton, 0, Qt::AlignVCenter);
     content->addLayout(searchRow);
 
-    m_resultsStack = new QWidget;
-    m_resultsLayout = new QVBoxLayout(m_resultsStack);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLayout->setSpacing(2);
     // An empty list takes no room in the card.
-    m_resultsStack->hide();
-    content->addWidget(m_resultsStack);
+    m_results = new CityResultList([](ClosureButton& row) {
+        styleBorderless(&row, Palette::text(), KitFont::system(11), QStringLiteral("3px 6px"));
+    });
+    content->addWidget(m_results);
 
     m_locationSwitch = new ActionSwitch(m_useLocation, [this](bool on) { setUseLocation(on); });
     m_locationLabel = makeLabel(QString(), 9, Palette::secondary());
@@ -308,11 +307,6 @@ QPushButton* OnboardingViewController::searchButton() const
     return m_searchButton;
 }
 
-QString OnboardingViewController::resultTitle(const City& city)
-{
-    return city.subtitle.isEmpty() ? city.name : city.name + QStringLiteral(" — ") + city.subtitle;
-}
-
 QString OnboardingViewController::sceneTitle(SceneID scene)
 {
     return scene.title() + QStringLiteral(" — ") + scene.category().title();
@@ -320,12 +314,7 @@ QString OnboardingViewController::sceneTitle(SceneID scene)
 
 QList<QPushButton*> OnboardingViewController::resultButtons() const
 {
-    QList<QPushButton*> buttons;
-    for (int i = 0; i < m_resultsLayout->count(); ++i) {
-        if (auto* button = qobject_cast<QPushButton*>(m_resultsLayout->itemAt(i)->widget()))
-            buttons << button;
-    }
-    return buttons;
+    return m_results->rows();
 }
 
 QStringList OnboardingViewController::resultTitles() const
@@ -355,27 +344,7 @@ void OnboardingViewController::searchCity()
 
 void OnboardingViewController::showResults(const QList<City>& cities)
 {
-    clearResults();
-    for (const City& city : cities.mid(0, maximumResults)) {
-        auto* button = new ClosureButton(resultTitle(city), std::nullopt, [this, city] { pickCity(city); });
-        styleBorderless(button, Palette::text(), KitFont::system(11), QStringLiteral("3px 6px"));
-        button->setElidesTitle(true);
-        m_resultsLayout->addWidget(button);
-    }
-    m_resultsStack->setVisible(m_resultsLayout->count() > 0);
-}
-
-void OnboardingViewController::clearResults()
-{
-    while (QLayoutItem* item = m_resultsLayout->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            // The pressed row is removed inside its own click.
-            row->deleteLater();
-        }
-        delete item;
-    }
-    m_resultsStack->hide();
+    m_results->setCities(cities.mid(0, maximumResults), [this](const City& city) { pickCity(city); });
 }
 
 void OnboardingViewController::pickCity(const City& city)
@@ -388,7 +357,7 @@ void OnboardingViewController::pickCity(const City& city)
     m_cityField->clear();
     m_typingPause.stop();
     ++m_searchGeneration;
-    clearResults();
+    m_results->clear();
 }
 
 void OnboardingViewController::setUseLocation(bool on)

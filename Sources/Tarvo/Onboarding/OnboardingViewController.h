@@ -17,6 +17,7 @@
 class ActionSwitch;
 class AppModel;
 class CityFinder;
+class CityResultList;
 class ClosureButton;
 class FrostedCardView;
 class QComboBox;
@@ -67,7 +68,6 @@ public:
     const QTimer& typingPause() const { return m_typingPause; }
 
     // The title a search result is listed by.
-    static QString resultTitle(const City& city);
     // The pop-up's title of a scene, such as "Winter Cabin — Snow".
     static QString sceneTitle(SceneID scene);
 
@@ -92,7 +92,6 @@ private:
     QLabel* symbolView(const QString& symbolName, const QColor& tint, int size);
     void placeColumns();
     void showResults(const QList<City>& cities);
-    void clearResults();
     void showLocationLine();
 
     AppModel& m_model;
@@ -108,8 +107,7 @@ private:
     FrostedCardView* m_card = nullptr;
     QLineEdit* m_cityField = nullptr;
     ClosureButton* m_searchButton = nullptr;
-    QWidget* m_resultsStack = nullptr;
-    QVBoxLayout* m_resultsLayout = nullptr;
+    CityResultList* m_results = nullptr;
     QLabel* m_locationLabel = nullptr;
     ActionSwitch* m_locationSwitch = nullptr;
     QComboBox* m_scenePopUp = nullptr;

@@ -3,6 +3,7 @@
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/Kit/ActionSegmented.h"
 #include "Tarvo/Kit/ActionSwitch.h"
+#include "Tarvo/Kit/CityResultList.h"
 #include "Tarvo/Kit/ClosureButton.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/KitLayout.h"
@@ -48,8 +49,15 @@ WeatherSettingsPane::WeatherSettingsPane(AppModel& model, std::unique_ptr<CityFi
     , m_conditionLabel(plainLabel(QString(), 12, QFont::Normal, Palette::secondary()))
     , m_updatedLabel(nullptr)
     , m_searchField(new QLineEdit)
-    , m_resultsStack(new QWidget)
-    , m_resultsLayout(new QVBoxLayout(m_resultsStack))
+    , m_results(new CityResultList([](ClosureButton& row) {
+        row.setFlat(true);
+        row.setFont(KitFont::system(11));
+        row.setCursor(Qt::PointingHandCursor);
+        row.setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                         " border-radius: 5px; padding: 3px 6px; text-align: left; }"
+                                         " QPushButton:hover { background: %2; }")
+                              .arg(PaneLayout::cssColor(Palette::text()), PaneLayout::cssColor(Palette::card())));
+    }))
     , m_spinner(new ActivitySpinner)
     , m_errorLabel(plainLabel(QString(), 9, QFont::Normal, Palette::danger()))
     , m_forecastStack(new QWidget)
@@ -62,10 +70,8 @@ WeatherSettingsPane::WeatherSettingsPane(AppModel& model, std::unique_ptr<CityFi
     TextElision::install(m_cityLabel);
     // Owned by the pane until the first show places them in their rows.
     for (QWidget* widget : std::initializer_list<QWidget*>{m_cityLabel, m_conditionLabel, m_updatedLabel, m_searchField,
-                                                           m_resultsStack, m_spinner, m_errorLabel, m_forecastStack})
+                                                           m_results, m_spinner, m_errorLabel, m_forecastStack})
         widget->setParent(this);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLayout->setSpacing(2);
     m_forecastLayout->setContentsMargins(0, 0, 0, 0);
     m_forecastLayout->setSpacing(8);
     m_forecastLayout->setAlignment(Qt::AlignTop);
@@ -143,7 +149,7 @@ void WeatherSettingsPane::buildContent()
         if (self)
             self->searchCity();
     }));
-    m_resultsStack->hide();
+    m_results->clear();
 
     auto* unitsRow = new QWidget;
     auto* unitsLayout = new QHBoxLayout(unitsRow);
@@ -159,7 +165,7 @@ void WeatherSettingsPane::buildContent()
                 self->change([index](SettingsData& d) { d.unitsCelsius = index == 0; });
         }));
 
-    addFullWidth(makeCard(PaneLayout::verticalStack(10, {locationRow, makeSeparator(), searchRow, m_resultsStack,
+    addFullWidth(makeCard(PaneLayout::verticalStack(10, {locationRow, makeSeparator(), searchRow, m_results,
                                                          m_errorLabel, makeSeparator(), unitsRow}),
                           14));
 
@@ -280,61 +286,29 @@ void WeatherSettingsPane::showError(const QString& text)
     m_errorLabel->show();
 }
 
-void WeatherSettingsPane::clearResults()
-{
-    while (QLayoutItem* item = m_resultsLayout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            // The pressed row may be the one going: never delete it inside
-            // its own click.
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-}
-
 void WeatherSettingsPane::showResults(const QList<City>& cities)
 {
-    clearResults();
     if (cities.isEmpty()) {
+        m_results->clear();
         showError(QStringLiteral("No places found. Try adding a country."));
         return;
     }
-    m_resultsStack->show();
     QPointer<WeatherSettingsPane> self(this);
-    for (const City& city : cities.mid(0, maximumResults)) {
-        const QString title = city.subtitle.isEmpty() ? city.name : city.name + QStringLiteral(" — ") + city.subtitle;
-        auto* row = new ClosureButton(title, std::nullopt, [self, city] {
-            if (self)
-                self->pick(city);
-        });
-        row->setFlat(true);
-        row->setElidesTitle(true);
-        row->setFont(KitFont::system(11));
-        row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                          " border-radius: 5px; padding: 3px 6px; text-align: left; }"
-                                          " QPushButton:hover { background: %2; }")
-                               .arg(PaneLayout::cssColor(Palette::text()), PaneLayout::cssColor(Palette::card())));
-        m_resultsLayout->addWidget(row);
-    }
+    m_results->setCities(cities.mid(0, maximumResults), [self](const City& city) {
+        if (self)
+            self->pick(city);
+    });
 }
 
 QList<QPushButton*> WeatherSettingsPane::resultButtons() const
 {
-    QList<QPushButton*> rows;
-    for (int i = 0; i < m_resultsLayout->count(); ++i) {
-        if (auto* row = qobject_cast<QPushButton*>(m_resultsLayout->itemAt(i)->widget()))
-            rows.append(row);
-    }
-    return rows;
+    return m_results->rows();
 }
 
 void WeatherSettingsPane::pick(const City& city)
 {
     model().selectCity(city);
     m_searchField->clear();
-    clearResults();
-    m_resultsStack->hide();
+    m_results->clear();
     refreshStatus();
 }

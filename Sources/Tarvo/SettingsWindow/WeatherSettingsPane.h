@@ -2,6 +2,7 @@
 
 #include "Tarvo/SettingsWindow/SettingsPaneViewController.h"
 
+#include "Tarvo/Kit/CityResultList.h"
 #include "Tarvo/Weather/CityFinder.h"
 #include "core/City.h"
 #include "core/HourlyForecast.h"
@@ -45,7 +46,7 @@ public:
     QLabel* conditionLabel() const { return m_conditionLabel; }
     QLabel* updatedLabel() const { return m_updatedLabel; }
     QLineEdit* searchField() const { return m_searchField; }
-    QWidget* resultsStack() const { return m_resultsStack; }
+    QWidget* resultsStack() const { return m_results; }
     ActivitySpinner* spinner() const { return m_spinner; }
     QLabel* errorLabel() const { return m_errorLabel; }
     QWidget* forecastStack() const { return m_forecastStack; }
@@ -66,7 +67,6 @@ private:
     void refreshStatus();
     void rebuildForecast(const QList<HourlyForecast>& hours);
     void showResults(const QList<City>& cities);
-    void clearResults();
     void pick(const City& city);
     void setLoading(bool loading);
     void showError(const QString& text);
@@ -76,8 +76,7 @@ private:
     QLabel* m_conditionLabel;
     QLabel* m_updatedLabel;
     QLineEdit* m_searchField;
-    QWidget* m_resultsStack;
-    QVBoxLayout* m_resultsLayout;
+    CityResultList* m_results;
     ActivitySpinner* m_spinner;
     QLabel* m_errorLabel;
     QWidget* m_forecastStack;
