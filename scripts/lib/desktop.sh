@@ -54,7 +54,9 @@ desktop_start_server() {
   fi
   # Another script may be starting a display at the same moment and take the
   # number first; the server that loses the race exits, and the next free
-  # number is tried.
+  # number is tried. Until it has exited the other server answers on the
+  # number too, so a display counts as ours only when its lock file holds
+  # our server's pid.
   local n i pid started=no
   for n in $(seq 90 140); do
     if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
@@ -70,7 +72,8 @@ desktop_start_server() {
     pid=$!
     for i in $(seq 1 100); do
       kill -0 "$pid" 2>/dev/null || break
-      if xdpyinfo >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
+      if xdpyinfo >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null \
+        && [ "$(tr -d ' \n' < "/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ]; then
         started=yes
         break
       fi
