@@ -60,56 +60,37 @@ popup_mapped() {
   return 1
 }
 
-# welcome_once: milliseconds until the welcome window is mapped, or "none".
-welcome_once() {
-  local pid t0 result=none
-  fresh_home
+# window_named NAME PID: a visible window titled NAME is on the screen.
+window_named() {
+  xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
+# time_to POLL CHECK ARG -- COMMAND...: milliseconds from starting COMMAND
+# until `CHECK ARG <its pid>` succeeds (asked every POLL seconds), or "none"
+# after 20 s; the program is then stopped.
+time_to() {
+  local poll="$1" check="$2" arg="$3" pid t0 result=none
+  shift 4
   t0="$(now_ms)"
-  "$tarvo_bin" --force-onboarding --snow >/dev/null 2>&1 &
+  "$@" >/dev/null 2>&1 &
   pid=$!
   while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
-    if xdotool search --onlyvisible --name "Welcome to Tarvo" >/dev/null 2>&1; then
+    if "$check" "$arg" "$pid"; then
       result=$(( $(now_ms) - t0 ))
       break
     fi
-    sleep 0.01
+    sleep "$poll"
   done
   stop_program "$pid"
   echo "$result"
 }
 
-bare_once() {
-  local pid t0 result=none
-  t0="$(now_ms)"
-  "$bare_bin" >/dev/null 2>&1 &
-  pid=$!
-  while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
-    if xdotool search --onlyvisible --name "Bare Qt window" >/dev/null 2>&1; then
-      result=$(( $(now_ms) - t0 ))
-      break
-    fi
-    sleep 0.01
-  done
-  stop_program "$pid"
-  echo "$result"
-}
+popup_of() { popup_mapped "$2"; }
 
-menu_once() {
-  local pid t0 result=none
-  fresh_home
-  t0="$(now_ms)"
-  "$tarvo_bin" --skip-onboarding --snow --show-menu >/dev/null 2>&1 &
-  pid=$!
-  while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
-    if popup_mapped "$pid"; then
-      result=$(( $(now_ms) - t0 ))
-      break
-    fi
-    sleep 0.02
-  done
-  stop_program "$pid"
-  echo "$result"
-}
+# Milliseconds until each window is mapped, or "none".
+welcome_once() { fresh_home; time_to 0.01 window_named "Welcome to Tarvo" -- "$tarvo_bin" --force-onboarding --snow; }
+bare_once() { time_to 0.01 window_named "Bare Qt window" -- "$bare_bin"; }
+menu_once() { fresh_home; time_to 0.02 popup_of - -- "$tarvo_bin" --skip-onboarding --snow --show-menu; }
 
 # stalls_once: "<longest in the first 5 s> <longest after>" in milliseconds,
 # from a run of 5 + steady seconds.
