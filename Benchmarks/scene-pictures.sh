@@ -124,17 +124,6 @@ run_once() {
     "$(longest "$log" "$change_from" "$change_to")"
 }
 
-stop_program() {
-  local i
-  kill "$1" 2>/dev/null || true
-  for i in $(seq 1 50); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-
 desktop_start yes
 # Two ordinary windows, clear of the settings window's scene cards.
 xmessage -geometry 400x150+40+860 "An ordinary window" >/dev/null 2>&1 &

@@ -77,3 +77,15 @@ bench_refuse_network() {
   export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
   unset no_proxy NO_PROXY
 }
+
+# stop_program PID: ends a program: politely, then (after 5 s) for certain.
+stop_program() {
+  local i
+  kill "$1" 2>/dev/null || true
+  for i in $(seq 1 50); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}

@@ -23,18 +23,6 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CA
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# stop_program PID: ends a program: politely, then (after 5 s) for certain.
-stop_program() {
-  local i
-  kill "$1" 2>/dev/null || true
-  for i in $(seq 1 50); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-
 # start_tarvo ARGS...: a fresh Tarvo on the test display.
 start_tarvo() {
   "$tarvo_bin" --skip-onboarding "$@" >"$scratch/tarvo.log" 2>&1 &
