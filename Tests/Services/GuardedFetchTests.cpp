@@ -3,9 +3,11 @@
 #include "Services/Wait.h"
 #include "support/LocalHttpServer.h"
 #include "support/NetworkWarnings.h"
+#include "support/Patience.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
@@ -120,20 +122,23 @@ TEST_F(GuardedFetchTest, RefusalsAnswerOnceWithoutUpsettingTheReply)
         int status;
         QByteArray body;
         bool announce;
+        qint64 streamed = 0; // filler after the body; -1 endless
     };
     const Case cases[] = {
         { 403, "", true }, { 403, "forbidden here", true }, { 403, "forbidden here", false },
         { 404, "", true }, { 404, "<html>not found</html>", true }, { 404, "<html>not found</html>", false },
         { 410, "", true }, { 410, "gone", true }, { 410, QByteArray(64 * 1024, 'g'), false },
-        { 500, "", false },
+        { 500, "", false }, { 503, "", false, -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.status << ", " << c.body.size() << " body bytes"
-                                        << (c.announce ? ", announced" : ", unannounced"));
+                                        << (c.announce ? ", announced" : ", unannounced")
+                                        << (c.streamed < 0 ? ", without end" : ""));
         LocalHttpServer::Response r;
         r.status = c.status;
         r.body = c.body;
         r.announceLength = c.announce;
+        r.streamBytes = c.streamed;
         server.setRoute(QStringLiteral("/refused"), r);
         // A few rounds: the second report of a reply comes from Qt's network
         // thread and depends on how the answer arrives in pieces.
@@ -148,6 +153,8 @@ TEST_F(GuardedFetchTest, RefusalsAnswerOnceWithoutUpsettingTheReply)
             EXPECT_EQ(fetchNow(fetch, server.url(QStringLiteral("/after")), localOptions(100)).status, 200);
         }
     }
+    // A refusal without end was hung up on, not read to its end.
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
     // Let any late report arrive before judging.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -209,6 +216,64 @@ TEST_F(GuardedFetchTest, AnswersCutAtTheCapEndWithoutUpsettingTheReply)
         }
     }
     EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
+}
+
+// Qt's network thread reports on a reply through queued calls. Here each
+// answer is read whole, server hang-up included, before the main thread
+// looks at any of it: when the cap strikes, the report of the broken
+// transfer is already queued behind it, and must not become a second error.
+TEST_F(GuardedFetchTest, AReportAlreadyQueuedWhenTheCapStrikesIsNoSecondError)
+{
+    NetworkWarnings warnings;
+    server.setJson(QStringLiteral("/after"), "{}");
+    const qint64 limit = 8192;
+    GuardedFetch::Options options = localOptions(limit);
+    options.totalTimeoutMs = generousWaitMs;
+    struct Case
+    {
+        const char* name;
+        QByteArray answer;
+        Failure failure;
+        int status;
+    };
+    const Case cases[] = {
+        { "announced over the cap, cut off",
+          "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(4 * limit) + "\r\n\r\ntiny",
+          Failure::TooLarge, 0 },
+        { "one byte over in a longer chunk, cut off",
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(4 * limit, 16) + "\r\n"
+              + QByteArray(limit + 1, 'o'),
+          Failure::TooLarge, 0 },
+        { "a refusal, cut off", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 1000\r\n\r\nbusy",
+          Failure::None, 503 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Some rounds: when the network thread reports the broken transfer
+        // relative to the client's hang-up differs from run to run.
+        for (int round = 0; round < 5; ++round) {
+            // A listener of its own, so that nothing Qt still does about an
+            // earlier round reaches this one.
+            QTcpServer whole;
+            ASSERT_TRUE(whole.listen(QHostAddress::LocalHost));
+            const QUrl url(QStringLiteral("http://127.0.0.1:%1/big").arg(whole.serverPort()));
+            std::optional<GuardedFetch::Result> result;
+            fetch.get(url, options, [&](const GuardedFetch::Result& r) { result = r; });
+            // Lets the request leave; the answer is then served while this
+            // thread handles nothing.
+            QCoreApplication::sendPostedEvents();
+            ASSERT_TRUE(LocalHttpServer::serveInOneGo(whole, c.answer, generousWaitMs));
+            ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, generousWaitMs));
+            EXPECT_EQ(result->failure, c.failure);
+            EXPECT_EQ(result->status, c.status);
+            // Whatever was queued for the cut reply comes before this answer.
+            EXPECT_EQ(fetchNow(fetch, server.url(QStringLiteral("/after")), localOptions(limit)).status, 200);
+        }
+    }
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

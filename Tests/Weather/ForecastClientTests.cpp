@@ -9,10 +9,12 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -293,6 +295,55 @@ TEST_F(ForecastClient, AnswersCutAtTheCapOrCancelledEndWithoutUpsettingTheReply)
     // the earlier replies has been said by then.
     server.setJson(forecastPath, fixture());
     const auto good = fetch(client);
+    ASSERT_TRUE(good);
+    EXPECT_TRUE(good->succeeded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
+}
+
+// Qt's network thread reports on a reply through queued calls. Here the
+// answer is read whole, server hang-up included, before the main thread
+// looks at any of it: when the cap strikes at the head, the report of the
+// broken transfer is already queued behind it, and must not become a second
+// error on the reply.
+TEST_F(ForecastClient, AReportAlreadyQueuedWhenTheCapStrikesIsNoSecondError)
+{
+    NetworkWarnings warnings;
+    const QByteArray rest =
+        "Content-Length: " + QByteArray::number(MetNorwayClient::maximumAnswerBytes + 1) + "\r\n\r\nshort";
+    for (const char* status : {"200 OK", "503 Service Unavailable"}) {
+        SCOPED_TRACE(status);
+        // Some rounds: when the network thread reports the broken transfer
+        // relative to the client's hang-up differs from run to run.
+        for (int round = 0; round < 5; ++round) {
+            // A listener of its own, so that nothing Qt still does about an
+            // earlier round reaches this one.
+            QTcpServer whole;
+            ASSERT_TRUE(whole.listen(QHostAddress::LocalHost));
+            QUrl base;
+            base.setScheme(QStringLiteral("http"));
+            base.setHost(QStringLiteral("127.0.0.1"));
+            base.setPort(whole.serverPort());
+            MetNorwayClient client(session, clock, base);
+            client.setTotalTimeout(generousWaitMs);
+            std::optional<ForecastResult> result;
+            client.forecast(59.91, 10.75, QStringLiteral("Oslo"), &context,
+                            [&](const ForecastResult& r) { result = r; });
+            // Lets the request leave; the answer is then served while this
+            // thread handles nothing.
+            QCoreApplication::sendPostedEvents();
+            const QByteArray answer = QByteArray("HTTP/1.1 ") + status + "\r\n" + rest;
+            ASSERT_TRUE(LocalHttpServer::serveInOneGo(whole, answer, generousWaitMs));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, generousWaitMs));
+            ASSERT_TRUE(result->decodingFailure);
+            EXPECT_TRUE(result->decodingFailure->contains(QStringLiteral("larger than")));
+        }
+    }
+    // Whatever was queued for the cut replies comes before a later answer.
+    server.setJson(forecastPath, fixture());
+    MetNorwayClient local(session, clock, baseOf(server));
+    const auto good = fetch(local);
     ASSERT_TRUE(good);
     EXPECT_TRUE(good->succeeded());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

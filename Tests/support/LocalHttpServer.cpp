@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -7,6 +8,10 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <memory>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -331,4 +336,40 @@ void LocalHttpServer::pump(Connection* connection)
     }
     if (connection->closeWhenDrained && socket->bytesToWrite() == 0)
         socket->disconnectFromHost();
+}
+
+bool LocalHttpServer::serveInOneGo(QTcpServer& listener, const QByteArray& answer, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto remaining = [&] { return int(qMax<qint64>(deadline.remainingTime(), 1)); };
+    // A connection the client opens and then leaves without a request is
+    // passed over.
+    std::unique_ptr<QTcpSocket> socket;
+    QByteArray request;
+    while (!request.contains("\r\n\r\n")) {
+        if (deadline.hasExpired())
+            return false;
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            request.clear();
+            if (!listener.hasPendingConnections())
+                listener.waitForNewConnection(remaining());
+            socket.reset(listener.nextPendingConnection());
+            continue;
+        }
+        if (socket->bytesAvailable() > 0 || socket->waitForReadyRead(remaining()))
+            request += socket->readAll();
+    }
+    socket->write(answer);
+    while (socket->bytesToWrite() > 0) {
+        if (!socket->waitForBytesWritten(remaining()))
+            return false;
+    }
+    // Our end stops sending but stays open to see the client close its own.
+    if (::shutdown(int(socket->socketDescriptor()), SHUT_WR) != 0)
+        return false;
+    // The client may close with a reset rather than in order; either way
+    // the socket ends up unconnected.
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->waitForDisconnected(remaining());
+    return socket->state() == QAbstractSocket::UnconnectedState;
 }

@@ -89,6 +89,14 @@ public:
     // Connections still open (a client that aborted has gone).
     int openConnections() const { return m_open; }
 
+    // Serves the next connection to `listener` without running the event
+    // loop: reads one request, sends `answer` as it is, stops sending, and
+    // returns once the client has closed its end, that is once Qt's network
+    // thread has read the whole answer and its end. Every report about that
+    // reply is then waiting in this thread's queue, none handled yet. False
+    // when the client does not come or does not hang up within timeoutMs.
+    static bool serveInOneGo(QTcpServer& listener, const QByteArray& answer, int timeoutMs);
+
     QSslCertificate caCertificate() const { return m_ca; }
     QSslConfiguration clientConfiguration() const;
     // Adds the test authority to QSslConfiguration::defaultConfiguration().

@@ -1,5 +1,6 @@
 #include "Tarvo/Services/GuardedFetch.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -57,25 +58,30 @@ public:
     }
 
 private:
-    // Stops a transfer still running and lets the reply go. Qt reports a
-    // 4xx or 5xx answer as an error of its own, from the network thread and
-    // possibly well after the head that ended the job here; an abort before
-    // that report makes it a second error on the same reply. So a reply
-    // whose answer is (or will be reported as) an error is only let go once
-    // it finishes; its body is not read, and Qt's transfer time-out ends an
-    // answer that never does.
+    // Lets the reply go, stopping a transfer still running. Qt's network
+    // thread reports on a reply through queued calls, and a report already
+    // on its way when the reply is aborted (a refusal is an error to Qt, and
+    // so is a server hanging up early) would land on a reply that already
+    // carries its cancellation: Qt complains ("…must only be called once").
+    // So a running reply is aborted at once (the network thread hangs up),
+    // then everything still queued for it is dropped and it is deleted
+    // before anything queued later can reach it. A reply Qt has already
+    // failed is not aborted again. The delete waits until we are out of the
+    // reply's signals; the manager is its context, so if the manager goes
+    // first the reply goes with it.
     void release(QNetworkReply* reply)
     {
         reply->disconnect(this);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->isFinished()) {
             reply->deleteLater();
-        } else if (reply->error() == QNetworkReply::NoError && status < 400) {
-            reply->abort();
-            reply->deleteLater();
-        } else {
-            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+            return;
         }
+        if (reply->error() == QNetworkReply::NoError)
+            reply->abort();
+        QMetaObject::invokeMethod(
+            reply->manager(), [reply = QPointer<QNetworkReply>(reply)] { delete reply.data(); },
+            Qt::QueuedConnection);
+        QCoreApplication::removePostedEvents(reply, QEvent::MetaCall);
     }
 
     bool accept(const QUrl& url) const { return m_options.acceptAddress && m_options.acceptAddress(url); }

@@ -4,7 +4,9 @@
 
 #include "core/LogCategories.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -106,11 +108,16 @@ void ForecastRequest::stop(const ForecastResult& result)
 
 void ForecastRequest::dropReply()
 {
-    // Qt reports a 4xx or 5xx answer as an error of its own, from its
-    // network thread; an abort() before that report arrives makes it a second
-    // error on the same reply, which Qt complains about. Such a reply is let
-    // finish (Qt's transfer time-out ends one that never does) and then
-    // deleted; any other is aborted.
+    // Qt's network thread reports on a reply through queued calls, and a
+    // report already on its way when the reply is aborted (a 4xx or 5xx
+    // answer is an error to Qt, and so is a server hanging up early) would
+    // land on a reply that already carries its cancellation: Qt complains
+    // ("…must only be called once"). So a running reply is aborted at once
+    // (the network thread hangs up), then everything still queued for it is
+    // dropped and it is deleted before anything queued later can reach it. A
+    // reply Qt has already failed is not aborted again. The delete waits
+    // until we are out of the reply's signals; the reply moves to its
+    // manager, so that it goes with the manager if that goes first.
     if (!m_reply)
         return;
     QNetworkReply* reply = m_reply;
@@ -118,13 +125,13 @@ void ForecastRequest::dropReply()
     reply->disconnect(this);
     if (reply->isFinished())
         return; // goes with this request
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status < 400) {
+    if (reply->error() == QNetworkReply::NoError)
         reply->abort();
-        return;
-    }
-    reply->setParent(nullptr);
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QNetworkAccessManager* manager = reply->manager();
+    reply->setParent(manager);
+    QMetaObject::invokeMethod(
+        manager, [reply = QPointer<QNetworkReply>(reply)] { delete reply.data(); }, Qt::QueuedConnection);
+    QCoreApplication::removePostedEvents(reply, QEvent::MetaCall);
 }
 
 void ForecastRequest::answer(const ForecastResult& result)
