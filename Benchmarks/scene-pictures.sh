@@ -10,9 +10,18 @@
 # 15 s, runs SECONDS (default 20) and its resident memory is read; then the
 # settings window's Scenes tab opens and a scene card is clicked every 4 s,
 # six times, and the resident memory is read again, and once more after the
-# settings window was closed. The longest stalls are those the watch saw
-# in the steady stretch and during the scene changes (the settings window's
-# own opening is left out: it is start-up of a window, not steady running).
+# settings window was closed (5 s later). Then the settings window opens
+# again (on the Scenes tab it was left on) and closes again, and the resident
+# memory is read each time. With gdb at hand, the last column is the resident
+# memory after the process was made to call malloc_trim(0) once closed: what
+# giving freed memory back to the system would change. The longest stalls
+# are those the watch saw in the steady stretch, during the scene changes
+# and during the reopening (the settings window's first opening is left
+# out: it is start-up of a window, not steady running).
+# Then, for every build, the welcome window (`--force-onboarding --effect
+# clear`, fresh home): resident memory 12 s after start with the window
+# open, three scene changes from its pop-up 4 s apart (longest stall), and
+# resident memory 8 s after "Start Tarvo" closed it.
 # A screenshot after the last change is left in /tmp/tarvo-scene-change.png,
 # the stall watch's log of the last run of each kind in
 # /tmp/tarvo-scene-stalls-<switches>.txt (its last line: the stretches).
@@ -77,6 +86,7 @@ run_once() {
   local bin="$1/Sources/Tarvo/tarvo" watch="$1/Benchmarks/stallwatch/libtarvo_stall_watch.so"
   local build="$1" label="$2"; shift 2
   local log="$scratch/stalls.txt" t0 steady_from steady_to change_from change_to rss_steady rss_after rss_closed w
+  local reopen_from reopen_to rss_reopened rss_closed2 rss_trimmed="-"
   fresh_home
   : >"$log"
   t0="$(now_ms)"
@@ -116,12 +126,64 @@ run_once() {
   sleep 5
   rss_closed="$(rss_kb "$pid")"
   import -window root /tmp/tarvo-scene-change.png 2>/dev/null || true
+
+  # Open again: the cards' pictures come back off the GUI thread.
+  reopen_from=$(( $(now_ms) - t0 ))
+  "$bin" >/dev/null 2>&1 || true
+  w="$(settings_window)"
+  sleep 4
+  reopen_to=$(( $(now_ms) - t0 ))
+  rss_reopened="$(rss_kb "$pid")"
+  import -window root /tmp/tarvo-scene-reopened.png 2>/dev/null || true
+  click_at 1421 219
+  sleep 5
+  rss_closed2="$(rss_kb "$pid")"
+  if command -v gdb >/dev/null 2>&1 &&
+    gdb -p "$pid" -batch -ex 'call (int) malloc_trim(0)' >/dev/null 2>&1; then
+    sleep 1
+    rss_trimmed="$(( $(rss_kb "$pid") / 1024 )) MB"
+  fi
   stop_program "$pid"; pid=""
   cp "$log" "/tmp/tarvo-scene-stalls-${label// /}.txt"
-  echo "$steady_from $steady_to $change_from $change_to" >>"/tmp/tarvo-scene-stalls-${label// /}.txt"
-  printf '| %s | %s | %d MB | %d MB | %d MB | %s ms | %s ms |\n' "$build" "$label" $(( rss_steady / 1024 )) \
-    $(( rss_after / 1024 )) $(( rss_closed / 1024 )) "$(longest "$log" "$steady_from" "$steady_to")" \
-    "$(longest "$log" "$change_from" "$change_to")"
+  echo "$steady_from $steady_to $change_from $change_to $reopen_from $reopen_to" \
+    >>"/tmp/tarvo-scene-stalls-${label// /}.txt"
+  printf '| %s | %s | %d MB | %d MB | %d MB | %d MB | %d MB | %s | %s ms | %s ms | %s ms |\n' "$build" "$label" \
+    $(( rss_steady / 1024 )) $(( rss_after / 1024 )) $(( rss_closed / 1024 )) $(( rss_reopened / 1024 )) \
+    $(( rss_closed2 / 1024 )) "$rss_trimmed" "$(longest "$log" "$steady_from" "$steady_to")" \
+    "$(longest "$log" "$change_from" "$change_to")" "$(longest "$log" "$reopen_from" "$reopen_to")"
+}
+
+# The welcome window: its scene pop-up, three scenes on, then Start.
+welcome_once() {
+  local bin="$1/Sources/Tarvo/tarvo" watch="$1/Benchmarks/stallwatch/libtarvo_stall_watch.so" build="$1"
+  local log="$scratch/stalls.txt" t0 change_from change_to rss_open rss_changed rss_started i
+  fresh_home
+  : >"$log"
+  t0="$(now_ms)"
+  TARVO_STALL_LOG="$log" LD_PRELOAD="$watch" "$bin" --force-onboarding --effect clear >"$scratch/out.txt" 2>&1 &
+  pid=$!
+  sleep 12
+  rss_open="$(rss_kb "$pid")"
+  change_from=$(( $(now_ms) - t0 ))
+  # The pop-up of the window centred on the screen: open it, next scene.
+  for i in 1 2 3; do
+    click_at 1146 604
+    sleep 0.5
+    xdotool key Down >/dev/null 2>&1 || true
+    sleep 0.3
+    xdotool key Return >/dev/null 2>&1 || true
+    sleep 3
+  done
+  change_to=$(( $(now_ms) - t0 ))
+  rss_changed="$(rss_kb "$pid")"
+  import -window root /tmp/tarvo-welcome-scene.png 2>/dev/null || true
+  # "Start Tarvo".
+  click_at 1072 642
+  sleep 8
+  rss_started="$(rss_kb "$pid")"
+  stop_program "$pid"; pid=""
+  printf '| %s | %d MB | %d MB | %d MB | %s ms |\n' "$build" $(( rss_open / 1024 )) $(( rss_changed / 1024 )) \
+    $(( rss_started / 1024 )) "$(longest "$log" "$change_from" "$change_to")"
 }
 
 desktop_start yes
@@ -132,9 +194,17 @@ xmessage -geometry 400x150+1480+860 "Another ordinary window" >/dev/null 2>&1 &
 extra_pids+=($!)
 sleep 1
 
-echo "| build | run | resident, steady | after 6 scene changes | settings closed | longest stall, steady | longest stall, scene changes |"
-echo "|---|---|---|---|---|---|---|"
+echo "| build | run | resident, steady | after 6 scene changes | settings closed | reopened | closed again |" \
+  "closed, after malloc_trim | longest stall, steady | longest stall, scene changes | longest stall, reopening |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for b in "${builds[@]}"; do
   run_once "$b" "--snow" --snow
   run_once "$b" "--effect clear" --effect clear
+done
+
+echo
+echo "| build | resident, welcome window open | after 3 scene changes | after Start | longest stall, scene changes |"
+echo "|---|---|---|---|---|"
+for b in "${builds[@]}"; do
+  welcome_once "$b"
 done

@@ -1,17 +1,22 @@
 // How long the settings window takes to open the first time in a process,
 // to show the Scenes pane the first time (its cards are built then) and to
 // show it again. The last against the first is the figure to watch: work
-// that grows with every switch pushes it above 1.
+// that grows with every switch pushes it above 1. Then the window closes
+// (its cards' pictures are given back) and opens again on the Scenes pane:
+// the GUI thread's share of that, and how long until every card's picture
+// is back from the thread pool.
 //
 //   settings_window_bench [ROUNDS]   (QT_QPA_PLATFORM=offscreen works)
 //   TARVO_SETTINGS_SHOTS_ASSETS=DIR  decodes the real thumbnails from DIR
 #include "SettingsWindow/PaneHarness.h"
 
+#include "Tarvo/SettingsWindow/SceneCardPictures.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QtCore/qtestsupport_core.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +60,21 @@ int main(int argc, char** argv)
     std::printf("open %lld ms, first Scenes %.1f ms, Scenes again (median of %d) %.1f ms, last %.1f ms\n",
                 (long long)openMs, firstScenesUs / 1000.0, rounds, medianUs / 1000.0, againUs.back() / 1000.0);
     std::printf("Scenes again / first Scenes: %.2f\n", firstScenesUs > 0 ? double(medianUs) / double(firstScenesUs) : 0.0);
+
+    SceneCardPictures& pictures = SceneCardPictures::shared();
+    (void)QTest::qWaitFor([&] { return pictures.pendingCount() == 0; }, 60000);
+    const int made = pictures.keptCount();
+    controller.window()->close();
+    const int keptClosed = pictures.keptCount();
+    clock.restart();
+    controller.show(SettingsSection::scenes);
+    QCoreApplication::processEvents();
+    const qint64 reopenUs = clock.nsecsElapsed() / 1000;
+    (void)QTest::qWaitFor([&] { return pictures.pendingCount() == 0; }, 60000);
+    const qint64 backUs = clock.nsecsElapsed() / 1000;
+    std::printf("card pictures: %d made, %d kept after closing; reopened Scenes %.1f ms (GUI thread), "
+                "%d pictures back after %.1f ms\n",
+                made, keptClosed, reopenUs / 1000.0, pictures.keptCount(), backUs / 1000.0);
     controller.window()->close();
     return 0;
 }

@@ -4,10 +4,7 @@
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
-AppWindows::AppWindows(SceneImageView::ImageSource pictures)
-    : m_pictures(std::move(pictures))
-{
-}
+AppWindows::AppWindows() = default;
 
 AppWindows::~AppWindows() = default;
 
@@ -25,7 +22,7 @@ void AppWindows::prepareSettings()
 void AppWindows::prepareOnboarding()
 {
     if (m_model && !m_onboarding)
-        m_onboarding = std::make_unique<OnboardingWindowController>(*m_model, nullptr, m_pictures);
+        m_onboarding = std::make_unique<OnboardingWindowController>(*m_model);
 }
 
 void AppWindows::showSettings(std::optional<SettingsSection> section)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Tarvo/App/WindowsDriver.h"
-#include "Tarvo/Kit/SceneImageView.h"
 
 #include <memory>
 
@@ -9,12 +8,11 @@ class OnboardingWindowController;
 class SettingsWindowController;
 
 // The settings and onboarding windows of the running application: each
-// controller is made on first use, for the model attached; the welcome
-// window's scene pictures come from `pictures`.
+// controller is made on first use, for the model attached.
 class AppWindows final : public WindowsDriver
 {
 public:
-    explicit AppWindows(SceneImageView::ImageSource pictures);
+    AppWindows();
     ~AppWindows() override;
 
     void attach(AppModel& model) override;
@@ -26,7 +24,6 @@ public:
 
 private:
     AppModel* m_model = nullptr;
-    SceneImageView::ImageSource m_pictures;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
     // Kept for the rest of the process once made.
     std::unique_ptr<SettingsWindowController> m_settings;

@@ -11,6 +11,7 @@
 #include "Tarvo/App/WallpaperManagerDriver.h"
 #include "Tarvo/App/WindowSnowAdapter.h"
 #include "Tarvo/AppWindows.h"
+#include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Menu/AppMenuModel.h"
 #include "Tarvo/Menu/MenuController.h"
 #include "Tarvo/Menu/MenuHeaderView.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-// Every scene picture of the windows comes through the shared, bounded scene
+// The menu header's scene picture comes through the shared, bounded scene
 // library the overlay draws from.
 QImage scenePicture(SceneID scene, bool fullResolution)
 {
@@ -60,7 +61,7 @@ AppModelParts AppWiring::parts(SystemEvents* system)
     parts.location = std::make_unique<LocationProviderSource>();
     parts.geocoder = std::make_unique<CityDatabaseGeocoder>();
     parts.forecast = std::make_unique<MetNorwaySource>();
-    parts.windows = std::make_unique<AppWindows>(&scenePicture);
+    parts.windows = std::make_unique<AppWindows>();
     parts.system = system;
     parts.arguments = QCoreApplication::arguments();
     if (const std::optional<double> age = ProcessAge::seconds())

@@ -102,7 +102,7 @@ struct Onboarding
         return data;
     }
 
-    explicit Onboarding(const SettingsData& stored = storedRecord(), SceneImageView::ImageSource pictures = {})
+    explicit Onboarding(const SettingsData& stored = storedRecord(), SceneImageView::FittedSource pictures = {})
     {
         defaults = std::make_unique<DefaultsStore>(folder.filePath(QStringLiteral("settings.json")));
         defaults->setData(SettingsStore::storageKey, *stored.encoded());

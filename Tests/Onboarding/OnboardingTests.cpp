@@ -3,6 +3,7 @@
 // the application model.
 #include "Onboarding/OnboardingHarness.h"
 #include "support/TextContrast.h"
+#include "support/Patience.h"
 #include "support/TextEdge.h"
 
 #include "Tarvo/Kit/ActionSwitch.h"
@@ -14,11 +15,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QPromise>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,11 +44,66 @@ QColor sceneColour(SceneID scene)
     return QColor::fromHsv(index * 10, 200, 220);
 }
 
-QImage flatScenePicture(SceneID scene, bool)
+QImage flatPicture(SceneID scene, const QSize& pixels)
 {
-    QImage image(160, 100, QImage::Format_RGB32);
+    QImage image(pixels, QImage::Format_RGB32);
     image.fill(sceneColour(scene));
     return image;
+}
+
+QFuture<QImage> flatScenePicture(SceneID scene, const QSize& pixels)
+{
+    return QtFuture::makeReadyFuture(flatPicture(scene, pixels));
+}
+
+// Pictures that arrive when the test answers them.
+struct HeldPictures
+{
+    struct Request
+    {
+        SceneID scene;
+        QSize pixels;
+        std::shared_ptr<QPromise<QImage>> promise;
+    };
+    std::shared_ptr<std::vector<Request>> requests = std::make_shared<std::vector<Request>>();
+
+    SceneImageView::FittedSource source() const
+    {
+        return [requests = requests](SceneID scene, const QSize& pixels) {
+            auto promise = std::make_shared<QPromise<QImage>>();
+            promise->start();
+            requests->push_back({scene, pixels, promise});
+            return promise->future();
+        };
+    }
+    void answer(size_t index, const QImage& picture) const
+    {
+        Request& r = requests->at(index);
+        r.promise->addResult(picture);
+        r.promise->finish();
+    }
+    size_t count() const { return requests->size(); }
+};
+
+// Waits until the background shows `scene`'s picture (or its lack).
+bool waitForPicture(OnboardingViewController& v, SceneID scene)
+{
+    return QTest::qWaitFor(
+        [&] { return v.background()->shownScene() == scene && !v.background()->isWaitingForPicture(); },
+        generousWaitMs);
+}
+
+// The colour of the window at a point right of the card, under the shade.
+QColor cornerColour(QWidget* window)
+{
+    return window->grab().toImage().pixelColor(875, 4);
+}
+
+void expectUnderShade(const QColor& seen, const QColor& colour)
+{
+    EXPECT_NEAR(seen.red(), colour.red() * 0.62, 2);
+    EXPECT_NEAR(seen.green(), colour.green() * 0.62, 2);
+    EXPECT_NEAR(seen.blue(), colour.blue() * 0.62, 2);
 }
 
 } // namespace
@@ -371,11 +433,14 @@ TEST(OnboardingLocation, TheLineFollowsTheSwitchAndTheCityLastPicked)
     EXPECT_FALSE(textIsCutAtRightEdge(v.locationLabel()));
 }
 
-TEST(OnboardingScene, ChoosingASceneReplacesThePictureAtOnce)
+TEST(OnboardingScene, ChoosingASceneReplacesThePicture)
 {
     Onboarding o(Onboarding::storedRecord(), &flatScenePicture);
     o.window->show();
     OnboardingViewController& v = o.view();
+    ASSERT_TRUE(waitForPicture(v, SceneID::auroraLake));
+    EXPECT_EQ(v.background()->image().size(), QSize(880, 560) * v.background()->devicePixelRatioF())
+        << "fitted to the window";
     const QImage before = o.window->grab().toImage();
 
     const int koi = int(SceneID::allCases().indexOf(SceneID::koiGarden));
@@ -383,17 +448,14 @@ TEST(OnboardingScene, ChoosingASceneReplacesThePictureAtOnce)
     Q_EMIT v.scenePopUp()->activated(koi);
     EXPECT_EQ(v.selectedScene(), SceneID::koiGarden);
     EXPECT_EQ(v.background()->scene(), SceneID::koiGarden);
+    ASSERT_TRUE(waitForPicture(v, SceneID::koiGarden));
     EXPECT_EQ(v.background()->image().pixel(0, 0), sceneColour(SceneID::koiGarden).rgb());
 
     // On screen, under the shade: the new colour at 62 %, in the corner right
     // of the card (the welcome column has a shade of its own) and (blurred,
     // darker) behind the card.
     const QImage after = o.window->grab().toImage();
-    const QColor corner = after.pixelColor(875, 4);
-    const QColor expected = sceneColour(SceneID::koiGarden);
-    EXPECT_NEAR(corner.red(), expected.red() * 0.62, 2);
-    EXPECT_NEAR(corner.green(), expected.green() * 0.62, 2);
-    EXPECT_NEAR(corner.blue(), expected.blue() * 0.62, 2);
+    expectUnderShade(after.pixelColor(875, 4), sceneColour(SceneID::koiGarden));
     const QPoint underCard(880 - 34 - 10, 280);
     EXPECT_NE(after.pixelColor(underCard), before.pixelColor(underCard));
 
@@ -404,17 +466,88 @@ TEST(OnboardingScene, ChoosingASceneReplacesThePictureAtOnce)
     }
 }
 
-TEST(OnboardingScene, AMissingPictureShowsTheWindowColourUnderTheShade)
+// Until its picture arrives the window shows its own colour under the shade,
+// then the picture; a scene chosen meanwhile wins over a late answer.
+TEST(OnboardingScene, ThePictureArrivesLaterAndOnlyTheLatestCounts)
 {
-    Onboarding o(Onboarding::storedRecord(), [](SceneID, bool) { return QImage(); });
+    HeldPictures held;
+    Onboarding o(Onboarding::storedRecord(), held.source());
     o.window->show();
-    const QImage shot = o.window->grab().toImage();
+    OnboardingViewController& v = o.view();
+    ASSERT_EQ(held.count(), 1u) << "asked for once, at the window's size";
+    EXPECT_EQ(held.requests->at(0).scene, SceneID::auroraLake);
+    EXPECT_EQ(held.requests->at(0).pixels, QSize(880, 560) * v.background()->devicePixelRatioF());
+    expectUnderShade(cornerColour(o.window), Palette::background());
 
-    const QColor seen = shot.pixelColor(875, 4);
-    const QColor background = Palette::background();
-    EXPECT_NEAR(seen.red(), background.red() * 0.62, 2);
-    EXPECT_NEAR(seen.green(), background.green() * 0.62, 2);
-    EXPECT_NEAR(seen.blue(), background.blue() * 0.62, 2);
+    const int koi = int(SceneID::allCases().indexOf(SceneID::koiGarden));
+    v.selectScene(koi);
+    ASSERT_EQ(held.count(), 2u);
+    held.answer(1, flatPicture(SceneID::koiGarden, held.requests->at(1).pixels));
+    ASSERT_TRUE(waitForPicture(v, SceneID::koiGarden));
+    // The first scene's answer comes last: too late, dropped.
+    held.answer(0, flatPicture(SceneID::auroraLake, held.requests->at(0).pixels));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(v.background()->shownScene(), SceneID::koiGarden);
+    expectUnderShade(cornerColour(o.window), sceneColour(SceneID::koiGarden));
+}
+
+// A picture that arrives after the window was closed is not taken (it is
+// asked for again when the window shows again); one that arrives after the
+// window is gone reaches nothing.
+TEST(OnboardingScene, APictureArrivingAfterTheWindowClosedIsDropped)
+{
+    HeldPictures held;
+    Onboarding o(Onboarding::storedRecord(), held.source());
+    o.window->show();
+    OnboardingViewController& v = o.view();
+    ASSERT_EQ(held.count(), 1u);
+    o.window->close();
+    held.answer(0, flatPicture(SceneID::auroraLake, held.requests->at(0).pixels));
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(v.background()->shownScene().has_value());
+    EXPECT_TRUE(v.background()->image().isNull());
+
+    o.window->show();
+    ASSERT_EQ(held.count(), 2u) << "asked again on showing";
+    held.answer(1, flatPicture(SceneID::auroraLake, held.requests->at(1).pixels));
+    ASSERT_TRUE(waitForPicture(v, SceneID::auroraLake));
+
+    // Onboarding finishes (the window goes) with a picture on its way.
+    v.selectScene(int(SceneID::allCases().indexOf(SceneID::koiGarden)));
+    ASSERT_EQ(held.count(), 3u);
+    QTest::mouseClick(v.skipButton(), Qt::LeftButton);
+    o.flushDeletes();
+    EXPECT_FALSE(o.window);
+    held.answer(2, flatPicture(SceneID::koiGarden, held.requests->at(2).pixels));
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
+}
+
+// The picture files themselves, decoded off the GUI thread: a missing file
+// and one that is not a picture both leave the window's colour under the
+// shade.
+TEST(OnboardingScene, AMissingOrUnreadablePictureShowsTheWindowColourUnderTheShade)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Scenes")));
+    QFile broken(root.filePath(QStringLiteral("Scenes/%1.jpg").arg(SceneID(SceneID::koiGarden).imageName())));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture at all");
+    broken.close();
+    ResourceLocator::setRootForTesting(root.path());
+
+    for (const SceneID scene : {SceneID::auroraLake /* missing */, SceneID::koiGarden /* unreadable */}) {
+        SettingsData stored = Onboarding::storedRecord();
+        stored.scene = scene;
+        Onboarding o(stored);
+        o.window->show();
+        ASSERT_TRUE(waitForPicture(o.view(), scene)) << scene.rawValue().toStdString();
+        EXPECT_TRUE(o.view().background()->image().isNull());
+        expectUnderShade(cornerColour(o.window), Palette::background());
+    }
+    ResourceLocator::setRootForTesting(QString());
 }
 
 TEST(OnboardingLayout, ColumnsSitWhereTheWindowPlacesThem)
@@ -456,6 +589,7 @@ TEST(OnboardingLook, GrabsEachStep)
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(o.window->grab().save(QDir(folder).filePath(QString::fromUtf8(name))));
     };
+    ASSERT_TRUE(waitForPicture(v, SceneID::auroraLake));
     save("1-welcome.png");
     o.searchAndAnswer(QStringLiteral("Berg"),
                       {bergen, city(QStringLiteral("Bergamo"), QStringLiteral("Lombardy, Italy")),
@@ -472,6 +606,7 @@ TEST(OnboardingLook, GrabsEachStep)
     const int koi = int(SceneID::allCases().indexOf(SceneID::koiGarden));
     v.scenePopUp()->setCurrentIndex(koi);
     Q_EMIT v.scenePopUp()->activated(koi);
+    ASSERT_TRUE(waitForPicture(v, SceneID::koiGarden));
     save("4-scene.png");
     v.scenePopUp()->showPopup();
     QCoreApplication::sendPostedEvents();
@@ -502,7 +637,8 @@ TEST(OnboardingWindow, WelcomeTextReadsOnEveryScene)
     QString worstAt;
     for (int i = 0; i < SceneID::allCases().size(); ++i) {
         view.selectScene(i);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForPicture(view, SceneID::allCases()[i]));
+        ASSERT_FALSE(view.background()->image().isNull()) << SceneID::allCases()[i].rawValue().toStdString();
         column->hide();
         const QImage backdrop = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         column->show();

@@ -1,9 +1,11 @@
 #include "SettingsWindow/PaneHarness.h"
 
-#include "Tarvo/Overlay/SceneLibrary.h"
+#include "Tarvo/SettingsWindow/SceneCardPictures.h"
 #include "Tarvo/SettingsWindow/SceneCardView.h"
 #include "Tarvo/SettingsWindow/SceneSearch.h"
 #include "Tarvo/SettingsWindow/ScenesSettingsPane.h"
+#include "Tarvo/SettingsWindow/SettingsTabView.h"
+#include "Tarvo/SettingsWindow/SettingsWindowController.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 
 #include <QComboBox>
@@ -13,7 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+
+#include "support/Patience.h"
+
+#include <atomic>
+#include <functional>
 
 namespace {
 
@@ -162,32 +171,154 @@ TEST(ScenesPane, SceneChosenElsewhereMovesTheLookWithoutRebuilding)
     EXPECT_EQ(p.selectedCards(), QList<SceneCardView*>{p.card(SceneID::mapleLake)});
 }
 
-TEST(ScenesPane, CardsLoadTheirThumbnailOnceWhenShownAndSurviveAMissingOne)
+// A private resource root holding thumbnails of a flat colour for `scenes`
+// only; every other scene has no thumbnail.
+struct ThumbnailRoot
 {
     QTemporaryDir root;
-    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Scenes/thumbs")));
-    QImage thumb(320, 180, QImage::Format_RGB32);
-    thumb.fill(Qt::darkCyan);
-    ASSERT_TRUE(thumb.save(root.filePath(QStringLiteral("Scenes/thumbs/aurora-lake.jpg"))));
-    ResourceLocator::setRootForTesting(root.path());
-    SceneLibrary::shared().removeAllForTesting();
-    SceneCardView::forgetPictures();
+    explicit ThumbnailRoot(const QList<SceneID>& scenes, QColor colour = Qt::darkCyan)
+    {
+        EXPECT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Scenes/thumbs")));
+        QImage thumb(320, 180, QImage::Format_RGB32);
+        thumb.fill(colour);
+        for (SceneID scene : scenes)
+            EXPECT_TRUE(thumb.save(root.filePath(QStringLiteral("Scenes/thumbs/%1.jpg").arg(scene.imageName()))));
+        ResourceLocator::setRootForTesting(root.path());
+        SceneCardPictures::shared().release();
+    }
+    ~ThumbnailRoot()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        SceneCardPictures::shared().release();
+        SceneCardPictures::setDecodeGateForTesting({});
+        ResourceLocator::setRootForTesting(QString());
+    }
+};
+
+bool waitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, generousWaitMs);
+}
+
+TEST(ScenesPane, CardsAskForTheirPictureWhenShownAndSurviveAMissingOne)
+{
+    ThumbnailRoot thumbs({SceneID::auroraLake});
+    SceneCardPictures& pictures = SceneCardPictures::shared();
 
     ScenesPane p;
     p.filter(0, QStringLiteral("lake"));
+    ASSERT_GT(p.pane.cards().size(), 1);
     for (SceneCardView* card : p.pane.cards())
         EXPECT_FALSE(card->hasLoadedThumbnail()) << "not before the card is shown";
+    EXPECT_EQ(pictures.pendingCount(), 0);
     p.pane.resize(940, 600);
     p.pane.show();
     QCoreApplication::processEvents();
-    for (SceneCardView* card : p.pane.cards()) {
+    for (SceneCardView* card : p.pane.cards())
         EXPECT_TRUE(card->hasLoadedThumbnail());
+
+    // The picture arrives from the pool; the missing ones leave their cards
+    // plain, and are not asked for again on every paint.
+    SceneCardView* aurora = p.card(SceneID::auroraLake);
+    ASSERT_TRUE(waitFor([&] { return aurora->hasPicture() && pictures.pendingCount() == 0; }));
+    for (SceneCardView* card : p.pane.cards()) {
         EXPECT_EQ(card->hasPicture(), card->scene() == SceneID::auroraLake);
-        EXPECT_FALSE(card->grab().isNull());
+        const QImage shot = card->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        const QColor middle = shot.pixelColor(shot.width() / 2, SceneCardView::pictureHeight * shot.height()
+                                                                     / SceneCardView::cardHeight / 2);
+        const bool cyan = middle.red() < 40 && middle.green() > 100 && middle.blue() > 100;
+        EXPECT_EQ(cyan, card->scene() == SceneID::auroraLake) << card->scene().rawValue().toStdString();
     }
-    ResourceLocator::setRootForTesting(QString());
-    SceneLibrary::shared().removeAllForTesting();
-    SceneCardView::forgetPictures();
+    EXPECT_EQ(pictures.pendingCount(), 0);
+    EXPECT_EQ(pictures.keptCount(), 1);
+
+    // Given back (the window closed), a card drawn again asks again.
+    pictures.release();
+    EXPECT_FALSE(aurora->hasPicture());
+    aurora->repaint();
+    EXPECT_TRUE(waitFor([&] { return aurora->hasPicture(); }));
+}
+
+// Pictures on their way when the window closes are not kept: neither those
+// whose decode had not begun, nor those already made and waiting for the
+// GUI thread.
+TEST(ScenesPane, PicturesArrivingAfterTheWindowClosedAreDropped)
+{
+    const QList<SceneID> scenes = {SceneID::auroraLake, SceneID::mapleLake, SceneID::koiGarden};
+    ThumbnailRoot thumbs(scenes);
+    SceneCardPictures& pictures = SceneCardPictures::shared();
+    int arrivals = 0;
+    QObject guard;
+    QObject::connect(&pictures, &SceneCardPictures::arrived, &guard, [&] { ++arrivals; });
+
+    // Held back before the decode.
+    QSemaphore open;
+    std::atomic<int> waiting{0};
+    SceneCardPictures::setDecodeGateForTesting([&](const QString&) {
+        ++waiting;
+        open.acquire();
+    });
+    pictures.prepare(scenes, 1.0);
+    EXPECT_EQ(pictures.pendingCount(), 3);
+    ASSERT_TRUE(waitFor([&] { return waiting.load() >= 1; }));
+    pictures.release();
+    open.release(3);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrivals, 0);
+    EXPECT_EQ(pictures.keptCount(), 0);
+    EXPECT_EQ(pictures.pendingCount(), 0);
+
+    // Made, and on its way to the GUI thread, when the window closes.
+    SceneCardPictures::setDecodeGateForTesting({});
+    pictures.prepare(scenes, 1.0);
+    QThreadPool::globalInstance()->waitForDone();
+    pictures.release();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrivals, 0);
+    EXPECT_EQ(pictures.keptCount(), 0);
+
+    // Asked again, they arrive.
+    pictures.prepare(scenes, 1.0);
+    EXPECT_TRUE(waitFor([&] { return pictures.keptCount() == 3; }));
+    EXPECT_EQ(arrivals, 3);
+    EXPECT_EQ(pictures.kept(SceneID::koiGarden, 1.0).size(),
+              QSize(SceneCardView::cardWidth, SceneCardView::pictureHeight));
+}
+
+// Closing the settings window gives the cards' pictures back; the pane
+// keeps its filter and its cards, and reopening makes the pictures again.
+TEST(ScenesPane, ClosingTheWindowGivesThePicturesBackAndReopeningBringsThem)
+{
+    const QList<SceneID> scenes = {SceneID::auroraLake, SceneID::mapleLake};
+    ThumbnailRoot thumbs(scenes);
+    SceneCardPictures& pictures = SceneCardPictures::shared();
+    PaneHarness h;
+    SettingsWindowController controller(h.model(), {QStringLiteral("/usr/bin/tarvo")});
+    controller.show(SettingsSection::scenes);
+    auto* pane = static_cast<ScenesSettingsPane*>(controller.tabs()->pane(2));
+    ASSERT_TRUE(waitFor([&] { return pictures.keptCount() == 2 && pictures.pendingCount() == 0; }));
+    pane->search()->setText(QStringLiteral("lake"));
+    const QList<SceneCardView*> cards = pane->cards();
+    SceneCardView* aurora = nullptr;
+    for (SceneCardView* card : cards) {
+        if (card->scene() == SceneID::auroraLake)
+            aurora = card;
+    }
+    ASSERT_NE(aurora, nullptr);
+    EXPECT_TRUE(waitFor([&] { return aurora->hasPicture(); }));
+
+    controller.window()->close();
+    EXPECT_EQ(pictures.keptCount(), 0);
+    EXPECT_FALSE(aurora->hasPicture());
+
+    controller.show();
+    EXPECT_EQ(pane->search()->text(), QStringLiteral("lake"));
+    EXPECT_EQ(pane->cards(), cards);
+    EXPECT_TRUE(waitFor([&] { return aurora->hasPicture() && pictures.keptCount() == 2; }));
+    controller.window()->close();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Tarvo/Utilities/ResourceLocator.h"
 
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
 
@@ -13,8 +14,20 @@ SceneImageView::SceneImageView(ImageSource source, QWidget* parent)
 {
 }
 
+void SceneImageView::setFittedSource(FittedSource source)
+{
+    Q_ASSERT(source);
+    m_fitted = std::move(source);
+    m_source = {};
+    m_scaled = QPixmap();
+    m_shownFor.reset();
+    m_waitingFor.reset();
+    askFitted();
+}
+
 void SceneImageView::setImageSource(ImageSource source)
 {
+    m_fitted = {};
     m_source = std::move(source);
     if (const std::optional<SceneID> shown = std::exchange(m_scene, std::nullopt))
         show(*shown);
@@ -33,6 +46,11 @@ QImage SceneImageView::loadImage(SceneID scene, bool fullResolution)
 
 void SceneImageView::show(SceneID scene)
 {
+    if (m_fitted) {
+        m_scene = scene;
+        askFitted();
+        return;
+    }
     // Showing the same picture again (every opening of the menu does) costs
     // nothing.
     if (m_scene == scene && m_shownFull == prefersFullResolution)
@@ -53,8 +71,65 @@ QRectF SceneImageView::coverSource(const QSizeF& picture, const QSizeF& target)
     return QRectF(QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2), shown);
 }
 
+QSize SceneImageView::pixelSize() const
+{
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+void SceneImageView::askFitted()
+{
+    if (!m_fitted || !m_scene || m_hidden || size().isEmpty())
+        return;
+    const Wanted wanted{*m_scene, pixelSize()};
+    if (m_waitingFor == wanted || (!m_waitingFor && m_shownFor == wanted))
+        return;
+    m_waitingFor = wanted;
+    // One watcher per request, owned by the view: an answer for a view
+    // already gone reaches nobody.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, wanted] {
+        watcher->deleteLater();
+        takeFitted(wanted, watcher->isCanceled() || watcher->future().resultCount() == 0 ? QImage() : watcher->result());
+    });
+    watcher->setFuture(m_fitted(wanted.scene, wanted.pixels));
+}
+
+void SceneImageView::takeFitted(const Wanted& wanted, const QImage& picture)
+{
+    if (m_waitingFor != wanted)
+        return; // a scene or size no longer wanted
+    m_waitingFor.reset();
+    if (m_hidden)
+        return; // closed meanwhile: asked for again when it shows
+    m_shownFor = wanted;
+    m_shownScene = wanted.scene;
+    m_image = picture;
+    m_image.setDevicePixelRatio(devicePixelRatioF());
+    update();
+    Q_EMIT pictureChanged();
+}
+
+void SceneImageView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_hidden = false;
+    askFitted();
+}
+
+void SceneImageView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_hidden = true;
+}
+
 void SceneImageView::resizeEvent(QResizeEvent* event)
 {
+    if (m_fitted) {
+        // The picture shown is drawn stretched until the fitted one arrives.
+        QWidget::resizeEvent(event);
+        askFitted();
+        return;
+    }
     m_scaled = QPixmap();
     QWidget::resizeEvent(event);
 }
@@ -63,6 +138,16 @@ void SceneImageView::paintEvent(QPaintEvent*)
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return;
+    QPainter p(this);
+    if (m_fitted) {
+        // Already fitted: drawn as it is (stretched only while a resize
+        // waits for its own).
+        if (m_image.size() == pixelSize())
+            p.drawImage(0, 0, m_image);
+        else
+            p.drawImage(rect(), m_image);
+        return;
+    }
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (m_scaled.isNull() || m_scaled.size() != pixels) {
@@ -71,6 +156,5 @@ void SceneImageView::paintEvent(QPaintEvent*)
             m_image.copy(source).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         m_scaled.setDevicePixelRatio(dpr);
     }
-    QPainter p(this);
     p.drawPixmap(0, 0, m_scaled);
 }

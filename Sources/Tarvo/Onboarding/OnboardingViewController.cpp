@@ -10,6 +10,7 @@
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Kit/SymbolIcon.h"
 #include "Tarvo/Model/SettingsStore.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/Onboarding/FrostedCardView.h"
 #include "Tarvo/Kit/PopUpButton.h"
@@ -104,7 +105,7 @@ int heightAt(const QWidget* widget, int width)
 } // namespace
 
 OnboardingViewController::OnboardingViewController(AppModel& model, std::unique_ptr<CityFinder> finder,
-                                                   SceneImageView::ImageSource pictures, QWidget* parent)
+                                                   SceneImageView::FittedSource pictures, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_finder(finder ? std::move(finder) : CityFinder::database())
@@ -119,7 +120,15 @@ OnboardingViewController::OnboardingViewController(AppModel& model, std::unique_
     // Return then starts.
     setFocusPolicy(Qt::ClickFocus);
 
-    m_background = new SceneImageView(std::move(pictures), this);
+    // The picture is decoded and fitted to the window off the GUI thread; the
+    // window's own colour shows under the shade until it arrives.
+    if (!pictures) {
+        pictures = [](SceneID scene, const QSize& pixels) {
+            return SceneLibrary::shared().fittedImage(scene, pixels);
+        };
+    }
+    m_background = new SceneImageView({}, this);
+    m_background->setFittedSource(std::move(pictures));
     m_background->prefersFullResolution = true;
 
     m_shade = new QWidget(this);
@@ -142,9 +151,12 @@ OnboardingViewController::OnboardingViewController(AppModel& model, std::unique_
     m_typingPause.setInterval(typingPauseMs);
     connect(&m_typingPause, &QTimer::timeout, this, &OnboardingViewController::searchCity);
 
-    m_background->show(m_selectedScene);
+    connect(m_background, &SceneImageView::pictureChanged, m_card, &FrostedCardView::backdropChanged);
+
+    // Asked for once the view has its size, so it is fitted once.
     resize(880, 560);
     placeColumns();
+    m_background->show(m_selectedScene);
 }
 
 OnboardingViewController::~OnboardingViewController() = default;
@@ -378,8 +390,8 @@ void OnboardingViewController::selectScene(int index)
     if (index < 0 || index >= scenes.size())
         return;
     m_selectedScene = scenes.at(index);
+    // The picture shown stays until this one arrives.
     m_background->show(m_selectedScene);
-    m_card->backdropChanged();
 }
 
 void OnboardingViewController::start()

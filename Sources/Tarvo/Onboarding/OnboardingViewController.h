@@ -41,9 +41,10 @@ public:
     static constexpr int typingPauseMs = 400;
 
     // `finder` answers the city searches; empty: the offline city database.
-    // `pictures` gives the scene pictures; empty: the picture files.
+    // `pictures` gives the scene pictures fitted to the window; empty: the
+    // picture files, decoded on the thread pool.
     explicit OnboardingViewController(AppModel& model, std::unique_ptr<CityFinder> finder = {},
-                                      SceneImageView::ImageSource pictures = {}, QWidget* parent = nullptr);
+                                      SceneImageView::FittedSource pictures = {}, QWidget* parent = nullptr);
     ~OnboardingViewController() override;
 
     // The choices as they stand, handed over by start().

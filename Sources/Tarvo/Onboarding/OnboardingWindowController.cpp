@@ -10,7 +10,7 @@
 #include <QWidget>
 
 OnboardingWindowController::OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder,
-                                                       SceneImageView::ImageSource pictures)
+                                                       SceneImageView::FittedSource pictures)
 {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                             | Qt::WindowCloseButtonHint);

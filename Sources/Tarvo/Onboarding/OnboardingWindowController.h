@@ -21,9 +21,10 @@ public:
     static constexpr QSize contentSize{880, 560};
 
     // `finder` answers the city searches; empty: the offline city database.
-    // `pictures` gives the scene pictures; empty: the picture files.
+    // `pictures` gives the scene pictures fitted to the window; empty: the
+    // picture files, decoded on the thread pool.
     explicit OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder = {},
-                                        SceneImageView::ImageSource pictures = {});
+                                        SceneImageView::FittedSource pictures = {});
     ~OnboardingWindowController();
 
     OnboardingWindowController(const OnboardingWindowController&) = delete;

@@ -4,11 +4,9 @@
 #include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/Palette.h"
-#include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Kit/SymbolIcon.h"
-#include "Tarvo/Overlay/SceneLibrary.h"
+#include "Tarvo/SettingsWindow/SceneCardPictures.h"
 
-#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,44 +16,6 @@ namespace {
 constexpr qreal cornerRadius = 10;
 constexpr int checkSide = 14;
 constexpr int inset = 9;
-
-struct CropKey
-{
-    SceneID scene;
-    qreal dpr;
-    friend bool operator==(const CropKey& a, const CropKey& b) { return a.scene == b.scene && a.dpr == b.dpr; }
-};
-
-size_t qHash(const CropKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, int(key.scene.value()), key.dpr);
-}
-
-QHash<CropKey, QPixmap>& crops()
-{
-    static QHash<CropKey, QPixmap> kept;
-    return kept;
-}
-
-// The thumbnail scaled to cover the picture area, made once per scene.
-QPixmap pictureFor(SceneID scene, qreal dpr)
-{
-    const CropKey key{scene, dpr};
-    auto found = crops().constFind(key);
-    if (found != crops().constEnd())
-        return *found;
-    const std::optional<QImage> thumbnail = SceneLibrary::shared().thumbnail(scene);
-    if (!thumbnail || thumbnail->isNull())
-        return {}; // not kept: a picture that appears later is found then
-    const QSize target(SceneCardView::cardWidth, SceneCardView::pictureHeight);
-    const QRect source =
-        SceneImageView::coverSource(thumbnail->size(), target).toAlignedRect().intersected(thumbnail->rect());
-    QPixmap picture = QPixmap::fromImage(thumbnail->copy(source).scaled(
-        (QSizeF(target) * dpr).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    picture.setDevicePixelRatio(dpr);
-    crops().insert(key, picture);
-    return picture;
-}
 
 } // namespace
 
@@ -74,16 +34,15 @@ SceneCardView::SceneCardView(SceneID scene, std::function<void()> onSelect, QWid
         if (onSelect)
             onSelect();
     });
+    connect(&SceneCardPictures::shared(), &SceneCardPictures::arrived, this, [this](SceneID arrived, qreal) {
+        if (arrived == m_scene)
+            update();
+    });
 }
 
-bool SceneCardView::preparePicture(SceneID scene, qreal devicePixelRatio)
+bool SceneCardView::hasPicture() const
 {
-    return !pictureFor(scene, devicePixelRatio).isNull();
-}
-
-void SceneCardView::forgetPictures()
-{
-    crops().clear();
+    return !SceneCardPictures::shared().kept(m_scene, devicePixelRatioF()).isNull();
 }
 
 void SceneCardView::setSelected(bool selected)
@@ -95,15 +54,10 @@ void SceneCardView::setSelected(bool selected)
 void SceneCardView::showEvent(QShowEvent* event)
 {
     QAbstractButton::showEvent(event);
-    if (!m_hasLoadedThumbnail)
-        loadThumbnail();
-}
-
-void SceneCardView::loadThumbnail()
-{
-    m_hasLoadedThumbnail = true;
-    m_picture = pictureFor(m_scene, devicePixelRatioF());
-    update();
+    if (!m_hasLoadedThumbnail) {
+        m_hasLoadedThumbnail = true;
+        SceneCardPictures::shared().picture(m_scene, devicePixelRatioF());
+    }
 }
 
 void SceneCardView::paintEvent(QPaintEvent*)
@@ -116,8 +70,11 @@ void SceneCardView::paintEvent(QPaintEvent*)
 
     p.save();
     p.setClipPath(shape);
-    if (!m_picture.isNull())
-        p.drawPixmap(0, 0, m_picture);
+    // Asks again for a picture given back while the window was closed.
+    const QImage picture = m_hasLoadedThumbnail ? SceneCardPictures::shared().picture(m_scene, devicePixelRatioF())
+                                                : QImage();
+    if (!picture.isNull())
+        p.drawImage(0, 0, picture);
     p.restore();
 
     const bool chosen = isChecked();

@@ -3,15 +3,15 @@
 #include "core/SceneID.h"
 
 #include <QAbstractButton>
-#include <QPixmap>
 
 #include <functional>
 
 // One scene as a card of the Scenes pane: its thumbnail over its title, with
 // an amber border and a check mark when it is the chosen scene. The picture
-// is loaded the first time the card is shown, from the shared thumbnail
-// cache; its scaled crop is kept for the process, so cards made again for a
-// new filter draw at once.
+// comes from the shared card pictures (SceneCardPictures), asked for the
+// first time the card is shown; until it arrives the card shows its plain
+// background under the title. Cards made again for a new filter find the
+// pictures already made.
 class SceneCardView : public QAbstractButton
 {
     Q_OBJECT
@@ -25,16 +25,11 @@ public:
 
     SceneID scene() const { return m_scene; }
     bool hasLoadedThumbnail() const { return m_hasLoadedThumbnail; }
-    bool hasPicture() const { return !m_picture.isNull(); }
+    // Whether the card's picture is there to draw.
+    bool hasPicture() const;
     // The chosen look (checked) or the plain one.
     void setSelected(bool selected);
     bool isSelected() const { return isChecked(); }
-
-    // Makes and keeps the scene's crop now, so that its card draws at once
-    // when first shown; false when the scene has no thumbnail.
-    static bool preparePicture(SceneID scene, qreal devicePixelRatio);
-    // Forgets every kept crop (for tests that swap the pictures).
-    static void forgetPictures();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,9 +40,6 @@ protected:
     void nextCheckState() override {}
 
 private:
-    void loadThumbnail();
-
     SceneID m_scene;
-    QPixmap m_picture;
     bool m_hasLoadedThumbnail = false;
 };

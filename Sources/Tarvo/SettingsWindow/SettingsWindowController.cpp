@@ -5,13 +5,14 @@
 #include "Tarvo/SettingsWindow/AboutSettingsPane.h"
 #include "Tarvo/SettingsWindow/EffectsSettingsPane.h"
 #include "Tarvo/SettingsWindow/GeneralSettingsPane.h"
-#include "Tarvo/SettingsWindow/SceneCardView.h"
+#include "Tarvo/SettingsWindow/SceneCardPictures.h"
 #include "Tarvo/SettingsWindow/ScenesSettingsPane.h"
 #include "Tarvo/SettingsWindow/SettingsTabView.h"
 #include "Tarvo/SettingsWindow/SoundSettingsPane.h"
 #include "Tarvo/SettingsWindow/WeatherSettingsPane.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,7 +20,6 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QWidget>
 
 #include <limits>
@@ -89,6 +89,7 @@ SettingsWindowController::SettingsWindowController(AppModel& model, const QStrin
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+    window->installEventFilter(this);
 }
 
 SettingsWindowController::~SettingsWindowController() = default;
@@ -115,22 +116,21 @@ void SettingsWindowController::show(std::optional<SettingsSection> section)
 
 void SettingsWindowController::prepareScenePictures()
 {
-    if (m_preparedScenes)
-        return;
-    m_preparedScenes = true;
-    auto* timer = new QTimer(this);
-    timer->setInterval(0);
-    const qreal dpr = m_window->devicePixelRatioF();
-    connect(timer, &QTimer::timeout, this, [timer, dpr, next = 0]() mutable {
-        const QList<SceneID>& scenes = SceneID::allCases();
-        if (next >= scenes.size()) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        SceneCardView::preparePicture(scenes[next++], dpr);
-    });
-    timer->start();
+    SceneCardPictures::shared().prepare(SceneID::allCases(), m_window->devicePixelRatioF());
+}
+
+void SettingsWindowController::releaseScenePictures()
+{
+    SceneCardPictures::shared().release();
+}
+
+bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    // Closing by the title bar, Escape or Ctrl+W all come as a close event;
+    // minimising does not give anything back.
+    if (watched == m_window.get() && event->type() == QEvent::Close)
+        releaseScenePictures();
+    return QObject::eventFilter(watched, event);
 }
 
 const QList<SettingsSection>& SettingsWindowController::allSections()

@@ -17,7 +17,9 @@ class SettingsTabView;
 
 // Builds the settings window with its six panes, one per tab, and brings it
 // to the front on request. Made once per process; closing the window only
-// hides it, so every pane keeps its state until the next show().
+// hides it, so every pane keeps its state until the next show(). What only
+// the open window needs (the scene cards' pictures) is given back when it
+// closes and made again, off the GUI thread, when it opens.
 class SettingsWindowController : public QObject
 {
     Q_OBJECT
@@ -51,12 +53,16 @@ public:
     // it lies in 0 ..< tabCount; no value in every other case.
     static std::optional<int> startTab(const QStringList& arguments, int tabCount);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    // Prepares the scene cards' pictures one per pass of the event loop
-    // after the window first opens, so the Scenes pane shows at once.
+    // Asks for every scene card's picture as the window opens, so the
+    // Scenes pane has them by the time it is looked at.
     void prepareScenePictures();
+    // The window closed: the cards' pictures go.
+    void releaseScenePictures();
 
     std::unique_ptr<QWidget> m_window;
-    bool m_preparedScenes = false;
     SettingsTabView* m_tabs;
 };
