@@ -9,8 +9,9 @@ class OnboardingWindowController;
 class SettingsWindowController;
 
 // The settings and onboarding windows of the running application: each
-// controller is made on first use, for the model attached; the welcome
-// window's scene pictures come from `pictures`.
+// controller is made on first use, for the model attached, or ahead of its
+// time by prepare*(), which also readies the window so that showing it only
+// maps it; the welcome window's scene pictures come from `pictures`.
 class AppWindows final : public WindowsDriver
 {
 public:
@@ -25,6 +26,11 @@ public:
     void closeOnboarding() override;
 
 private:
+    // Each makes its controller unless there is one (or no model); true
+    // when it did.
+    bool makeSettings();
+    bool makeOnboarding();
+
     AppModel* m_model = nullptr;
     SceneImageView::ImageSource m_pictures;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
