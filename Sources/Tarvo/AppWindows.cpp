@@ -5,6 +5,8 @@
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
 #include <QLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -38,16 +40,22 @@ void AppWindows::attach(AppModel& model)
     m_model = &model;
 }
 
+// Each window is readied on the turn after the one that made it, so that
+// neither turn is long.
 void AppWindows::prepareSettings()
 {
-    if (makeSettings())
-        readyToShow(m_settings->window());
+    if (!makeSettings())
+        return;
+    QPointer<QWidget> window = m_settings->window();
+    QTimer::singleShot(0, window, [window] { readyToShow(window); });
 }
 
 void AppWindows::prepareOnboarding()
 {
-    if (makeOnboarding())
-        readyToShow(m_onboarding->window());
+    if (!makeOnboarding())
+        return;
+    QPointer<QWidget> window = m_onboarding->window();
+    QTimer::singleShot(0, window, [window] { readyToShow(window); });
 }
 
 bool AppWindows::makeSettings()

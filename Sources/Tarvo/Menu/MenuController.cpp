@@ -147,7 +147,10 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
 
     observe();
     updateStatusButton();
-    rebuildPlainMenu();
+    // Filled on a later turn of the event loop, off the start-up's: a tray
+    // that draws it itself reads it once it is announced, and it is built
+    // anew before it opens here.
+    schedulePlainRebuild();
 
     // The item is made once a tray is there (at login the panel's tray often
     // comes up after Tarvo); until then it is said once per process that the
@@ -168,7 +171,8 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
     if (arguments.contains(QStringLiteral("--show-menu"))) {
         const int wait = std::max(0, showMenuDelayMs - int(std::lround(std::max(0.0, launchedAgo) * 1000.0)));
         QTimer::singleShot(std::max(0, wait - prepareMenuLeadMs), this, &MenuController::prepareMenu);
-        QTimer::singleShot(wait, this, &MenuController::showMenu);
+        // On time: a coarse timer may come 5 % of its wait late.
+        QTimer::singleShot(wait, Qt::PreciseTimer, this, &MenuController::showMenu);
     }
 }
 
