@@ -5,7 +5,6 @@
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
 #include <QLayout>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -40,22 +39,34 @@ void AppWindows::attach(AppModel& model)
     m_model = &model;
 }
 
-// Each window is readied on the turn after the one that made it, so that
-// neither turn is long.
+// Each window is readied on a turn after the one that made it, so that
+// neither turn is long. A timer, not a posted call: when making the window
+// ran past its time, the timer that shows it is older and comes first, and
+// the window is then readied by being shown.
+void AppWindows::readySoon(QWidget* window)
+{
+    if (!window)
+        return;
+    auto* timer = new QTimer(window);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, window, [window, timer] {
+        timer->deleteLater();
+        readyToShow(window);
+    });
+    timer->start(0);
+}
+
 void AppWindows::prepareSettings()
 {
-    if (!makeSettings())
-        return;
-    QPointer<QWidget> window = m_settings->window();
-    QTimer::singleShot(0, window, [window] { readyToShow(window); });
+    if (makeSettings())
+        readySoon(m_settings->window());
 }
 
 void AppWindows::prepareOnboarding()
 {
-    if (!makeOnboarding())
-        return;
-    QPointer<QWidget> window = m_onboarding->window();
-    QTimer::singleShot(0, window, [window] { readyToShow(window); });
+    if (makeOnboarding())
+        readySoon(m_onboarding->window());
 }
 
 bool AppWindows::makeSettings()

@@ -7,6 +7,7 @@
 
 class OnboardingWindowController;
 class SettingsWindowController;
+class QWidget;
 
 // The settings and onboarding windows of the running application: each
 // controller is made on first use, for the model attached, or ahead of its
@@ -30,6 +31,7 @@ private:
     // when it did.
     bool makeSettings();
     bool makeOnboarding();
+    static void readySoon(QWidget* window);
 
     AppModel* m_model = nullptr;
     SceneImageView::ImageSource m_pictures;
