@@ -25,7 +25,8 @@
 #
 #   Benchmarks/startup.sh [runs] [steady seconds]
 #   (TARVO_BUILD_DIR selects the build; TARVO_BUILD_DIRS, several builds
-#   separated by spaces, times each of them in every run, in turn)
+#   separated by spaces, times each of them in every run, in turn; the
+#   tools come from TARVO_BUILD_DIR's build)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-3}"
@@ -144,7 +145,14 @@ echo
 echo "| run | build | bare Qt window | welcome window | --show-menu popup | longest stall, first 5 s | longest stall, then ${steady} s |"
 echo "|---|---|---|---|---|---|---|"
 for run in $(seq 1 "$runs"); do
-  for dir in "${builds[@]}"; do
+  # Every other run takes the builds in the opposite order, so that a load
+  # that rises or falls during a run favours none of them.
+  order=("${builds[@]}")
+  if [ $(( run % 2 )) -eq 0 ]; then
+    order=()
+    for (( i = ${#builds[@]} - 1; i >= 0; i-- )); do order+=("${builds[$i]}"); done
+  fi
+  for dir in "${order[@]}"; do
     tarvo="$dir/Sources/Tarvo/tarvo"
     read -r bare bare_wm < <(bare_once)
     read -r welcome welcome_wm < <(welcome_once "$tarvo")
