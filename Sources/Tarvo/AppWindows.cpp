@@ -4,6 +4,29 @@
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
+#include <QLayout>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// What showing a window does before it asks for the map, done ahead of
+// time: the style, the layout, the native window, and one paint off screen,
+// which fills the caches of its pictures (a scaled background, the frost
+// behind a card). show() then has only the map left to ask for.
+void readyToShow(QWidget* window)
+{
+    if (!window || window->isVisible())
+        return;
+    window->ensurePolished();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    window->winId();
+    window->grab();
+}
+
+} // namespace
+
 AppWindows::AppWindows() = default;
 
 AppWindows::~AppWindows() = default;
@@ -13,28 +36,63 @@ void AppWindows::attach(AppModel& model)
     m_model = &model;
 }
 
+// Each window is readied on a turn after the one that made it, so that
+// neither turn is long. A timer, not a posted call: when making the window
+// ran past its time, the timer that shows it is older and comes first, and
+// the window is then readied by being shown.
+void AppWindows::readySoon(QWidget* window)
+{
+    if (!window)
+        return;
+    auto* timer = new QTimer(window);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, window, [window, timer] {
+        timer->deleteLater();
+        readyToShow(window);
+    });
+    timer->start(0);
+}
+
 void AppWindows::prepareSettings()
 {
-    if (m_model && !m_settings)
-        m_settings = std::make_unique<SettingsWindowController>(*m_model);
+    if (makeSettings())
+        readySoon(m_settings->window());
 }
 
 void AppWindows::prepareOnboarding()
 {
-    if (m_model && !m_onboarding)
-        m_onboarding = std::make_unique<OnboardingWindowController>(*m_model);
+    if (makeOnboarding())
+        readySoon(m_onboarding->window());
 }
 
+bool AppWindows::makeSettings()
+{
+    if (!m_model || m_settings)
+        return false;
+    m_settings = std::make_unique<SettingsWindowController>(*m_model);
+    return true;
+}
+
+bool AppWindows::makeOnboarding()
+{
+    if (!m_model || m_onboarding)
+        return false;
+    m_onboarding = std::make_unique<OnboardingWindowController>(*m_model);
+    return true;
+}
+
+// Made now, when not made ahead: showing it does the rest at once.
 void AppWindows::showSettings(std::optional<SettingsSection> section)
 {
-    prepareSettings();
+    makeSettings();
     if (m_settings)
         m_settings->show(section);
 }
 
 void AppWindows::showOnboarding()
 {
-    prepareOnboarding();
+    makeOnboarding();
     if (m_onboarding)
         m_onboarding->show();
 }

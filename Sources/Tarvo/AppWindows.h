@@ -6,9 +6,12 @@
 
 class OnboardingWindowController;
 class SettingsWindowController;
+class QWidget;
 
 // The settings and onboarding windows of the running application: each
-// controller is made on first use, for the model attached.
+// controller is made on first use, for the model attached, or ahead of its
+// time by prepare*(), which also readies the window so that showing it only
+// maps it.
 class AppWindows final : public WindowsDriver
 {
 public:
@@ -23,6 +26,12 @@ public:
     void closeOnboarding() override;
 
 private:
+    // Each makes its controller unless there is one (or no model); true
+    // when it did.
+    bool makeSettings();
+    bool makeOnboarding();
+    static void readySoon(QWidget* window);
+
     AppModel* m_model = nullptr;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
     // Kept for the rest of the process once made.

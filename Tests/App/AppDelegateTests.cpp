@@ -45,6 +45,8 @@ struct Delegate : ::testing::Test
             return parts;
         });
         delegate->applicationDidFinishLaunching();
+        // The model starts on the turn after the launch.
+        QCoreApplication::sendPostedEvents(delegate.get(), QEvent::MetaCall);
     }
 };
 

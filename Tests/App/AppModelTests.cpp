@@ -269,16 +269,22 @@ TEST(StartUp, TheDesktopWaitsForTheFirstWindowAndIsBuiltOnce)
 {
     const QString onboarding = QStringLiteral("windows.onboarding");
     const QString settings = QStringLiteral("windows.settings(-1)");
+    const QString showMenu = QStringLiteral("--show-menu");
     struct Case
     {
         QStringList arguments;
         bool hasOnboarded;
-        QString window;
-        int delayMs;
+        QString window; // empty: no window
+        int delayMs;    // when the window is shown
+        int awaitedMs;  // the last thing the desktop waits for
     };
     const Case cases[] = {
-        {{QStringLiteral("--force-onboarding"), QStringLiteral("--snow")}, true, onboarding, 700},
-        {{}, true, settings, 600},
+        {{QStringLiteral("--force-onboarding"), QStringLiteral("--snow")}, true, onboarding, 700, 700},
+        {{}, true, settings, 600, 600},
+        // "--show-menu" opens the status menu at 1.4 s: the desktop waits
+        // for that too, with a first window or without.
+        {{QStringLiteral("--skip-onboarding"), QStringLiteral("--snow"), showMenu}, false, QString(), 0, 1400},
+        {{QStringLiteral("--force-onboarding"), showMenu}, true, onboarding, 700, 1400},
     };
     for (const Case& c : cases) {
         ModelHarness h;
@@ -286,18 +292,25 @@ TEST(StartUp, TheDesktopWaitsForTheFirstWindowAndIsBuiltOnce)
         d.hasOnboarded = c.hasOnboarded;
         h.make(d, QStringList{kExe} + c.arguments);
         h.model->start();
+        const double started = h.scheduler.now();
         const QString label = c.arguments.join(u' ');
         // The switches' change, a screen change and the weather's end all
         // come while the window is awaited: none of them builds anything.
         QCoreApplication::processEvents();
         Q_EMIT h.system.screenParametersChanged();
-        h.scheduler.advance((c.delayMs - 1) / 1000.0);
+        if (!c.window.isEmpty()) {
+            h.scheduler.advance((c.delayMs - 1) / 1000.0);
+            EXPECT_EQ(h.journal.count(QStringLiteral("overlay.")), 0) << qPrintable(label);
+            EXPECT_EQ(h.journal.count(QStringLiteral("snow.")), 0) << qPrintable(label);
+            h.scheduler.advance(0.001);
+            EXPECT_EQ(h.journal.count(c.window), 1) << qPrintable(label);
+        }
+        h.scheduler.advance(started + (c.awaitedMs - 1) / 1000.0 - h.scheduler.now());
         EXPECT_EQ(h.journal.count(QStringLiteral("overlay.")), 0) << qPrintable(label);
         EXPECT_EQ(h.journal.count(QStringLiteral("snow.")), 0) << qPrintable(label);
-        h.scheduler.advance(0.001);
-        EXPECT_EQ(h.journal.count(c.window), 1) << qPrintable(label);
+        h.scheduler.advance(started + c.awaitedMs / 1000.0 - h.scheduler.now());
         EXPECT_EQ(h.journal.count(QStringLiteral("overlay.")), 0) << qPrintable(label);
-        h.scheduler.advance(AppModel::desktopAfterFirstWindowMs / 1000.0);
+        h.scheduler.advance((AppModel::desktopAfterFirstWindowMs + 1) / 1000.0);
         const QStringList entries = h.journal.take();
         const QStringList built = entries.filter(QRegularExpression(QStringLiteral("^(overlay|sound\\.setVolume)")));
         ASSERT_GE(built.size(), 3) << qPrintable(label);

@@ -334,19 +334,69 @@ TEST_F(MenuControllerTest, RebuildFollowsTheState)
          }},
     };
 
+    // Each case on the ordinary menu, on the popup built for it, and on a
+    // popup built ahead with the defaults and then opened after the change:
+    // what an opening shows is the state at that opening.
+    enum class Way { plain, popup, popupBuiltBefore };
     for (const RebuildCase& c : cases) {
-        for (bool plain : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (plain ? " (ordinary menu)" : " (popup)"));
+        for (Way way : {Way::plain, Way::popup, Way::popupBuiltBefore}) {
+            const bool plain = way == Way::plain;
+            SCOPED_TRACE(std::string(c.name)
+                         + (plain ? " (ordinary menu)" : way == Way::popup ? " (popup)" : " (popup built before)"));
             FakeMenuModel fake;
-            c.arrange(fake);
+            if (way != Way::popupBuiltBefore)
+                c.arrange(fake);
             MenuController menus(fake, {QStringLiteral("tarvo")});
+            if (way == Way::popupBuiltBefore) {
+                menus.prepareMenu();
+                c.arrange(fake);
+            }
             if (plain)
                 menus.rebuildPlainMenu();
             else
-                menus.rebuildMenu();
+                menus.prepareMenu();
             c.check(plain ? menus.plainMenu() : menus.menu(), plain, fake);
         }
     }
+}
+
+// The popup is built ahead and reused while nothing it shows has changed;
+// the header card and the slider rows, which are views of their own, follow
+// the state as the items do.
+TEST_F(MenuControllerTest, APreparedPopupIsReusedOnlyWhileItsStateHolds)
+{
+    controller.prepareMenu();
+    const int builds = controller.menuBuildCount();
+    ASSERT_GE(builds, 1);
+    controller.prepareMenu();
+    EXPECT_EQ(controller.menuBuildCount(), builds);
+
+    model.forecast = forecastOf(WeatherKind::snow, -3);
+    change([](SettingsData& d) {
+        d.volume = 0.3;
+        d.vignetteSize = 0.8;
+    });
+    controller.prepareMenu();
+    EXPECT_EQ(controller.menuBuildCount(), builds + 1);
+    EXPECT_EQ(controller.header()->weatherLabel()->text(), model.weatherLine());
+    EXPECT_TRUE(controller.header()->placeLabel()->text().contains(WeatherKind(WeatherKind::snow).label()));
+    SliderRow* volume = sliderRow(controller.menu(), "Volume");
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->valueLabel()->text(), QStringLiteral("30%"));
+    SliderRow* size = sliderRow(submenu(controller.menu(), "Tarvo Mode"), "Size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->valueLabel()->text(), QStringLiteral("80%"));
+
+    // A countdown that moved on is a change too.
+    model.focusRemaining = 187;
+    controller.prepareMenu();
+    EXPECT_NE(item(controller.menu(), "Stop focus (03:07)"), nullptr);
+    model.focusRemaining = 186;
+    controller.prepareMenu();
+    EXPECT_NE(item(controller.menu(), "Stop focus (03:06)"), nullptr);
+    const int afterFocus = controller.menuBuildCount();
+    controller.prepareMenu();
+    EXPECT_EQ(controller.menuBuildCount(), afterFocus);
 }
 
 TEST_F(MenuControllerTest, PercentTextsRoundHalvesAwayFromZero)

@@ -67,7 +67,15 @@ void AppDelegate::applicationDidFinishLaunching()
     m_model = std::make_unique<AppModel>(std::move(parts));
     if (m_makeMenu)
         m_menuController = m_makeMenu(*m_model);
-    m_model->start();
+    // Started on the next turn of the event loop, so that making everything
+    // and starting it are not one long wait for the events queued meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_model)
+                m_model->start();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::applicationShouldHandleReopen()

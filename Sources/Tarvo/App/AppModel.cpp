@@ -96,8 +96,9 @@ void AppModel::start()
     // The first window's delay counts from the launch: whatever it took to
     // get here (loading, connecting to the display, making the parts) is
     // already part of the wait. The desktop (the scene windows, the snow
-    // world and its toys) then waits for that window, so the work of
-    // building it does not hold the window up.
+    // world and its toys) then waits for that window, and for the status
+    // menu that "--show-menu" opens, so the work of building it holds
+    // neither up.
     const double launchedAgo = m_launchedAt ? std::max(0.0, m_scheduler.now() - *m_launchedAt) : 0.0;
     const auto delay = [launchedAgo](int ms) { return std::max(0.0, ms / 1000.0 - launchedAgo); };
     const SettingsData& s = m_settings->data();
@@ -105,7 +106,7 @@ void AppModel::start()
     // The window itself is made on the next turn, well ahead of its time,
     // so that only showing it is left for then.
     if (!s.hasOnboarded) {
-        m_desktopWaits = true;
+        m_desktopWaits = m_awaitingFirstWindow = true;
         m_scheduler.after(0, this, [this] {
             if (!m_quitting)
                 m_windows->prepareOnboarding();
@@ -116,7 +117,7 @@ void AppModel::start()
         });
     } else if (switches.contains(QStringLiteral("--open-settings"))
                || (!s.launchAtLogin && m_arguments.size() == 1)) {
-        m_desktopWaits = true;
+        m_desktopWaits = m_awaitingFirstWindow = true;
         m_scheduler.after(0, this, [this] {
             if (!m_quitting)
                 m_windows->prepareSettings();
@@ -124,6 +125,14 @@ void AppModel::start()
         m_firstWindowTimer = m_scheduler.after(delay(settingsDelayMs), this, [this] {
             m_firstWindowTimer = 0;
             showFirstWindow([this] { openSettings(std::nullopt); });
+        });
+    }
+    if (switches.contains(QStringLiteral("--show-menu"))) {
+        m_desktopWaits = m_awaitingMenu = true;
+        m_menuMarkTimer = m_scheduler.after(delay(showMenuDelayMs), this, [this] {
+            m_menuMarkTimer = 0;
+            m_awaitingMenu = false;
+            releaseDesktop();
         });
     }
 
@@ -142,7 +151,16 @@ void AppModel::start()
 void AppModel::showFirstWindow(const std::function<void()>& show)
 {
     show();
-    if (m_desktopWaits && m_buildStep < 0)
+    m_awaitingFirstWindow = false;
+    releaseDesktop();
+}
+
+void AppModel::releaseDesktop()
+{
+    // Time for the window manager to map what was just shown and for it to
+    // paint before the desktop's windows keep the X server busy.
+    if (m_desktopWaits && m_buildStep < 0 && !m_buildTimer && !m_awaitingFirstWindow && !m_awaitingMenu
+        && !m_quitting)
         m_buildTimer = m_scheduler.after(desktopAfterFirstWindowMs / 1000.0, this, [this] { buildDesktop(); });
 }
 
@@ -297,7 +315,8 @@ void AppModel::quit()
     m_quitting = true;
     m_scheduler.cancel(m_buildTimer);
     m_scheduler.cancel(m_firstWindowTimer);
-    m_buildTimer = m_firstWindowTimer = 0;
+    m_scheduler.cancel(m_menuMarkTimer);
+    m_buildTimer = m_firstWindowTimer = m_menuMarkTimer = 0;
     m_buildStep = -1;
     m_sound->stopAll();
     m_overlay->shutdown();

@@ -108,6 +108,9 @@ public:
     // was shown: time for the window manager to map it and for it to paint
     // before the desktop's windows keep the X server busy.
     static constexpr int desktopAfterFirstWindowMs = 150;
+    // With "--show-menu" the status menu opens this long after the launch;
+    // the desktop waits for that too, as for a first window.
+    static constexpr int showMenuDelayMs = 1400;
     // Whether the desktop is still to be built or being built. It is built
     // in steps, each in its own turn of the event loop, so that no turn
     // holds the GUI thread for long: the scene and weather windows, their
@@ -140,6 +143,8 @@ private:
     void applySnow(const SettingsData& s);
     void applySound(const SettingsData& s);
     void showFirstWindow(const std::function<void()>& show);
+    // Builds the desktop shortly once nothing it waits for is outstanding.
+    void releaseDesktop();
     void onScreensChanged();
     void onWake();
     void pauseVisuals();
@@ -204,6 +209,10 @@ private:
     int m_buildStep = -1;
     Scheduler::TimerId m_buildTimer = 0;
     Scheduler::TimerId m_firstWindowTimer = 0;
+    Scheduler::TimerId m_menuMarkTimer = 0;
+    // What the desktop still waits for before it is built.
+    bool m_awaitingFirstWindow = false;
+    bool m_awaitingMenu = false;
     // Asked for while the build ran: an apply (the state changed under the
     // steps already taken), a rebuild for changed screens.
     bool m_applyAskedDuringBuild = false;

@@ -141,13 +141,16 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
         if (m_menuJustBuilt)
             m_menuJustBuilt = false;
         else
-            rebuildMenu();
+            prepareMenu();
     });
     connect(m_plainMenu.get(), &QMenu::aboutToShow, this, &MenuController::rebuildPlainMenu);
 
     observe();
     updateStatusButton();
-    rebuildPlainMenu();
+    // Filled on a later turn of the event loop, off the start-up's: a tray
+    // that draws it itself reads it once it is announced, and it is built
+    // anew before it opens here.
+    schedulePlainRebuild();
 
     // The item is made once a tray is there (at login the panel's tray often
     // comes up after Tarvo); until then it is said once per process that the
@@ -167,7 +170,9 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
 
     if (arguments.contains(QStringLiteral("--show-menu"))) {
         const int wait = std::max(0, showMenuDelayMs - int(std::lround(std::max(0.0, launchedAgo) * 1000.0)));
-        QTimer::singleShot(wait, this, &MenuController::showMenu);
+        QTimer::singleShot(std::max(0, wait - prepareMenuLeadMs), this, &MenuController::prepareMenu);
+        // On time: a coarse timer may come 5 % of its wait late.
+        QTimer::singleShot(wait, Qt::PreciseTimer, this, &MenuController::showMenu);
     }
 }
 
@@ -299,7 +304,7 @@ void MenuController::schedulePlainRebuild()
 
 void MenuController::showMenu()
 {
-    rebuildMenu();
+    prepareMenu();
     m_menuJustBuilt = true;
 
     const QSize size = m_menu->sizeHint();
@@ -317,14 +322,49 @@ void MenuController::showMenu()
     m_menu->popup(at);
 }
 
+MenuController::PopupState MenuController::popupState()
+{
+    // A promotion that ran out is withdrawn first, so it does not count.
+    m_model.expirePromotion();
+    PopupState state;
+    state.settings = m_model.settings().data();
+    state.weather = m_model.weather();
+    state.weatherLoading = m_model.weatherLoading();
+    state.activeEffect = m_model.activeEffect();
+    state.weatherLine = m_model.weatherLine();
+    state.locationLine = m_model.locationLine();
+    state.nightPreview = m_model.isNightPreviewActive();
+    state.focusRunning = m_model.focusRunning();
+    if (state.focusRunning)
+        state.focusDisplay = m_model.focusDisplay();
+    state.banner = m_model.bannerText();
+    state.update = m_model.availableUpdate();
+    return state;
+}
+
 void MenuController::rebuildMenu()
 {
+    PopupState state = popupState();
     // The header is reused; everything else is made anew.
     m_header->setParent(nullptr);
     m_menu->clear();
     for (QMenu* old : m_menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         old->deleteLater();
     fill(m_menu.get(), false);
+    m_builtWith = std::move(state);
+    ++m_menuBuilds;
+}
+
+void MenuController::prepareMenu()
+{
+    if (m_menu->isVisible())
+        return;
+    if (!m_builtWith || *m_builtWith != popupState())
+        rebuildMenu();
+    // Style, sizes and the native window, so that showing it is only the map.
+    m_menu->ensurePolished();
+    m_menu->adjustSize();
+    m_menu->winId();
 }
 
 void MenuController::rebuildPlainMenu()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/EffectID.h"
 #include "core/SettingsData.h"
+#include "core/WeatherSnapshot.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class MenuHeaderView;
@@ -24,8 +27,9 @@ class TrayWatch;
 
 // The status item in the system tray and its two menus. A left click opens
 // the application's own popup with everything: the promotion banner, the
-// header card, every command, the submenus and the slider rows, rebuilt
-// from the current state at every opening. A right click opens an ordinary
+// header card, every command, the submenus and the slider rows, showing the
+// state as of that opening (built anew whenever anything it shows differs
+// from what it was built with). A right click opens an ordinary
 // menu with the same commands as plain items (trays that draw the menu
 // themselves show nothing else), rebuilt whenever something it shows
 // changes. The item's picture carries the focus countdown or the
@@ -36,6 +40,9 @@ class MenuController : public QObject
 
 public:
     static constexpr int showMenuDelayMs = 1400;
+    // With "--show-menu" the popup is built and laid out this long before it
+    // opens, so that opening it only maps it.
+    static constexpr int prepareMenuLeadMs = 500;
     static constexpr int menuMinimumWidth = 300;
     static constexpr int headerWidth = 280;
     static constexpr int headerHeight = 96;
@@ -63,8 +70,14 @@ public:
     // else empty.
     const QString& statusTitle() const { return m_title; }
 
-    // Builds the popup afresh (done before every opening).
+    // Builds the popup afresh.
     void rebuildMenu();
+    // Builds the popup when what it shows has changed since it was built (or
+    // it never was), lays it out and makes its window, unmapped: what an
+    // opening does before the popup is mapped. Done at every opening.
+    void prepareMenu();
+    // How many times the popup has been built; for tests.
+    int menuBuildCount() const { return m_menuBuilds; }
     // Builds the ordinary menu afresh.
     void rebuildPlainMenu();
     // Opens the popup beside the status item (or at the pointer when the
@@ -86,6 +99,26 @@ private:
         bool SettingsData::*field;
     };
 
+    // Everything the popup shows, as read from the model: the popup is built
+    // again when this differs from what it was built with.
+    struct PopupState
+    {
+        SettingsData settings;
+        std::optional<WeatherSnapshot> weather;
+        bool weatherLoading = false;
+        EffectID activeEffect = EffectID::snow;
+        QString weatherLine;
+        QString locationLine;
+        bool nightPreview = false;
+        bool focusRunning = false;
+        QString focusDisplay;
+        std::optional<QString> banner;
+        std::optional<QString> update;
+
+        friend bool operator==(const PopupState&, const PopupState&) = default;
+    };
+
+    PopupState popupState();
     void makeStatusItem();
     void observe();
     void updateStatusButton();
@@ -138,6 +171,8 @@ private:
     QString m_iconTitle;
     bool m_iconMade = false;
     bool m_plainRebuildPending = false;
+    std::optional<PopupState> m_builtWith;
+    int m_menuBuilds = 0;
     bool m_menuJustBuilt = false;
     bool m_fillingPlain = false;
 };
