@@ -1,5 +1,7 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+include(${CMAKE_CURRENT_LIST_DIR}/TarvoPrecompiled.cmake)
+
 # tarvo_add_library(<name> [APP] SOURCES ... LIBS ...)
 #   A static library of the project. Its folder is an include root, so code
 #   includes headers by path below Sources/ (for example "core/SceneID.h").
@@ -15,7 +17,16 @@ function(tarvo_add_library name)
   if(arg_APP)
     set_property(GLOBAL APPEND PROPERTY TARVO_APP_LIBRARIES ${name})
   endif()
+  tarvo_pch_flavour_of(flavour ${arg_LIBS})
+  tarvo_use_precompiled(${name} ${flavour})
 endfunction()
+
+# Test code is compiled for a quick build: a failing test speaks through its
+# assertions, so debug information (a third of a test file's compile time) is
+# wanted only in a Debug build, and the work the tests set going is the
+# libraries', which are optimised as always; optimising the test bodies
+# themselves (all GoogleTest macros) took as long as compiling them again.
+set(TARVO_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-g0$<SEMICOLON>-O0>)
 
 # tarvo_add_test(<name> SOURCES ... LIBS ... [DISPLAY] [AUDIO] [TIMEOUT s])
 #   One GoogleTest executable registered with CTest, with the shared test main
@@ -29,18 +40,20 @@ function(tarvo_add_test name)
   cmake_parse_arguments(arg "DISPLAY;AUDIO" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   # The shared main is built once per kind, not once per test executable.
   if(NOT TARGET tarvo_test_main_offscreen)
+    tarvo_define_qt_test()
     foreach(kind offscreen display)
       add_library(tarvo_test_main_${kind} STATIC "${CMAKE_SOURCE_DIR}/Tests/support/TestMain.cpp")
-      target_link_libraries(tarvo_test_main_${kind} PUBLIC Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+      target_link_libraries(tarvo_test_main_${kind} PUBLIC tarvo_qt_test GTest::gtest GTest::gmock)
     endforeach()
     target_compile_definitions(tarvo_test_main_display PRIVATE TARVO_TEST_NEEDS_DISPLAY=1)
     # The local HTTP(S) server of the network tests, compiled once for all of
     # them: link tarvo_test_http.
     add_library(tarvo_test_http STATIC "${CMAKE_SOURCE_DIR}/Tests/support/LocalHttpServer.cpp")
-    target_link_libraries(tarvo_test_http PUBLIC Qt6::Network)
+    target_link_libraries(tarvo_test_http PUBLIC Qt6::Network PRIVATE tarvo_qt_test GTest::gtest)
     target_include_directories(tarvo_test_http PUBLIC "${CMAKE_SOURCE_DIR}/Tests")
     foreach(helper tarvo_test_main_offscreen tarvo_test_main_display tarvo_test_http)
-      target_compile_options(${helper} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-g0>)
+      target_compile_options(${helper} PRIVATE ${TARVO_TEST_COMPILE_OPTIONS})
+      tarvo_use_precompiled(${helper} test)
     endforeach()
   endif()
   set(main tarvo_test_main_offscreen)
@@ -57,10 +70,9 @@ function(tarvo_add_test name)
     add_executable(${name} ${arg_SOURCES})
   endif()
   target_link_libraries(${name} PRIVATE ${arg_LIBS} ${main})
-  # A failing test speaks through its assertions; debug information in test
-  # code costs a third of its compile time and is wanted only in a Debug build.
-  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-g0>)
+  target_compile_options(${name} PRIVATE ${TARVO_TEST_COMPILE_OPTIONS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/Tests" "${CMAKE_SOURCE_DIR}/Sources")
+  tarvo_use_precompiled(${name} test)
   target_compile_definitions(${name} PRIVATE
     TARVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARVO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
