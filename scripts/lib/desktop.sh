@@ -57,7 +57,7 @@ desktop_start_server() {
   # number is tried. Until it has exited the other server answers on the
   # number too, so a display counts as ours only when its lock file holds
   # our server's pid.
-  local n i pid started=no
+  local n i pid started=no xorg_failures=0
   for n in $(seq 90 140); do
     if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
       continue
@@ -86,9 +86,15 @@ desktop_start_server() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     # Xorg that failed for another reason than a taken number will not
-    # start on the next one either.
-    if [ "$server" = xorg ] && ! grep -q "already active" "$desktop_scratch/Xorg.log" 2>/dev/null; then
-      return 1
+    # start on the next one either. A race for the number shows in its log
+    # as "already active" or as a socket it could not listen on, or leaves no
+    # log at all when it lost early; three such failures end the tries.
+    if [ "$server" = xorg ]; then
+      xorg_failures=$((xorg_failures + 1))
+      if [ "$xorg_failures" -ge 3 ] || { [ -s "$desktop_scratch/Xorg.log" ] \
+        && ! grep -qE "already active|listening sockets" "$desktop_scratch/Xorg.log"; }; then
+        return 1
+      fi
     fi
   done
   if [ "$started" != yes ]; then
