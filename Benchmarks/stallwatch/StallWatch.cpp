@@ -6,16 +6,25 @@
 // the start of that stretch about N ms late, so the longest wait is the
 // longest stall, to within the 5 ms rest.
 //
+// On a loaded machine a wait also holds the time the GUI thread was ready but
+// had no CPU, which says nothing about the program. So beside each wait the
+// watcher reads the GUI thread's own CPU clock at both ends: the CPU time the
+// GUI thread spent in that stretch ("busy") is the work that kept the probe
+// waiting, whatever the load.
+//
 // TARVO_STALL_LOG names the report file. Every wait of 20 ms or more is
-// appended at once as "stall <ms> at <ms since the application object>", so
-// a killed process still leaves its report; the end of the event loop adds
-// "longest <ms>".
+// appended at once as "stall <ms> at <ms since the application object> busy
+// <ms>", so a killed process still leaves its report; the end of the event
+// loop adds "longest <ms>" and "busiest <ms>".
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
 #include <QThread>
+
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,8 +40,9 @@ constexpr qint64 reportedMs = 20;
 class StallWatch final : public QThread
 {
 public:
-    explicit StallWatch(QString path)
+    StallWatch(QString path, clockid_t guiClock)
         : m_path(std::move(path))
+        , m_guiClock(guiClock)
     {
         m_clock.start();
     }
@@ -45,7 +55,7 @@ public:
         }
         m_answer.notify_all();
         wait();
-        write(QStringLiteral("longest %1\n").arg(m_longest));
+        write(QStringLiteral("longest %1\nbusiest %2\n").arg(m_longest).arg(m_busiest / 1000));
     }
 
 protected:
@@ -57,31 +67,49 @@ protected:
                 m_answered = false;
             }
             const qint64 sent = m_clock.elapsed();
+            const qint64 cpuSent = guiCpuUs();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this] {
+                    // Read on the GUI thread as it reaches the probe, so the
+                    // stretch ends where its work ended.
+                    const qint64 cpu = guiCpuUs();
                     {
                         std::lock_guard lock(m_mutex);
                         m_answered = true;
+                        m_cpuAnswered = cpu;
                     }
                     m_answer.notify_all();
                 },
                 Qt::QueuedConnection);
+            qint64 cpuAnswered = 0;
             {
                 std::unique_lock lock(m_mutex);
                 m_answer.wait(lock, [this] { return m_answered || !m_running; });
+                cpuAnswered = m_cpuAnswered;
             }
             if (!m_running)
                 break;
             const qint64 waited = m_clock.elapsed() - sent;
+            const qint64 busyUs = (cpuSent >= 0 && cpuAnswered >= 0) ? std::max<qint64>(0, cpuAnswered - cpuSent) : 0;
             m_longest = std::max(m_longest, waited);
+            m_busiest = std::max(m_busiest, busyUs);
             if (waited >= reportedMs)
-                write(QStringLiteral("stall %1 at %2\n").arg(waited).arg(sent));
+                write(QStringLiteral("stall %1 at %2 busy %3\n").arg(waited).arg(sent).arg(busyUs / 1000));
             QThread::msleep(5);
         }
     }
 
 private:
+    // The GUI thread's CPU time in microseconds, or -1 when unreadable.
+    qint64 guiCpuUs() const
+    {
+        timespec now {};
+        if (clock_gettime(m_guiClock, &now) != 0)
+            return -1;
+        return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    }
+
     void write(const QString& line)
     {
         QFile file(m_path);
@@ -90,12 +118,15 @@ private:
     }
 
     QString m_path;
+    clockid_t m_guiClock;
     QElapsedTimer m_clock;
     std::atomic<bool> m_running { true };
     std::mutex m_mutex;
     std::condition_variable m_answer;
     bool m_answered = false;
+    qint64 m_cpuAnswered = 0;
     qint64 m_longest = 0;
+    qint64 m_busiest = 0;
 };
 
 void startWatch()
@@ -103,7 +134,11 @@ void startWatch()
     const QString path = qEnvironmentVariable("TARVO_STALL_LOG");
     if (path.isEmpty())
         return;
-    auto* watch = new StallWatch(path);
+    // Runs on the GUI thread, inside the application object's constructor.
+    clockid_t guiClock {};
+    if (pthread_getcpuclockid(pthread_self(), &guiClock) != 0)
+        return;
+    auto* watch = new StallWatch(path, guiClock);
     // Stopped, never deleted: a probe may still wait in the queue.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [watch] { watch->stop(); });
     watch->start();
