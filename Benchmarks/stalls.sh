@@ -23,7 +23,7 @@
 # Each phase prints its longest busy stretch and, beside it, its longest
 # wait. Screenshots of the last build are left in /tmp/tarvo-stalls-*.png,
 # the watch's logs in /tmp/tarvo-stalls-<build>-<switches>.txt with the
-# phases' bounds (ms since the application object) at the end.
+# phases' bounds (wall-clock ms, as the log's first line) at the end.
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib/bench.sh"
 builds=("$@")
@@ -58,19 +58,19 @@ fresh_home() {
 }
 
 now_ms() { date +%s%3N; }
-t0=0
-since() { echo $(( $(now_ms) - t0 )); }
 
-# Phases of the current run: "name from to" (ms since the start).
+# Phases of the current run: "from to name", wall-clock ms.
 phases=()
 phase_from=0
-begin_phase() { phase_from="$(since)"; }
-end_phase() { phases+=("$1 $phase_from $(since)"); }
+begin_phase() { phase_from="$(now_ms)"; }
+end_phase() { phases+=("$phase_from $(now_ms) $1"); }
 
-# "busy wait" of the longest busy stretch, and the longest wait, logged
-# between two times.
+# "busy wait": the longest busy stretch and the longest wait that began
+# between two wall-clock times. The log counts from the application object,
+# whose wall-clock time is its first line.
 worst() {
-  awk -v from="$2" -v to="$3" '$1 == "stall" && $4 >= from && $4 < to {
+  awk -v from="$2" -v to="$3" '$1 == "clock" { c = $2 }
+    $1 == "stall" && c + $4 >= from && c + $4 < to {
       if ($6 > b) b = $6
       if ($2 > w) w = $2
     } END { printf "%d %d\n", b, w }' "$1"
@@ -143,7 +143,7 @@ drag_toys() {
 run_once() {
   local build="$1" label="$2"; shift 2
   local bin="$build/Sources/Tarvo/tarvo" watch="$build/Benchmarks/stallwatch/libtarvo_stall_watch.so"
-  local log="$scratch/stalls.txt" w i name from to busy wait
+  local log="$scratch/stalls.txt" w i name from to busy wait t0
   local tag
   tag="$(basename "$(dirname "$build")")-$(basename "$build")-${label// /}"
   tag="${tag//\//_}"
@@ -153,7 +153,7 @@ run_once() {
   t0="$(now_ms)"
   TARVO_STALL_LOG="$log" LD_PRELOAD="$watch" "$bin" --skip-onboarding --settings-tab 2 "$@" >"$scratch/out.txt" 2>&1 &
   pid=$!
-  phases+=("start-up 0 5000")
+  phases+=("$t0 $(( t0 + 5000 )) start-up")
   sleep 15
   begin_phase; sleep 20; end_phase "steady"
   if [ "$label" = "--snow" ]; then
@@ -175,12 +175,13 @@ run_once() {
       done
       end_phase "scene changes"
       import -window root "/tmp/tarvo-stalls-scene.png" 2>/dev/null || true
-      # The Effects tab, then its tiles, two to a row.
-      click_at 1013 280
+      # The Effects tab, then its tiles: rain, storm, mist, leaves, clouds
+      # and snow again.
+      click_at 1001 280
       sleep 4
       begin_phase
-      for i in 1 2 3 4 5 6; do
-        click_at $(( 760 + (i % 2) * 200 )) $(( 420 + (i / 2) * 70 ))
+      for i in "1160 489" "730 541" "1160 541" "730 593" "1160 645" "730 489"; do
+        click_at ${i% *} ${i#* }
         sleep 4
       done
       end_phase "weather changes"
@@ -192,7 +193,7 @@ run_once() {
   stop_program "$pid"; pid=""
   cp "$log" "/tmp/tarvo-stalls-$tag.txt"
   for i in "${phases[@]}"; do
-    read -r name from to <<<"$i"
+    read -r from to name <<<"$i"
     echo "phase $name $from $to" >>"/tmp/tarvo-stalls-$tag.txt"
     read -r busy wait < <(worst "$log" "$from" "$to")
     printf '| %s | %s | %s | %d ms | %d ms |\n' "$build" "$label" "$name" "$busy" "$wait"

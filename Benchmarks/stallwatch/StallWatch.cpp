@@ -15,7 +15,10 @@
 // TARVO_STALL_LOG names the report file. Every wait of 20 ms or more is
 // appended at once as "stall <ms> at <ms since the application object> busy
 // <ms>", so a killed process still leaves its report; the end of the event
-// loop adds "longest <ms>" and "busiest <ms>".
+// loop adds "longest <ms>" and "busiest <ms>". The first line, "clock <ms>
+// <ms>", is the application object's time on CLOCK_REALTIME (`date +%s%3N`)
+// and on CLOCK_MONOTONIC (perf record -k CLOCK_MONOTONIC), to line the report
+// up with a script's steps or a trace.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,6 +48,13 @@ public:
         , m_guiClock(guiClock)
     {
         m_clock.start();
+        timespec wall {};
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        write(QStringLiteral("clock %1 %2\n")
+                  .arg(qint64(wall.tv_sec) * 1000 + wall.tv_nsec / 1000000)
+                  .arg(qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000));
     }
 
     void stop()
