@@ -3,6 +3,10 @@
 #include "Tarvo/Utilities/ResourceLocator.h"
 
 #include <QImageReader>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
 
 QList<QImage> VisitorSheet::cut(const QString& relativePath, QSize sheetSize, QSize cell, int columns, int count)
 {
@@ -31,5 +35,28 @@ QList<QImage> VisitorSheet::cut(const QImage& sheet, QSize sheetSize, QSize cell
         if (!frame.isNull())
             frames.append(frame);
     }
+    return frames;
+}
+
+QFuture<QList<QImage>> VisitorSheet::cutLater(const QString& relativePath, QSize sheetSize, QSize cell, int columns,
+                                              int count)
+{
+    auto promise = std::make_shared<QPromise<QList<QImage>>>();
+    QFuture<QList<QImage>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, relativePath, sheetSize, cell, columns, count] {
+        promise->addResult(cut(relativePath, sheetSize, cell, columns, count));
+        promise->finish();
+    });
+    return future;
+}
+
+QList<QImage> VisitorSheet::take(QFuture<QList<QImage>>& loading)
+{
+    if (!loading.isValid())
+        return {};
+    loading.waitForFinished();
+    QList<QImage> frames = loading.resultCount() > 0 ? loading.takeResult() : QList<QImage>();
+    loading = QFuture<QList<QImage>>();
     return frames;
 }
