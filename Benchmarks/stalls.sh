@@ -18,7 +18,9 @@
 #    after it (the caps brushed and growing back); every toy dragged a
 #    little way in turn; then the settings window opens on its Scenes tab
 #    (not counted: a window's start-up) and six scenes are chosen, 4 s
-#    apart; then its Effects tab and six effects chosen, 4 s apart;
+#    apart; then its Effects tab and six effects chosen, 4 s apart (the
+#    sleigh's first flight, two minutes after the start, falls in this
+#    phase);
 #  - `--effect clear`: start-up and steady running (15 s to 35 s).
 # Each phase prints its longest busy stretch and, beside it, its longest
 # wait. Screenshots of the last build are left in /tmp/tarvo-stalls-*.png,
