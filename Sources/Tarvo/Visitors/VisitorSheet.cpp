@@ -8,16 +8,25 @@
 
 #include <memory>
 
+namespace {
+
+QList<QImage> cutFile(const QString& path, QSize sheetSize, QSize cell, int columns, int count)
+{
+    QImageReader reader(path);
+    // Check the size before decoding: a wrong sheet costs no decode.
+    if (reader.size().isValid() && reader.size() != sheetSize)
+        return {};
+    return VisitorSheet::cut(reader.read(), sheetSize, cell, columns, count);
+}
+
+} // namespace
+
 QList<QImage> VisitorSheet::cut(const QString& relativePath, QSize sheetSize, QSize cell, int columns, int count)
 {
     const std::optional<QString> path = ResourceLocator::resource(relativePath);
     if (!path)
         return {};
-    QImageReader reader(*path);
-    // Check the size before decoding: a wrong sheet costs no decode.
-    if (reader.size().isValid() && reader.size() != sheetSize)
-        return {};
-    return cut(reader.read(), sheetSize, cell, columns, count);
+    return cutFile(*path, sheetSize, cell, columns, count);
 }
 
 QList<QImage> VisitorSheet::cut(const QImage& sheet, QSize sheetSize, QSize cell, int columns, int count)
@@ -44,8 +53,14 @@ QFuture<QList<QImage>> VisitorSheet::cutLater(const QString& relativePath, QSize
     auto promise = std::make_shared<QPromise<QList<QImage>>>();
     QFuture<QList<QImage>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, relativePath, sheetSize, cell, columns, count] {
-        promise->addResult(cut(relativePath, sheetSize, cell, columns, count));
+    const std::optional<QString> path = ResourceLocator::resource(relativePath);
+    if (!path) {
+        promise->addResult(QList<QImage>());
+        promise->finish();
+        return future;
+    }
+    QThreadPool::globalInstance()->start([promise, file = *path, sheetSize, cell, columns, count] {
+        promise->addResult(cutFile(file, sheetSize, cell, columns, count));
         promise->finish();
     });
     return future;
