@@ -23,7 +23,9 @@
 #    phase);
 #  - `--effect clear`: start-up and steady running (15 s to 35 s).
 # Each phase prints its longest busy stretch and, beside it, its longest
-# wait. Screenshots of the last build are left in /tmp/tarvo-stalls-*.png,
+# wait and the longest time the GUI thread spent blocked in one stretch
+# (neither working nor waiting for a CPU: in a system call, on the X server,
+# on a lock; "-" where the kernel keeps no count of the waiting for a CPU). Screenshots of the last build are left in /tmp/tarvo-stalls-*.png,
 # the watch's logs in /tmp/tarvo-stalls-<build>-<switches>.txt with the
 # phases' bounds (wall-clock ms, as the log's first line) at the end.
 set -euo pipefail
@@ -67,15 +69,18 @@ phase_from=0
 begin_phase() { phase_from="$(now_ms)"; }
 end_phase() { phases+=("$phase_from $(now_ms) $1"); }
 
-# "busy wait": the longest busy stretch and the longest wait that began
-# between two wall-clock times. The log counts from the application object,
+# "busy wait blocked": the longest busy stretch, the longest wait and the
+# longest blocked time of the stretches that began between two wall-clock
+# times. The log counts from the application object,
 # whose wall-clock time is its first line.
 worst() {
   awk -v from="$2" -v to="$3" '$1 == "clock" { c = $2 }
     $1 == "stall" && c + $4 >= from && c + $4 < to {
       if ($6 > b) b = $6
       if ($2 > w) w = $2
-    } END { printf "%d %d\n", b, w }' "$1"
+      if ($8 == "" || $8 < 0) unknown = 1
+      else if ($2 - $6 - $8 > k) k = $2 - $6 - $8
+    } END { printf "%d %d %s\n", b, w, unknown ? "-" : k " ms" }' "$1"
 }
 
 settings_window() {
@@ -197,8 +202,8 @@ run_once() {
   for i in "${phases[@]}"; do
     read -r from to name <<<"$i"
     echo "phase $name $from $to" >>"/tmp/tarvo-stalls-$tag.txt"
-    read -r busy wait < <(worst "$log" "$from" "$to")
-    printf '| %s | %s | %s | %d ms | %d ms |\n' "$build" "$label" "$name" "$busy" "$wait"
+    read -r busy wait blocked < <(worst "$log" "$from" "$to")
+    printf '| %s | %s | %s | %d ms | %d ms | %s |\n' "$build" "$label" "$name" "$busy" "$wait" "$blocked"
   done
 }
 
@@ -212,8 +217,8 @@ sleep 1
 
 echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo
-echo "| build | run | phase | longest busy stretch | longest wait |"
-echo "|---|---|---|---|---|"
+echo "| build | run | phase | longest busy stretch | longest wait | longest blocked |"
+echo "|---|---|---|---|---|---|"
 for b in "${builds[@]}"; do
   run_once "$b" "--snow" --snow
   run_once "$b" "--effect clear" --effect clear
