@@ -80,7 +80,7 @@ worst() {
       if ($2 > w) w = $2
       if ($8 == "" || $8 < 0) unknown = 1
       else if ($2 - $6 - $8 > k) k = $2 - $6 - $8
-    } END { printf "%d %d %s\n", b, w, unknown ? "-" : k " ms" }' "$1"
+    } END { printf "%d %d %s\n", b, w, unknown ? "-" : (k + 0) " ms" }' "$1"
 }
 
 settings_window() {
