@@ -8,9 +8,13 @@
 // Its own process: the pictures are made once per process.
 TEST(WinterToyArtBakedAhead, SnowballsComeFromThePoolAndTheToysBakeNothing)
 {
+    EXPECT_FALSE(WinterToyArt::bakingAhead());
     WinterToyArt::bakeAhead();
+    // Toys wait for the pictures while they are on the pool.
+    EXPECT_TRUE(WinterToyArt::bakingAhead());
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return WinterToyArt::cachedBallCount() == 3 && WinterToyArt::cachedTrimCount() == 4; }, generousWaitMs));
+    EXPECT_FALSE(WinterToyArt::bakingAhead());
     // Three sprites, three balls and four trims, all on the pool.
     EXPECT_EQ(WinterToyArt::bakeCount(), 10);
 

@@ -7,6 +7,9 @@
 #include "platform/layers/AnimationCompletions.h"
 #include "platform/x11/WindowLevel.h"
 
+#include <QFile>
+#include <QThreadPool>
+
 #include <cmath>
 #include <numbers>
 
@@ -352,4 +355,16 @@ TEST_F(Santa, PanelTakesClicksOnlyWhileThePointerRestsOnTheSleigh)
     const int asked = pointerQueries;
     scheduler.advance(1.5);
     EXPECT_EQ(pointerQueries, asked);
+}
+
+TEST_F(Santa, SheetIsReadWhenTheScheduleStartsNotAtTheFirstFlight)
+{
+    writeSleigh();
+    SantaController santa(environment());
+    santa.update(true, false);
+    // Read on the thread pool during the two minutes' wait.
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QFile::remove(assets.path() + QStringLiteral("/Santa/flight.png")));
+    scheduler.advance(120.0);
+    EXPECT_TRUE(santa.isFlying());
 }

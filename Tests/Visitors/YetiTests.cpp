@@ -9,6 +9,9 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/x11/WindowLevel.h"
 
+#include <QFile>
+#include <QThreadPool>
+
 namespace {
 
 class Yeti : public VisitorTest
@@ -207,4 +210,17 @@ TEST_F(Yeti, ASheetOnePixelOffGivesNoYetiButTheLoopKeepsWaking)
     writeYeti();
     scheduler.advance(180.0);
     EXPECT_FALSE(yeti.panel());
+}
+
+TEST_F(Yeti, SheetIsReadWhenTheVisitsStartNotAtTheFirstWalk)
+{
+    writeYeti();
+    YetiController yeti(environment());
+    yeti.update(true, false);
+    // The sheet is read on the thread pool while the yeti waits for its
+    // turn; gone by then, it is no longer needed.
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QFile::remove(assets.path() + QStringLiteral("/Yeti/walk.png")));
+    scheduler.advance(180.0);
+    EXPECT_TRUE(yeti.panel());
 }

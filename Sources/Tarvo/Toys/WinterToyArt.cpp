@@ -21,6 +21,8 @@ constexpr double kPixelsPerPoint = 4.0;
 
 // The fixed sprites may be baked on the thread pool (bakeAhead()).
 std::atomic<int> s_bakeCount = 0;
+// GUI thread only.
+bool s_bakingAhead = false;
 std::atomic<bool> s_renderingAvailable = true;
 
 MaterialPtr makePaint(quint32 rgb, float shine)
@@ -187,6 +189,7 @@ void WinterToyArt::bakeAhead()
     // caches of the GUI thread: they are baked here and handed over there,
     // where a toy made in the meantime has already baked its own.
     shadowMaterial();
+    s_bakingAhead = true;
     (void)QtConcurrent::run([] {
         treeSprite();
         sledSprite();
@@ -213,6 +216,7 @@ void WinterToyArt::bakeAhead()
                     if (!picture.isNull() && !trims().count(key))
                         trims()[key] = picture;
                 }
+                s_bakingAhead = false;
             },
             Qt::QueuedConnection);
     });
@@ -284,6 +288,11 @@ WinterToyArt::BallLayers WinterToyArt::ball(int size, bool blue)
     layers.trim->setHidden(true);
     layers.ball->addSublayer(layers.trim);
     return layers;
+}
+
+bool WinterToyArt::bakingAhead()
+{
+    return s_bakingAhead;
 }
 
 int WinterToyArt::bakeCount()

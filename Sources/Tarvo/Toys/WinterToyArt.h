@@ -66,6 +66,9 @@ public:
     // otherwise hold up start-up. Called on the GUI thread once the
     // application object exists.
     static void bakeAhead();
+    // True from bakeAhead() until its pictures have been handed to the GUI
+    // thread: toys made meanwhile would render their own there.
+    static bool bakingAhead();
 
     // New layers for a snowball of size 0, 1 or 2 (19, 25, 33 pt).
     static BallLayers ball(int size, bool blue);

@@ -176,7 +176,10 @@ WinterToysHook::Factory WinterToys::factory()
     WinterToyArt::bakeAhead();
     return [](WindowSnowView& view) -> std::unique_ptr<WinterToysHook> {
         OverlayWindow* ground = view.wallpaperWindow();
-        if (!ground)
+        // Until the pool's pictures have arrived the toys wait (the snow
+        // world asks again on its next tick) rather than render their own
+        // on the GUI thread.
+        if (!ground || WinterToyArt::bakingAhead())
             return nullptr;
         auto toys = std::make_unique<WinterToys>(view.layer(), view.window(), ground->rootLayer(), ground);
         WindowSnowView* v = &view;

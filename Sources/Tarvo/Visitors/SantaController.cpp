@@ -353,6 +353,11 @@ QList<QImage> SantaController::loadFrames()
     return VisitorSheet::cut(QStringLiteral("Santa/flight.png"), QSize(3220, 1160), QSize(460, 116), 7, frameCount);
 }
 
+QFuture<QList<QImage>> SantaController::loadFramesLater()
+{
+    return VisitorSheet::cutLater(QStringLiteral("Santa/flight.png"), QSize(3220, 1160), QSize(460, 116), 7, frameCount);
+}
+
 double SantaController::flightDuration(double bandWidth)
 {
     return std::clamp((bandWidth + sleighWidth) / 135.0, 9.0, 17.0);
@@ -421,6 +426,8 @@ void SantaController::update(bool enabled, bool reduceMotion)
     if (m_running)
         return;
     m_running = true;
+    if (!m_frames && !m_loading.isValid())
+        m_loading = loadFramesLater();
     m_deadline = m_env.scheduler->now() + (m_preview ? kPreviewFirst : kPeriod);
     schedule(m_deadline - m_env.scheduler->now());
 }
@@ -474,7 +481,7 @@ bool SantaController::beginFlight()
     if (screens.isEmpty())
         return false;
     if (!m_frames)
-        m_frames = loadFrames();
+        m_frames = m_loading.isValid() ? VisitorSheet::take(m_loading) : loadFrames();
     if (m_frames->size() != frameCount)
         return false;
     m_flight = std::make_unique<Flight>(screens.first(), m_env);

@@ -3,6 +3,7 @@
 #include "Tarvo/Visitors/VisitorEnvironment.h"
 #include "core/Scheduler.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -53,6 +54,8 @@ public:
     // The frames of "Santa/flight.png": exactly 3220 x 1160 pixels, 7 x 10
     // cells of 460 x 116, frames 0-66 row by row; else none.
     static QList<QImage> loadFrames();
+    // The same, on the thread pool.
+    static QFuture<QList<QImage>> loadFramesLater();
 
     // --- the flight's geometry (global y-up points, seconds)
     static constexpr double sleighWidth = 230.0;
@@ -94,6 +97,9 @@ private:
     VisitorEnvironment m_env;
     const bool m_preview;
     std::optional<QList<QImage>> m_frames;
+    // The frames being read since the visits started, so that the first
+    // visit does not decode the sheet on the GUI thread.
+    QFuture<QList<QImage>> m_loading;
     bool m_running = false;
     double m_deadline = 0.0;
     Scheduler::TimerId m_timer = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -17,4 +18,13 @@ public:
     // `columns` to a row; cells are read only from a sheet of `sheetSize`.
     static QList<QImage> cut(const QString& relativePath, QSize sheetSize, QSize cell, int columns, int count);
     static QList<QImage> cut(const QImage& sheet, QSize sheetSize, QSize cell, int columns, int count);
+
+    // The same, read and cut on the thread pool (the file is looked up
+    // here): a sheet takes 50-150 ms to decode, far too long a turn for the
+    // GUI thread.
+    static QFuture<QList<QImage>> cutLater(const QString& relativePath, QSize sheetSize, QSize cell, int columns,
+                                           int count);
+    // The frames of a load started with cutLater(), waiting for them if
+    // they are not ready yet; none for a future that was never started.
+    static QList<QImage> take(QFuture<QList<QImage>>& loading);
 };

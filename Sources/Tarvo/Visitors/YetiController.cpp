@@ -43,6 +43,11 @@ QList<QImage> YetiController::loadFrames()
     return VisitorSheet::cut(QStringLiteral("Yeti/walk.png"), QSize(1600, 1024), QSize(160, 128), 10, frameCount);
 }
 
+QFuture<QList<QImage>> YetiController::loadFramesLater()
+{
+    return VisitorSheet::cutLater(QStringLiteral("Yeti/walk.png"), QSize(1600, 1024), QSize(160, 128), 10, frameCount);
+}
+
 void YetiController::update(bool enabled, bool reduceMotion)
 {
     if (!enabled || reduceMotion) {
@@ -58,6 +63,8 @@ void YetiController::update(bool enabled, bool reduceMotion)
     if (m_running)
         return;
     m_running = true;
+    if (!m_frames && !m_loading.isValid())
+        m_loading = loadFramesLater();
     m_next = m_env.scheduler->now() + period;
     schedule(period);
 }
@@ -105,7 +112,7 @@ bool YetiController::walk()
         return false;
     const QRectF screen = screens.first().frame;
     if (!m_frames)
-        m_frames = loadFrames();
+        m_frames = m_loading.isValid() ? VisitorSheet::take(m_loading) : loadFrames();
     if (m_frames->size() != frameCount)
         return false;
 

@@ -3,6 +3,7 @@
 #include "Tarvo/Visitors/VisitorEnvironment.h"
 #include "core/Scheduler.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -41,6 +42,8 @@ public:
     // The frames of "Yeti/walk.png": exactly 1600 x 1024 pixels, 80 frames
     // of 160 x 128 in 10 columns; else none.
     static QList<QImage> loadFrames();
+    // The same, on the thread pool.
+    static QFuture<QList<QImage>> loadFramesLater();
 
     static constexpr double period = 180.0;
     static constexpr double width = 135.0;
@@ -81,5 +84,8 @@ private:
     std::unique_ptr<OverlayWindow> m_panel;
     std::unique_ptr<OverlayWindow> m_trail;
     std::optional<QList<QImage>> m_frames;
+    // The frames being read since the visits started, so that the first
+    // visit does not decode the sheet on the GUI thread.
+    QFuture<QList<QImage>> m_loading;
     std::optional<Walk> m_walk;
 };
