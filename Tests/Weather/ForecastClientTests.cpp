@@ -13,10 +13,12 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -108,6 +110,40 @@ TEST_F(ForecastClient, SendsTheCompactRequestWithLocaleFreeCoordinates)
     EXPECT_EQ(oslo->snapshot->latitude, 59.91);
     EXPECT_EQ(oslo->snapshot->cityName, QStringLiteral("Oslo"));
     EXPECT_EQ(oslo->snapshot->hourly.size(), 6);
+}
+
+TEST_F(ForecastClient, TheAnswerIsDecodedOffTheGuiThread)
+{
+    // Every thread of the pool is held, so a decode on the pool waits and
+    // the answer cannot come until they are let go; decoded on this thread it
+    // would come as soon as the body is in.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore held;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            held.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(held.tryAcquire(threads, generousWaitMs));
+
+    server.setJson(forecastPath, fixture());
+    MetNorwayClient client(session, clock, baseOf(server));
+    std::optional<ForecastResult> result;
+    client.forecast(59.91, 10.75, QStringLiteral("Oslo"), &context, [&](const ForecastResult& r) { result = r; });
+    const bool asked = QTest::qWaitFor([&] { return server.hits(forecastPath) == 1; }, generousWaitMs);
+    // Time for the body to arrive and, were it decoded here, to be decoded.
+    QTest::qWait(300);
+    const bool answeredWhileThePoolWasHeld = result.has_value();
+    release.release(threads);
+    pool->waitForDone(generousWaitMs);
+
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(answeredWhileThePoolWasHeld);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, generousWaitMs));
+    ASSERT_TRUE(result->succeeded());
+    EXPECT_EQ(result->snapshot->hourly.size(), 6);
 }
 
 TEST_F(ForecastClient, DefaultServiceIsMetNorwayOverHttps)
