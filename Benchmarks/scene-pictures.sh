@@ -37,45 +37,7 @@ for b in "${builds[@]}"; do
 done
 bench_refuse_network
 
-scratch="$(mktemp -d /tmp/tarvo-scenes-XXXXXX)"
-pid=""
-extra_pids=()
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  local p
-  for p in "${extra_pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${extra_pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  desktop_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap "exit 130" INT TERM
-
-export XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-fresh_home() {
-  export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-  export XDG_DATA_HOME="$scratch/home/.local/share" XDG_CACHE_HOME="$scratch/home/.cache"
-  rm -rf "$HOME" && mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-}
-
-now_ms() { date +%s%3N; }
-
-# The settings window's id once it is mapped, or nothing after 30 s.
-settings_window() {
-  local i w
-  for i in $(seq 1 300); do
-    w="$(xdotool search --onlyvisible --pid "$pid" --name "^Tarvo Settings$" 2>/dev/null | head -1 || true)"
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-}
-
-click_at() {
-  xdotool mousemove "$1" "$2" >/dev/null 2>&1 || true
-  sleep 0.3
-  xdotool click 1 >/dev/null 2>&1 || true
-}
+bench_private scenes
 
 # The longest stall logged between two times (ms since the application).
 longest() {
@@ -87,7 +49,7 @@ run_once() {
   local build="$1" label="$2"; shift 2
   local log="$scratch/stalls.txt" t0 steady_from steady_to change_from change_to rss_steady rss_after rss_closed w
   local reopen_from reopen_to rss_reopened rss_closed2 rss_trimmed="-"
-  fresh_home
+  bench_fresh_home
   : >"$log"
   t0="$(now_ms)"
   TARVO_STALL_LOG="$log" LD_PRELOAD="$watch" "$bin" --skip-onboarding --settings-tab 2 "$@" >"$scratch/out.txt" 2>&1 &
@@ -157,7 +119,7 @@ run_once() {
 welcome_once() {
   local bin="$1/Sources/Tarvo/tarvo" watch="$1/Benchmarks/stallwatch/libtarvo_stall_watch.so" build="$1"
   local log="$scratch/stalls.txt" t0 change_from change_to rss_open rss_changed rss_started i
-  fresh_home
+  bench_fresh_home
   : >"$log"
   t0="$(now_ms)"
   TARVO_STALL_LOG="$log" LD_PRELOAD="$watch" "$bin" --force-onboarding --effect clear >"$scratch/out.txt" 2>&1 &
@@ -189,9 +151,9 @@ welcome_once() {
 desktop_start yes
 # Two ordinary windows, clear of the settings window's scene cards.
 xmessage -geometry 400x150+40+860 "An ordinary window" >/dev/null 2>&1 &
-extra_pids+=($!)
+pids+=($!)
 xmessage -geometry 400x150+1480+860 "Another ordinary window" >/dev/null 2>&1 &
-extra_pids+=($!)
+pids+=($!)
 sleep 1
 
 echo "| build | run | resident, steady | after 6 scene changes | settings closed | reopened | closed again |" \

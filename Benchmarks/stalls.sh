@@ -39,29 +39,7 @@ for b in "${builds[@]}"; do
 done
 bench_refuse_network
 
-scratch="$(mktemp -d /tmp/tarvo-stalls-XXXXXX)"
-pid=""
-extra_pids=()
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  local p
-  for p in "${extra_pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${extra_pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  desktop_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap "exit 130" INT TERM
-
-export XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-fresh_home() {
-  export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-  export XDG_DATA_HOME="$scratch/home/.local/share" XDG_CACHE_HOME="$scratch/home/.cache"
-  rm -rf "$HOME" && mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-}
-
-now_ms() { date +%s%3N; }
+bench_private stalls
 
 # Phases of the current run: "from to name", wall-clock ms.
 phases=()
@@ -81,21 +59,6 @@ worst() {
       if ($8 == "" || $8 < 0) unknown = 1
       else if ($2 - $6 - $8 > k) k = $2 - $6 - $8
     } END { printf "%d %d %s\n", b, w, unknown ? "-" : (k + 0) " ms" }' "$1"
-}
-
-settings_window() {
-  local i w
-  for i in $(seq 1 300); do
-    w="$(xdotool search --onlyvisible --pid "$pid" --name "^Tarvo Settings$" 2>/dev/null | head -1 || true)"
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-}
-
-click_at() {
-  xdotool mousemove "$1" "$2" >/dev/null 2>&1 || true
-  sleep 0.3
-  xdotool click 1 >/dev/null 2>&1 || true
 }
 
 # The frame of a window: "x y width height" of its outermost parent below
@@ -154,7 +117,7 @@ run_once() {
   local tag
   tag="$(basename "$(dirname "$build")")-$(basename "$build")-${label// /}"
   tag="${tag//\//_}"
-  fresh_home
+  bench_fresh_home
   : >"$log"
   phases=()
   t0="$(now_ms)"
@@ -210,9 +173,9 @@ run_once() {
 desktop_start yes
 # Two ordinary windows, clear of the settings window's scene cards.
 xmessage -geometry 400x150+40+860 "An ordinary window" >/dev/null 2>&1 &
-extra_pids+=($!)
+pids+=($!)
 xmessage -geometry 400x150+1480+860 "Another ordinary window" >/dev/null 2>&1 &
-extra_pids+=($!)
+pids+=($!)
 sleep 1
 
 echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

@@ -38,23 +38,53 @@ cpu_percent() {
 
 # bench_private NAME: a scratch folder /tmp/tarvo-NAME-XXXXXX holding a
 # private home and runtime folder, so that no program measured reads or
-# writes the user's settings. Its exit trap ends every process in `pids`,
-# stops the test display and removes the folder.
+# writes the user's settings. Its exit trap ends the program in `pid` and
+# every process in `pids`, stops the test display and removes the folder.
 bench_private() {
   scratch="$(mktemp -d "/tmp/tarvo-$1-XXXXXX")"
+  pid=""
   pids=()
   trap bench_cleanup EXIT
+  trap "exit 130" INT TERM
   export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 
 bench_cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local p
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   desktop_stop
   rm -rf "$scratch"
+}
+
+# bench_fresh_home: the private home emptied, as a new user's.
+bench_fresh_home() {
+  export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+  export XDG_DATA_HOME="$scratch/home/.local/share" XDG_CACHE_HOME="$scratch/home/.cache"
+  rm -rf "$HOME" && mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+}
+
+now_ms() { date +%s%3N; }
+
+# settings_window: the id of the settings window of the program in `pid`
+# once it is mapped, or nothing after 30 s.
+settings_window() {
+  local i w
+  for i in $(seq 1 300); do
+    w="$(xdotool search --onlyvisible --pid "$pid" --name "^Tarvo Settings$" 2>/dev/null | head -1 || true)"
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+}
+
+# click_at X Y: a left click at that point of the screen.
+click_at() {
+  xdotool mousemove "$1" "$2" >/dev/null 2>&1 || true
+  sleep 0.3
+  xdotool click 1 >/dev/null 2>&1 || true
 }
 
 # Sets xsnow_bin, installing xsnow (Debian package) for the comparison when
