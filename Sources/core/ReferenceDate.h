@@ -15,8 +15,9 @@ inline constexpr qint64 epochOffsetMSecs = 978307200000;
 // Seconds since the reference date; an invalid date gives 0.
 double secondsSince(const QDateTime& date);
 
-// The instant, in UTC; no value for a non-finite number or one beyond the
-// dates QDateTime can hold.
+// The instant, in UTC; no value for a non-finite number or one more than
+// about 31,700 years from the reference date (beyond that a count of seconds
+// no longer holds whole milliseconds).
 std::optional<QDateTime> fromSeconds(double seconds);
 
 } // namespace ReferenceDate

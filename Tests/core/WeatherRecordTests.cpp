@@ -213,6 +213,16 @@ TEST(ReferenceDate, SecondsSince2001)
               reference.addMSecs(787654321125).toMSecsSinceEpoch());
     EXPECT_FALSE(ReferenceDate::fromSeconds(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(ReferenceDate::fromSeconds(1e300));
+
+    // Every date read comes back as the same count of seconds, up to the
+    // far edge; a count whose milliseconds a double cannot hold (the
+    // fuzzer's 4444444444444.444) is refused.
+    for (const double seconds : {999999999999.999, -999999999999.999, 12345678901.001}) {
+        const std::optional<QDateTime> date = ReferenceDate::fromSeconds(seconds);
+        ASSERT_TRUE(date) << seconds;
+        EXPECT_EQ(ReferenceDate::fromSeconds(ReferenceDate::secondsSince(*date)), date) << seconds;
+    }
+    EXPECT_FALSE(ReferenceDate::fromSeconds(4444444444444.444444444));
 }
 
 TEST(City, IdentityAndJson)
