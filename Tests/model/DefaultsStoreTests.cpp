@@ -4,9 +4,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,4 +182,80 @@ TEST_F(DefaultsStoreTest, TemporariesOfAKilledWriteAreRemovedOnLoad)
     EXPECT_EQ(store.value(QStringLiteral("a")), QJsonValue(1));
     for (const Sibling& s : siblings)
         EXPECT_EQ(QFile::exists(folder + QLatin1String(s.name)), s.kept) << s.name;
+}
+
+TEST_F(DefaultsStoreTest, LaterWritesKeepTheirOrderAndTheLastWins)
+{
+    DefaultsStore store(path());
+    std::mutex mutex;
+    QList<QByteArray> reported; // what the file held as each report came
+    int failed = 0;
+    const auto done = [&](bool written, const QString&) {
+        const std::lock_guard lock(mutex);
+        failed += written ? 0 : 1;
+        reported.append(readFile(path()));
+    };
+    for (int n = 1; n <= 200; ++n)
+        ASSERT_TRUE(store.setDataLater(QStringLiteral("a"), QByteArray::number(n), done));
+    // In memory at once; on disk once the writer is done.
+    EXPECT_EQ(store.data(QStringLiteral("a")), QByteArray("200"));
+    EXPECT_TRUE(store.finishWrites());
+    EXPECT_EQ(DefaultsStore(path()).data(QStringLiteral("a")), QByteArray("200"));
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(failed, 0);
+        ASSERT_FALSE(reported.isEmpty());
+        // Never an older value after a newer one, and the last report is the last value.
+        int last = 0;
+        for (const QByteArray& bytes : reported) {
+            const int n = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("a")).toString().toInt();
+            EXPECT_GT(n, last);
+            last = n;
+        }
+        EXPECT_EQ(last, 200);
+    }
+    EXPECT_FALSE(store.setDataLater(QStringLiteral("b"), QByteArray("\xff\xfe", 2), done));
+    EXPECT_FALSE(store.contains(QStringLiteral("b")));
+
+    // A write that waits comes after the later ones and holds them.
+    store.setDataLater(QStringLiteral("a"), "later", {});
+    EXPECT_TRUE(store.setData(QStringLiteral("c"), "now"));
+    DefaultsStore reread(path());
+    EXPECT_EQ(reread.data(QStringLiteral("a")), QByteArray("later"));
+    EXPECT_EQ(reread.data(QStringLiteral("c")), QByteArray("now"));
+}
+
+TEST_F(DefaultsStoreTest, FailedLaterWriteIsReportedAndKeptInMemory)
+{
+    DefaultsStore store(path());
+    ASSERT_TRUE(store.setData(QStringLiteral("a"), "old"));
+    {
+        WriteFailure full;
+        std::mutex mutex;
+        QString error;
+        ASSERT_TRUE(store.setDataLater(QStringLiteral("a"), "new", [&](bool written, const QString& message) {
+            const std::lock_guard lock(mutex);
+            error = written ? QStringLiteral("written") : message;
+        }));
+        QString finished;
+        EXPECT_FALSE(store.finishWrites(&finished));
+        EXPECT_FALSE(finished.isEmpty());
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(error, finished);
+    }
+    EXPECT_EQ(store.data(QStringLiteral("a")), QByteArray("new"));
+    EXPECT_EQ(DefaultsStore(path()).data(QStringLiteral("a")), QByteArray("old"));
+    // Not skipped as unchanged: the file never got it.
+    EXPECT_TRUE(store.setData(QStringLiteral("b"), "more"));
+    EXPECT_EQ(DefaultsStore(path()).data(QStringLiteral("a")), QByteArray("new"));
+}
+
+TEST_F(DefaultsStoreTest, TheStoreGoingAwayWritesWhatIsQueued)
+{
+    {
+        DefaultsStore store(path());
+        for (int n = 1; n <= 50; ++n)
+            store.setDataLater(QStringLiteral("a"), QByteArray::number(n), {});
+    }
+    EXPECT_EQ(DefaultsStore(path()).data(QStringLiteral("a")), QByteArray("50"));
 }

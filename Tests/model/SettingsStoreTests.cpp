@@ -1,6 +1,7 @@
 #include "Tarvo/Model/SettingsStore.h"
 #include "model/WriteFailure.h"
 #include "platform/defaults/DefaultsStore.h"
+#include "support/Patience.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,6 +46,7 @@ TEST_F(SettingsStoreTest, AssignmentPersistsAndAnotherStoreReadsIt)
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].value<SettingsData>().scene, SceneID::mistyLake);
     EXPECT_TRUE(defaults.data(SettingsStore::storageKey)->contains("\"scene\":\"misty-lake\""));
+    ASSERT_TRUE(store.flush());
 
     DefaultsStore reopened(path());
     EXPECT_EQ(SettingsStore(reopened).data().scene, SceneID::mistyLake);
@@ -53,6 +55,7 @@ TEST_F(SettingsStoreTest, AssignmentPersistsAndAnotherStoreReadsIt)
     QFile::remove(path());
     EXPECT_TRUE(store.update([](SettingsData&) {}));
     EXPECT_EQ(changes.size(), 2);
+    ASSERT_TRUE(store.flush());
     EXPECT_TRUE(QFile::exists(path()));
 }
 
@@ -90,6 +93,7 @@ TEST_F(SettingsStoreTest, UnreadableRecordIsKeptAsideBeforeTheFirstWrite)
     EXPECT_EQ(DefaultsStore(path()).data(SettingsStore::storageKey), unreadable);
 
     store.update([](SettingsData& d) { d.showYeti = false; });
+    ASSERT_TRUE(store.flush());
     SettingsData expected;
     expected.showYeti = false;
     DefaultsStore after(path());
@@ -98,6 +102,7 @@ TEST_F(SettingsStoreTest, UnreadableRecordIsKeptAsideBeforeTheFirstWrite)
 
     // Later writes keep the set-aside copy as it is.
     store.update([](SettingsData& d) { d.showSanta = false; });
+    ASSERT_TRUE(store.flush());
     EXPECT_EQ(DefaultsStore(path()).data(SettingsStore::unreadableKey), unreadable);
 }
 
@@ -112,6 +117,7 @@ TEST_F(SettingsStoreTest, StoredValueThatIsNotDataIsKeptAsideToo)
     SettingsStore store(defaults);
     EXPECT_EQ(store.data(), SettingsData());
     store.update([](SettingsData& d) { d.volume = 0.2; });
+    ASSERT_TRUE(store.flush());
     DefaultsStore after(path());
     EXPECT_EQ(after.data(SettingsStore::unreadableKey), QByteArray("an older set-aside record"));
     EXPECT_EQ(after.data(SettingsStore::unreadableKey + QStringLiteral(".2")), QByteArray("{\"scene\":3}"));
@@ -123,11 +129,17 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsTheChangeInMemoryAndTheOldFile)
     DefaultsStore defaults(path());
     SettingsStore store(defaults);
     ASSERT_TRUE(store.update([](SettingsData& d) { d.scene = SceneID::alpineLake; }));
+    ASSERT_TRUE(store.flush());
     QSignalSpy changes(&store, &SettingsStore::dataChanged);
+    QSignalSpy failures(&store, &SettingsStore::saveFailed);
     {
         WriteFailure full;
-        EXPECT_FALSE(store.update([](SettingsData& d) { d.scene = SceneID::tulipPaths; }));
+        // Queued; the writer's failure comes back to this thread.
+        EXPECT_TRUE(store.update([](SettingsData& d) { d.scene = SceneID::tulipPaths; }));
+        ASSERT_TRUE(failures.wait(generousWaitMs));
+        EXPECT_FALSE(store.flush());
     }
+    EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(store.data().scene, SceneID::tulipPaths);
     DefaultsStore reopened(path());
@@ -135,6 +147,7 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsTheChangeInMemoryAndTheOldFile)
 
     // A record that cannot be encoded is held but not written.
     EXPECT_FALSE(store.update([](SettingsData& d) { d.volume = std::numeric_limits<double>::quiet_NaN(); }));
+    EXPECT_FALSE(store.flush());
     EXPECT_EQ(SettingsStore(reopened).data().scene, SceneID::alpineLake);
 }
 
@@ -171,19 +184,72 @@ TEST_F(SettingsStoreTest, FailedSaveIsAnnouncedOnceUntilASaveSucceeds)
     QSignalSpy failures(&store, &SettingsStore::saveFailed);
     {
         WriteFailure full;
-        EXPECT_FALSE(store.update([](SettingsData& d) { d.volume = 0.25; }));
-        EXPECT_FALSE(store.update([](SettingsData& d) { d.volume = 0.5; }));
+        store.update([](SettingsData& d) { d.volume = 0.25; });
+        ASSERT_TRUE(failures.wait(generousWaitMs));
+        store.update([](SettingsData& d) { d.volume = 0.5; });
         store.updateSoon([](SettingsData& d) { d.volume = 0.75; });
         EXPECT_FALSE(store.flush());
+        // Reports still on their way are not told again.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(store.updateConfirmed([](SettingsData& d) { d.volume = 0.8; }));
     }
     ASSERT_EQ(failures.size(), 1);
     EXPECT_FALSE(failures.at(0).at(0).toString().isEmpty());
-    EXPECT_TRUE(store.update([](SettingsData& d) { d.volume = 0.5; }));
+    EXPECT_TRUE(store.updateConfirmed([](SettingsData& d) { d.volume = 0.5; }));
     {
         WriteFailure full;
-        EXPECT_FALSE(store.update([](SettingsData& d) { d.volume = 0.25; }));
+        EXPECT_FALSE(store.updateConfirmed([](SettingsData& d) { d.volume = 0.25; }));
+        EXPECT_EQ(failures.size(), 2);
+        store.update([](SettingsData& d) { d.volume = 0.3; });
+        EXPECT_FALSE(store.flush());
     }
     EXPECT_EQ(failures.size(), 2);
+    // Good again, then a background failure is told once more.
+    EXPECT_TRUE(store.updateConfirmed([](SettingsData&) {}));
+    {
+        WriteFailure full;
+        store.update([](SettingsData& d) { d.volume = 0.35; });
+        ASSERT_TRUE(failures.wait(generousWaitMs));
+        EXPECT_FALSE(store.flush());
+    }
+    EXPECT_EQ(failures.size(), 3);
+    EXPECT_EQ(store.data().volume, 0.35);
+}
+
+TEST_F(SettingsStoreTest, ManyQuickChangesEndWithTheLastOnDisk)
+{
+    DefaultsStore defaults(path());
+    {
+        SettingsStore store(defaults);
+        QSignalSpy failures(&store, &SettingsStore::saveFailed);
+        for (int step = 1; step <= 300; ++step)
+            store.update([step](SettingsData& d) { d.intensity = step / 300.0; });
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(failures.isEmpty());
+        DefaultsStore reopened(path());
+        EXPECT_EQ(SettingsStore(reopened).data().intensity, 1.0);
+
+        // Left to the writer alone, with no flush: the store going away waits.
+        for (int step = 1; step <= 300; ++step)
+            store.update([step](SettingsData& d) { d.intensity = step / 600.0; });
+    }
+    DefaultsStore reopened(path());
+    EXPECT_EQ(SettingsStore(reopened).data().intensity, 0.5);
+}
+
+TEST_F(SettingsStoreTest, QuittingWritesTheLastRecord)
+{
+    DefaultsStore defaults(path());
+    SettingsStore store(defaults);
+    store.update([](SettingsData& d) { d.scene = SceneID::koiGarden; });
+    store.updateSoon([](SettingsData& d) { d.intensity = 0.7; });
+    // What the application does on its way out, before any event loop runs again.
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(store.hasUnsavedChange());
+    DefaultsStore reopened(path());
+    const SettingsData stored = SettingsStore(reopened).data();
+    EXPECT_EQ(stored.scene, SceneID::koiGarden);
+    EXPECT_EQ(stored.intensity, 0.7);
 }
 
 TEST_F(SettingsStoreTest, QuickChangesAreAnnouncedAtOnceAndWrittenOnceTheyPause)
@@ -202,6 +268,7 @@ TEST_F(SettingsStoreTest, QuickChangesAreAnnouncedAtOnceAndWrittenOnceTheyPause)
     for (int waited = 0; store.hasUnsavedChange() && waited < 60000; waited += 10)
         QTest::qWait(10);
     EXPECT_FALSE(store.hasUnsavedChange());
+    ASSERT_TRUE(defaults.finishWrites());
     {
         DefaultsStore reopened(path());
         EXPECT_EQ(SettingsStore(reopened).data().intensity, 1.0);

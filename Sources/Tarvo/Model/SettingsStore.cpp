@@ -22,7 +22,7 @@ SettingsStore::SettingsStore(DefaultsStore& defaults, QObject* parent)
     load();
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(saveDelayMs);
-    connect(m_saveTimer, &QTimer::timeout, this, &SettingsStore::flush);
+    connect(m_saveTimer, &QTimer::timeout, this, &SettingsStore::saveLater);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SettingsStore::flush);
 }
@@ -52,11 +52,16 @@ void SettingsStore::load()
 
 bool SettingsStore::setData(const SettingsData& data)
 {
+    return assign(data, false);
+}
+
+bool SettingsStore::assign(const SettingsData& data, bool wait)
+{
     Q_EMIT aboutToChange();
     m_data = data;
     m_saveTimer->stop();
     m_unsaved = false;
-    const bool stored = persist();
+    const bool stored = persist(wait);
     Q_EMIT dataChanged(m_data);
     return stored;
 }
@@ -70,23 +75,49 @@ void SettingsStore::updateSoon(const std::function<void(SettingsData&)>& change)
     Q_EMIT dataChanged(m_data);
 }
 
-bool SettingsStore::flush()
+void SettingsStore::saveLater()
 {
     m_saveTimer->stop();
     if (!m_unsaved)
-        return true;
+        return;
     m_unsaved = false;
-    return persist();
+    persist(false);
+}
+
+bool SettingsStore::flush()
+{
+    m_saveTimer->stop();
+    bool queued = true;
+    if (m_unsaved) {
+        m_unsaved = false;
+        queued = persist(false);
+    }
+    QString error;
+    const bool written = m_defaults.finishWrites(&error);
+    // The result of our last write, if its report has not come yet (it is
+    // then dropped when it comes).
+    if (m_reportedNumber < m_saveNumber) {
+        m_reportedNumber = m_saveNumber;
+        reportSave(written, error);
+    }
+    return queued && written;
 }
 
 bool SettingsStore::update(const std::function<void(SettingsData&)>& change)
 {
     SettingsData data = m_data;
     change(data);
-    return setData(data);
+    return assign(data, false);
 }
 
-bool SettingsStore::persist()
+bool SettingsStore::updateConfirmed(const std::function<void(SettingsData&)>& change)
+{
+    SettingsData data = m_data;
+    change(data);
+    return assign(data, true);
+}
+
+bool SettingsStore::persist(bool wait)
 {
     const auto bytes = m_data.encoded();
     if (!bytes) {
@@ -97,19 +128,45 @@ bool SettingsStore::persist()
     if (m_unreadableBytes) {
         // The record we could not read (an older or newer version's, or a
         // damaged one) may hold the only map to the user's wallpaper backups:
-        // set it aside before the first write replaces it.
+        // set it aside before the first write replaces it. The write below
+        // holds it too, and so does every later one.
         QString key = unreadableKey;
         for (int n = 2; m_defaults.contains(key) && m_defaults.data(key) != m_unreadableBytes; ++n)
             key = unreadableKey + QStringLiteral(".%1").arg(n);
-        if (!m_defaults.contains(key) && !m_defaults.setData(key, *m_unreadableBytes, &error)) {
+        if (!m_defaults.contains(key) && !m_defaults.setDataLater(key, *m_unreadableBytes, {}, &error)) {
             reportSave(false, error);
             return false;
         }
         m_unreadableBytes.reset();
     }
-    const bool stored = m_defaults.setData(storageKey, *bytes, &error);
+    const quint64 number = ++m_saveNumber;
+    if (wait) {
+        const bool stored = m_defaults.setData(storageKey, *bytes, &error);
+        m_reportedNumber = number;
+        reportSave(stored, error);
+        return stored;
+    }
+    // Called on the writer thread; flush() (also in the destructor) waits for
+    // it, so this store is still there.
+    auto done = [this, number](bool stored, const QString& writeError) {
+        QMetaObject::invokeMethod(
+            this, [this, number, stored, writeError] { saved(number, stored, writeError); }, Qt::QueuedConnection);
+    };
+    if (!m_defaults.setDataLater(storageKey, *bytes, std::move(done), &error)) {
+        m_reportedNumber = number;
+        reportSave(false, error);
+        return false;
+    }
+    return true;
+}
+
+void SettingsStore::saved(quint64 number, bool stored, const QString& error)
+{
+    // A later write is on its way, or flush() reported this one already.
+    if (number != m_saveNumber || number <= m_reportedNumber)
+        return;
+    m_reportedNumber = number;
     reportSave(stored, error);
-    return stored;
 }
 
 void SettingsStore::reportSave(bool stored, const QString& error)

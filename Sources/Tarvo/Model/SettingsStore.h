@@ -11,10 +11,15 @@ class DefaultsStore;
 class QTimer;
 
 // The single holder of the current settings. Loads the record once when made;
-// every assignment stores it, writes it to the defaults under
+// every assignment stores it, hands it to the defaults under
 // "tarvo.settings.v1" and then announces it (dataChanged). Subscribers that
 // want the main-loop delivery connect with Qt::QueuedConnection; a handler
 // then always sees the new record in data().
+//
+// The file is written on the defaults' writer thread, so an assignment never
+// waits for the disk; flush(), quitting and the destructor wait for it, so a
+// normal exit loses nothing. updateConfirmed() waits too, for a change that
+// must be on disk before its caller goes on.
 //
 // A write that fails is logged each time and announced once (saveFailed)
 // until a write succeeds again; the change is kept in memory meanwhile.
@@ -35,19 +40,23 @@ public:
 
     const SettingsData& data() const { return m_data; }
 
-    // One assignment, also of an equal record: aboutToChange, store, persist,
-    // dataChanged. Returns whether the record reached the file; the change is
-    // kept and announced either way.
+    // One assignment, also of an equal record: aboutToChange, store, queue
+    // the write, dataChanged. The change is kept and announced either way;
+    // false when the record could not be encoded, so nothing was queued (a
+    // failed write is reported by saveFailed).
     bool setData(const SettingsData& data);
     // Changes the record in place; one assignment.
     bool update(const std::function<void(SettingsData&)>& change);
+    // The same, but waits for the write: whether the record reached the file.
+    bool updateConfirmed(const std::function<void(SettingsData&)>& change);
 
     // For quick runs of changes (a slider being dragged): announced at once,
     // written once the changes pause for saveDelayMs, at flush() or when the
     // application quits.
     static constexpr int saveDelayMs = 500;
     void updateSoon(const std::function<void(SettingsData&)>& change);
-    // Writes a record still waiting; true when nothing is left unwritten.
+    // Writes a record still waiting and waits for every queued write; true
+    // when nothing is left unwritten.
     bool flush();
     bool hasUnsavedChange() const { return m_unsaved; }
 
@@ -68,7 +77,10 @@ Q_SIGNALS:
 
 private:
     void load();
-    bool persist();
+    bool assign(const SettingsData& data, bool wait);
+    void saveLater();
+    bool persist(bool wait);
+    void saved(quint64 number, bool stored, const QString& error);
     void reportSave(bool stored, const QString& error);
 
     DefaultsStore& m_defaults;
@@ -77,4 +89,8 @@ private:
     QTimer* m_saveTimer;
     bool m_unsaved = false;
     bool m_failureReported = false;
+    // The last write handed to the defaults, and the last one whose result
+    // was reported (an older result, or one flush() already took, is not).
+    quint64 m_saveNumber = 0;
+    quint64 m_reportedNumber = 0;
 };

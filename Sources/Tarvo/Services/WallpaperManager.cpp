@@ -189,7 +189,7 @@ std::optional<QString> WallpaperManager::save(const Place& place, const Picture&
 
 bool WallpaperManager::record(SettingsStore& store, const QMap<QString, QString>& entries)
 {
-    const bool written = store.update([&](SettingsData& data) {
+    const bool written = store.updateConfirmed([&](SettingsData& data) {
         for (auto it = entries.begin(); it != entries.end(); ++it)
             data.wallpaperBackup.insert(it.key(), it.value());
     });

@@ -9,6 +9,7 @@
 #include <QJsonParseError>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -31,6 +32,20 @@ QByteArray fileStamp(const QString& path)
 DefaultsStore::DefaultsStore(QString filePath) : m_filePath(std::move(filePath))
 {
     load();
+}
+
+DefaultsStore::~DefaultsStore()
+{
+    if (!m_writer)
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    // The writer empties the queue before it ends.
+    m_writer->wait();
+    delete m_writer;
 }
 
 QString DefaultsStore::standardPath(const QString& name)
@@ -65,6 +80,7 @@ void DefaultsStore::load()
     }
     m_values = document.object();
     m_written = true;
+    m_writtenBytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
     m_fileStamp = fileStamp(m_filePath);
 }
 
@@ -86,28 +102,39 @@ std::optional<QByteArray> DefaultsStore::data(const QString& key) const
 
 bool DefaultsStore::setValue(const QString& key, const QJsonValue& value, QString* errorMessage)
 {
-    // The file (still there) already holds exactly this.
-    if (!m_unreadableOnDisk && m_written && m_values.contains(key) && m_values.value(key) == value
-        && !m_fileStamp.isEmpty() && fileStamp(m_filePath) == m_fileStamp)
-        return true;
     QJsonObject values = m_values;
     values.insert(key, value);
-    if (!write(values, errorMessage))
+    if (!writeAndWait(values, errorMessage))
         return false;
     m_values = values;
     return true;
 }
 
-bool DefaultsStore::setData(const QString& key, const QByteArray& bytes, QString* errorMessage)
+std::optional<QString> DefaultsStore::decodedText(const QString& key, const QByteArray& bytes, QString* errorMessage)
 {
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        if (errorMessage)
-            *errorMessage = QStringLiteral("The value for \"%1\" is not UTF-8 text.").arg(key);
+    QString text = decoder(bytes);
+    if (!decoder.hasError())
+        return text;
+    if (errorMessage)
+        *errorMessage = QStringLiteral("The value for \"%1\" is not UTF-8 text.").arg(key);
+    return std::nullopt;
+}
+
+bool DefaultsStore::setData(const QString& key, const QByteArray& bytes, QString* errorMessage)
+{
+    const auto text = decodedText(key, bytes, errorMessage);
+    return text && setValue(key, *text, errorMessage);
+}
+
+bool DefaultsStore::setDataLater(const QString& key, const QByteArray& bytes, WriteDone done, QString* errorMessage)
+{
+    const auto text = decodedText(key, bytes, errorMessage);
+    if (!text)
         return false;
-    }
-    return setValue(key, text, errorMessage);
+    m_values.insert(key, *text);
+    queue(m_values, std::move(done));
+    return true;
 }
 
 bool DefaultsStore::remove(const QString& key, QString* errorMessage)
@@ -116,10 +143,73 @@ bool DefaultsStore::remove(const QString& key, QString* errorMessage)
         return true;
     QJsonObject values = m_values;
     values.remove(key);
-    if (!write(values, errorMessage))
+    if (!writeAndWait(values, errorMessage))
         return false;
     m_values = values;
     return true;
+}
+
+bool DefaultsStore::finishWrites(QString* errorMessage)
+{
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, [this] { return m_doneNumber >= m_queuedNumber; });
+    if (!m_lastWritten && errorMessage)
+        *errorMessage = m_lastError;
+    return m_lastWritten;
+}
+
+quint64 DefaultsStore::queue(const QJsonObject& values, WriteDone done)
+{
+    // Encoded here: the writer never sees m_values.
+    Write write{ QJsonDocument(values).toJson(QJsonDocument::Indented), std::move(done), 0 };
+    quint64 number = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        number = write.number = ++m_queuedNumber;
+        // A write still waiting is dropped: this one holds all it held.
+        m_waiting = std::move(write);
+        if (!m_writer) {
+            m_writer = QThread::create([this] { runWriter(); });
+            m_writer->setObjectName(QStringLiteral("defaults writer"));
+            m_writer->start();
+        }
+    }
+    m_wake.notify_one();
+    return number;
+}
+
+bool DefaultsStore::writeAndWait(const QJsonObject& values, QString* errorMessage)
+{
+    const quint64 number = queue(values, {});
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, [&] { return m_doneNumber >= number; });
+    // Nothing can be queued behind it while this thread waits, so the last
+    // write done is this one.
+    if (!m_lastWritten && errorMessage)
+        *errorMessage = m_lastError;
+    return m_lastWritten;
+}
+
+void DefaultsStore::runWriter()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_waiting.has_value() || m_stopping; });
+        if (!m_waiting)
+            return;
+        Write write = std::move(*m_waiting);
+        m_waiting.reset();
+        lock.unlock();
+        QString error;
+        const bool written = writeFile(write.bytes, &error);
+        if (write.done)
+            write.done(written, error);
+        lock.lock();
+        m_doneNumber = write.number;
+        m_lastWritten = written;
+        m_lastError = error;
+        m_finished.notify_all();
+    }
 }
 
 bool DefaultsStore::setAsideUnreadable(QString* errorMessage)
@@ -138,8 +228,12 @@ bool DefaultsStore::setAsideUnreadable(QString* errorMessage)
     return true;
 }
 
-bool DefaultsStore::write(const QJsonObject& values, QString* errorMessage)
+bool DefaultsStore::writeFile(const QByteArray& bytes, QString* errorMessage)
 {
+    // The file (still there) already holds exactly this.
+    if (!m_unreadableOnDisk && m_written && bytes == m_writtenBytes && !m_fileStamp.isEmpty()
+        && fileStamp(m_filePath) == m_fileStamp)
+        return true;
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath())) {
         if (errorMessage)
@@ -149,7 +243,8 @@ bool DefaultsStore::write(const QJsonObject& values, QString* errorMessage)
     if (m_unreadableOnDisk && QFileInfo::exists(m_filePath) && !setAsideUnreadable(errorMessage))
         return false;
 
-    m_written = AtomicFile::write(m_filePath, QJsonDocument(values).toJson(QJsonDocument::Indented), errorMessage);
+    m_written = AtomicFile::write(m_filePath, bytes, errorMessage);
+    m_writtenBytes = m_written ? bytes : QByteArray();
     m_fileStamp = m_written ? fileStamp(m_filePath) : QByteArray();
     return m_written;
 }
