@@ -284,6 +284,10 @@ struct ModelHarness
     // The fakes as the parts of a model that someone else makes.
     AppModelParts parts(const SettingsData& data = {}, QStringList arguments = {QStringLiteral("/usr/bin/tarvo")})
     {
+        // A model made before goes first, then its settings store (which
+        // writes through the defaults until it is gone), then the defaults.
+        model.reset();
+        settings.reset();
         defaults = std::make_unique<DefaultsStore>(folder.filePath(QStringLiteral("settings.json")));
         defaults->setData(SettingsStore::storageKey, *data.encoded());
         settings = std::make_unique<SettingsStore>(*defaults);
