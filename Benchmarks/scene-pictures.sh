@@ -149,12 +149,7 @@ welcome_once() {
 }
 
 desktop_start yes
-# Two ordinary windows, clear of the settings window's scene cards.
-xmessage -geometry 400x150+40+860 "An ordinary window" >/dev/null 2>&1 &
-pids+=($!)
-xmessage -geometry 400x150+1480+860 "Another ordinary window" >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+bench_two_windows
 
 echo "| build | run | resident, steady | after 6 scene changes | settings closed | reopened | closed again |" \
   "closed, after malloc_trim | longest stall, steady | longest stall, scene changes | longest stall, reopening |"

@@ -171,12 +171,7 @@ run_once() {
 }
 
 desktop_start yes
-# Two ordinary windows, clear of the settings window's scene cards.
-xmessage -geometry 400x150+40+860 "An ordinary window" >/dev/null 2>&1 &
-pids+=($!)
-xmessage -geometry 400x150+1480+860 "Another ordinary window" >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+bench_two_windows
 
 echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo

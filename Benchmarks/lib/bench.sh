@@ -80,6 +80,16 @@ settings_window() {
   done
 }
 
+# bench_two_windows: two ordinary windows low on the screen, left and right,
+# clear of the settings window's scene cards (ended with `pids`).
+bench_two_windows() {
+  xmessage -geometry 400x150+40+860 "An ordinary window" >/dev/null 2>&1 &
+  pids+=($!)
+  xmessage -geometry 400x150+1480+860 "Another ordinary window" >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+}
+
 # click_at X Y: a left click at that point of the screen.
 click_at() {
   xdotool mousemove "$1" "$2" >/dev/null 2>&1 || true

@@ -2,7 +2,7 @@
 
 #include "Services/Wait.h"
 #include "support/LocalHttpServer.h"
-#include "support/NetworkWarnings.h"
+#include "support/CaughtWarnings.h"
 #include "support/Patience.h"
 
 #include <QCoreApplication>
@@ -115,7 +115,7 @@ TEST_F(GuardedFetchTest, StatusOtherThan200GivesTheStatusWithoutABody)
 
 TEST_F(GuardedFetchTest, RefusalsAnswerOnceWithoutUpsettingTheReply)
 {
-    NetworkWarnings warnings;
+    CaughtWarnings warnings(CaughtWarnings::aboutNetworkReplies);
     server.setJson(QStringLiteral("/after"), "{}");
     struct Case
     {
@@ -175,7 +175,7 @@ QByteArray chunked(const QByteArray& body, qsizetype piece)
 
 TEST_F(GuardedFetchTest, AnswersCutAtTheCapEndWithoutUpsettingTheReply)
 {
-    NetworkWarnings warnings;
+    CaughtWarnings warnings(CaughtWarnings::aboutNetworkReplies);
     server.setJson(QStringLiteral("/after"), "{}");
     const qint64 limit = 8192;
     const QByteArray over(limit + 1, 'o');
@@ -228,7 +228,7 @@ TEST_F(GuardedFetchTest, AnswersCutAtTheCapEndWithoutUpsettingTheReply)
 // transfer is already queued behind it, and must not become a second error.
 TEST_F(GuardedFetchTest, AReportAlreadyQueuedWhenTheCapStrikesIsNoSecondError)
 {
-    NetworkWarnings warnings;
+    CaughtWarnings warnings(CaughtWarnings::aboutNetworkReplies);
     server.setJson(QStringLiteral("/after"), "{}");
     const qint64 limit = 8192;
     GuardedFetch::Options options = localOptions(limit);

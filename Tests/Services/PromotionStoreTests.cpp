@@ -6,6 +6,7 @@
 #include "Services/UrlCatcher.h"
 #include "Services/Wait.h"
 #include "support/FakeClock.h"
+#include "support/CaughtWarnings.h"
 #include "support/LocalHttpServer.h"
 
 #include <QBuffer>
@@ -136,35 +137,6 @@ TEST_F(PromotionStoreTest, ShowsACurrentPromotionAndCachesIt)
     EXPECT_TRUE(*next->manifest() == *store->manifest());
 }
 
-// Each case starts with the banner shown and answers the next poll its own way.
-namespace {
-
-// Warnings in the "tarvo.services" category, gathered while one of these lives.
-class ServiceWarnings
-{
-public:
-    ServiceWarnings()
-    {
-        s_seen.clear();
-        m_previous = qInstallMessageHandler(&ServiceWarnings::record);
-    }
-    ~ServiceWarnings() { qInstallMessageHandler(m_previous); }
-    ServiceWarnings(const ServiceWarnings&) = delete;
-    ServiceWarnings& operator=(const ServiceWarnings&) = delete;
-    const QStringList& seen() const { return s_seen; }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type == QtWarningMsg && context.category && QByteArray(context.category) == "tarvo.services")
-            s_seen.append(message);
-    }
-    static inline QStringList s_seen;
-    QtMessageHandler m_previous = nullptr;
-};
-
-} // namespace
-
 TEST_F(PromotionStoreTest, ACacheThatCannotBeWrittenIsReportedAndTheBannerStillShows)
 {
     // A file stands where the cache's folder would be made.
@@ -172,7 +144,7 @@ TEST_F(PromotionStoreTest, ACacheThatCannotBeWrittenIsReportedAndTheBannerStillS
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    ServiceWarnings warnings;
+    CaughtWarnings warnings(CaughtWarnings::inCategory("tarvo.services"));
     auto store = makeStore();
     refreshOnce(*store);
     EXPECT_TRUE(store->banner().has_value());
@@ -181,6 +153,7 @@ TEST_F(PromotionStoreTest, ACacheThatCannotBeWrittenIsReportedAndTheBannerStillS
     EXPECT_TRUE(warnings.seen().front().contains(QStringLiteral("promotion cache")));
 }
 
+// Each case starts with the banner shown and answers the next poll its own way.
 TEST_F(PromotionStoreTest, FeedAnswersClearOrKeepTheBanner)
 {
     struct Case

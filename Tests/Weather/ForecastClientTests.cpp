@@ -4,7 +4,7 @@
 #include "Tarvo/Weather/MetNorwayClient.h"
 #include "support/FakeClock.h"
 #include "support/LocalHttpServer.h"
-#include "support/NetworkWarnings.h"
+#include "support/CaughtWarnings.h"
 #include "support/Patience.h"
 
 #include <QEventLoop>
@@ -260,7 +260,7 @@ TEST_F(ForecastClient, AnswersAboveTheCapAreNotRead)
 
 TEST_F(ForecastClient, AnswersCutAtTheCapOrCancelledEndWithoutUpsettingTheReply)
 {
-    NetworkWarnings warnings;
+    CaughtWarnings warnings(CaughtWarnings::aboutNetworkReplies);
     constexpr qint64 cap = MetNorwayClient::maximumAnswerBytes;
     const QByteArray over(cap + 1, 'o');
     QByteArray chunked;
@@ -345,7 +345,7 @@ TEST_F(ForecastClient, AnswersCutAtTheCapOrCancelledEndWithoutUpsettingTheReply)
 // error on the reply.
 TEST_F(ForecastClient, AReportAlreadyQueuedWhenTheCapStrikesIsNoSecondError)
 {
-    NetworkWarnings warnings;
+    CaughtWarnings warnings(CaughtWarnings::aboutNetworkReplies);
     const QByteArray rest =
         "Content-Length: " + QByteArray::number(MetNorwayClient::maximumAnswerBytes + 1) + "\r\n\r\nshort";
     for (const char* status : {"200 OK", "503 Service Unavailable"}) {
