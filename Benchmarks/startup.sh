@@ -36,9 +36,7 @@ source "$here/Benchmarks/winter/common.sh"
 builds=(${TARVO_BUILD_DIRS:-$build})
 watch_lib="$build/Benchmarks/stallwatch/libtarvo_stall_watch.so"
 bare_bin="${TARVO_BARE_WINDOW:-$build/Benchmarks/bare/tarvo_bare_window}"
-map_watch="$build/Benchmarks/mapwatch/tarvo_map_watch"
-ask_lib="$build/Benchmarks/mapwatch/libtarvo_map_ask.so"
-for needed in "$watch_lib" "$bare_bin" "$map_watch" "$ask_lib"; do
+for needed in "$watch_lib" "$bare_bin"; do
   if [ ! -f "$needed" ]; then
     echo "Build the benchmarks first: $needed is missing." >&2
     exit 1
@@ -47,74 +45,17 @@ done
 for dir in "${builds[@]}"; do
   bench_need "$dir/Sources/Tarvo/tarvo" "Tarvo in $dir"
 done
-# Tarvo asks for a forecast at start; every request goes to a proxy that
-# refuses, so nothing leaves the machine.
-export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
-unset no_proxy NO_PROXY
+bench_refuse_network
 
-now_ms() { date +%s%3N; }
-
-fresh_home() {
-  rm -rf "$HOME" && mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-}
-
-maps="$scratch/maps.txt"
-asks="$scratch/asks.txt"
-
-# Matchers over tarvo_map_watch's lines
-# ("<ms> map <window> <override-redirect> <w>x<h> <pid> "<name>""): each
-# prints the time and window of the first map of PID's window that is ...
-# ... the popup: an override-redirect window without a title of its own
-# (named after the application, as Qt names such windows), bigger than the
-# tray icon's own window (one too until the tray embeds it);
-popup_map() {
-  awk -v pid="$1" -v t0="$2" '$1 >= t0 && $2 == "map" && $4 == 1 && $6 == pid && ($7 == "\"\"" || $7 == "\"Tarvo\"") {
-      split($5, size, "x"); if (size[1] >= 100 && size[2] >= 100) { print $1, $3; exit } }' "$maps"
-}
-# ... a window of that title (any process when PID is "-").
-titled_map() {
-  awk -v pid="$1" -v t0="$2" -v name="\"$3\"" '$1 >= t0 && $2 == "map" && (pid == "-" || $6 == pid) {
-      title = $0; sub(/^[^"]*/, "", title); if (title == name) { print $1, $3; exit } }' "$maps"
-}
-
-# time_to MATCH ARG -- COMMAND...: "<ms from exec to the map> <ms of it
-# after the program asked for it>" for the first window `MATCH <its pid> <t0>
-# ARG` finds, or "none -" after 20 s; the program is then stopped.
-time_to() {
-  local match="$1" arg="$2" pid t0 found="" asked result="none -"
-  shift 3
-  : >"$asks"
-  t0="$(now_ms)"
-  TARVO_MAP_LOG="$asks" LD_PRELOAD="$ask_lib" "$@" >/dev/null 2>&1 &
-  pid=$!
-  while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
-    found="$("$match" "$pid" "$t0" "$arg")"
-    [ -n "$found" ] && break
-    sleep 0.05
-  done
-  stop_program "$pid"
-  if [ -n "$found" ]; then
-    set -- $found
-    asked="$(awk -v w="$2" '$2 == "ask" && $3 == w { print $1; exit }' "$asks")"
-    result="$(( $1 - t0 )) $([ -n "$asked" ] && echo $(( $1 - asked )) || echo -)"
-  fi
-  echo "$result"
-}
-
-bare_titled() { titled_map - "$2" "$3"; }
-tarvo_titled() { titled_map "$1" "$2" "$3"; }
-popup_of() { popup_map "$1" "$2"; }
-
-# "<ms> <window manager's ms>" until each window is mapped, or "none -".
-welcome_once() { fresh_home; time_to tarvo_titled "Welcome to Tarvo" -- "$1" --force-onboarding --snow; }
+# "<ms> <window manager's ms>" until the bare window is mapped, or "none -"
+# (welcome_once and menu_once time Tarvo's windows).
 bare_once() { time_to bare_titled "Bare Qt window" -- "$bare_bin"; }
-menu_once() { fresh_home; time_to popup_of - -- "$1" --skip-onboarding --snow --show-menu; }
 
 # stalls_once TARVO: "<longest in the first 5 s> <longest after>" in
 # milliseconds, from a run of 5 + steady seconds.
 stalls_once() {
   local pid log="$scratch/stalls.txt"
-  fresh_home
+  bench_fresh_home
   : >"$log"
   TARVO_STALL_LOG="$log" LD_PRELOAD="$watch_lib" "$1" --skip-onboarding --snow >/dev/null 2>&1 &
   pid=$!
@@ -126,9 +67,7 @@ stalls_once() {
 }
 
 desktop_start yes
-"$map_watch" >"$maps" 2>/dev/null &
-extra_pids+=($!)
-until grep -q '^ready' "$maps" 2>/dev/null; do sleep 0.05; done
+bench_watch_maps extra_pids
 xmessage -geometry 700x260+260+300 "An ordinary window" >/dev/null 2>&1 &
 extra_pids+=($!)
 xmessage -geometry 600x220+1100+560 "Another ordinary window" >/dev/null 2>&1 &

@@ -80,6 +80,78 @@ settings_window() {
   done
 }
 
+# --- When a window is mapped, heard from the X server ---------------------
+#
+# bench_watch_maps: starts build/Benchmarks/mapwatch/tarvo_map_watch on the
+# test display, logging every map to $scratch/maps.txt, and waits until it
+# listens; its pid is added to the array named by $1 (ended with it).
+# time_to then times a program's window from exec to the X server's
+# MapNotify, with libtarvo_map_ask.so preloaded into the program to note
+# when it asked for the map.
+bench_watch_maps() {
+  map_watch_bin="$bench_build/Benchmarks/mapwatch/tarvo_map_watch"
+  map_ask_lib="$bench_build/Benchmarks/mapwatch/libtarvo_map_ask.so"
+  bench_need "$map_watch_bin" "the benchmarks (mapwatch)"
+  [ -f "$map_ask_lib" ] || { echo "Build the benchmarks first: $map_ask_lib is missing." >&2; exit 1; }
+  map_log="$scratch/maps.txt"
+  ask_log="$scratch/asks.txt"
+  : >"$map_log"
+  "$map_watch_bin" >"$map_log" 2>/dev/null &
+  local -n owner="$1"
+  owner+=($!)
+  until grep -q '^ready' "$map_log" 2>/dev/null; do sleep 0.05; done
+}
+
+# Matchers over tarvo_map_watch's lines
+# ("<ms> map <window> <override-redirect> <w>x<h> <pid> "<name>""): each
+# prints the time and window of the first map of PID's window that is ...
+# ... the popup: an override-redirect window without a title of its own
+# (named after the application, as Qt names such windows), bigger than the
+# tray icon's own window (one too until the tray embeds it);
+popup_map() {
+  awk -v pid="$1" -v t0="$2" '$1 >= t0 && $2 == "map" && $4 == 1 && $6 == pid && ($7 == "\"\"" || $7 == "\"Tarvo\"") {
+      split($5, size, "x"); if (size[1] >= 100 && size[2] >= 100) { print $1, $3; exit } }' "$map_log"
+}
+# ... a window of that title (any process when PID is "-").
+titled_map() {
+  awk -v pid="$1" -v t0="$2" -v name="\"$3\"" '$1 >= t0 && $2 == "map" && (pid == "-" || $6 == pid) {
+      title = $0; sub(/^[^"]*/, "", title); if (title == name) { print $1, $3; exit } }' "$map_log"
+}
+bare_titled() { titled_map - "$2" "$3"; }
+tarvo_titled() { titled_map "$1" "$2" "$3"; }
+popup_of() { popup_map "$1" "$2"; }
+
+# time_to MATCH ARG -- COMMAND...: "<ms from exec to the map> <ms of it
+# after the program asked for it>" for the first window `MATCH <its pid> <t0>
+# ARG` finds, or "none -" after 20 s; the program is then stopped. The
+# clock starts just before the fork.
+time_to() {
+  local match="$1" arg="$2" pid t0 found="" asked result="none -"
+  shift 3
+  : >"$ask_log"
+  t0="$(now_ms)"
+  TARVO_MAP_LOG="$ask_log" LD_PRELOAD="$map_ask_lib" "$@" >/dev/null 2>&1 &
+  pid=$!
+  while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
+    found="$("$match" "$pid" "$t0" "$arg")"
+    [ -n "$found" ] && break
+    sleep 0.05
+  done
+  stop_program "$pid"
+  if [ -n "$found" ]; then
+    set -- $found
+    asked="$(awk -v w="$2" '$2 == "ask" && $3 == w { print $1; exit }' "$ask_log")"
+    result="$(( $1 - t0 )) $([ -n "$asked" ] && echo $(( $1 - asked )) || echo -)"
+  fi
+  echo "$result"
+}
+
+# "<ms> <window manager's ms>" until Tarvo's welcome window is mapped
+# (`--force-onboarding --snow`), and until `--show-menu`'s popup is (a tray
+# must be running), each from a fresh home; "none -" when it was not.
+welcome_once() { bench_fresh_home; time_to tarvo_titled "Welcome to Tarvo" -- "$1" --force-onboarding --snow; }
+menu_once() { bench_fresh_home; time_to popup_of - -- "$1" --skip-onboarding --snow --show-menu; }
+
 # bench_two_windows: two ordinary windows low on the screen, left and right,
 # clear of the settings window's scene cards (ended with `pids`).
 bench_two_windows() {
@@ -88,6 +160,38 @@ bench_two_windows() {
   xmessage -geometry 400x150+1480+860 "Another ordinary window" >/dev/null 2>&1 &
   pids+=($!)
   sleep 1
+}
+
+# bench_frame_of WINDOW: "x y width height" of the window's outermost
+# parent below the root (the window manager's frame, title bar included).
+bench_frame_of() {
+  local id="$1" parent
+  while :; do
+    parent="$(xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id:/ { print $4 }')"
+    [ -z "$parent" ] && break
+    xwininfo -id "$parent" 2>/dev/null | grep -q "(the root window)" && break
+    id="$parent"
+  done
+  xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# bench_brush_snow: the pointer along the top edge of every ordinary
+# (xmessage) window's frame, where its cap lies, there and back, then along
+# the bottom of the screen through the ground snow: 8 px steps 8 ms apart, in
+# one run of xdotool so that the strokes keep their pace under load.
+bench_brush_snow() {
+  local w x y width height i steps=()
+  for w in $(xdotool search --onlyvisible --class xmessage 2>/dev/null); do
+    read -r x y width height < <(bench_frame_of "$w")
+    [ -n "$height" ] || continue
+    for i in $(seq 0 8 "$width"); do steps+=(mousemove $(( x + i )) $(( y - 2 )) sleep 0.008); done
+    for i in $(seq "$width" -8 0); do steps+=(mousemove $(( x + i )) $(( y + 1 )) sleep 0.008); done
+  done
+  read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+  for i in $(seq 0 8 "$width"); do steps+=(mousemove "$i" $(( height - 10 )) sleep 0.008); done
+  steps+=(mousemove $(( width / 2 )) $(( height / 2 )))
+  xdotool "${steps[@]}" >/dev/null 2>&1 || true
 }
 
 # click_at X Y: a left click at that point of the screen.
