@@ -11,7 +11,22 @@
 #
 # Runs on each desktop: `tarvo --skip-onboarding --snow`, `xsnow -defaults`,
 # and `tarvo --skip-onboarding --effect E` for each of the nine effects; then
-# how long after start the welcome window and `--show-menu`'s popup show.
+#  - start-up: milliseconds from exec until the X server maps the welcome
+#    window (`--force-onboarding --snow`) and `--show-menu`'s popup (a tray
+#    running), as Benchmarks/startup.sh times them (Benchmarks/mapwatch);
+#  - brushed snow: another `--snow` run, in which the pointer brushes both
+#    windows' caps and the ground band once (xdotool). Every rectangle
+#    Tarvo pushes into its snow-cap window and its ground window is heard
+#    from outside through the X server's DAMAGE extension
+#    (Benchmarks/damagewatch): pushes per second in the 12 s before the
+#    brush, while the snow grows back (it takes 32 s) and in the 12 s from
+#    34 s after the brush. On the ground window only the band's own
+#    redraws count (a rectangle across the whole window); the sled and the
+#    toys push smaller ones. The GUI-thread stall watch
+#    (Benchmarks/stallwatch) is preloaded into this run: its longest busy
+#    stretch after the warm-up is the steady-running stall figure.
+# Each desktop ends with one line per target: its figure, the target, and
+# met or NOT met.
 #
 #   Benchmarks/system-cost.sh [seconds] [warm-up seconds] [desktops]
 #   (TARVO_BUILD_DIR selects the build; desktops: "picom xfwm4" by default;
@@ -28,6 +43,10 @@ effects="${TARVO_EFFECTS:-snow rain storm mist leaves petals fireflies clouds cl
 source "$here/Benchmarks/winter/common.sh"
 bench_find_xsnow
 bench_refuse_network
+stall_lib="$build/Benchmarks/stallwatch/libtarvo_stall_watch.so"
+damage_watch="$build/Benchmarks/damagewatch/tarvo_damage_watch"
+[ -f "$stall_lib" ] || { echo "Build the benchmarks first: $stall_lib is missing." >&2; exit 1; }
+bench_need "$damage_watch" "the benchmarks (damagewatch)"
 
 # Ends the ordinary windows and the display between desktops.
 cleanup() {
@@ -70,10 +89,12 @@ start_desktop() {
   extra_pids+=($!)
   xmessage -geometry 600x220+1100+560 "Another ordinary window" >/dev/null 2>&1 &
   extra_pids+=($!)
+  bench_watch_maps extra_pids
   sleep 1
 }
 
-# Runs a command, waits out the warm-up, and prints one row of the table.
+# Runs a command, waits out the warm-up, and prints one row of the table;
+# span_from and span_to hold the span measured (ms since the epoch).
 measure() {
   local label="$1"; shift
   local pid p0 p1 x0 x1 c0 c1 rss prog xs comp
@@ -85,9 +106,11 @@ measure() {
     cat "$scratch/err.txt" >&2
     return 1
   fi
+  span_from="$(now_ms)"
   p0="$(cpu_ticks "$pid")"; x0="$(cpu_ticks "$xserver_pid")"; c0="$(cpu_ticks "$compositor_pid")"
   sleep "$seconds"
   p1="$(cpu_ticks "$pid")"; x1="$(cpu_ticks "$xserver_pid")"; c1="$(cpu_ticks "$compositor_pid")"
+  span_to="$(now_ms)"
   rss="$(rss_kb "$pid")"
   stop_program "$pid"
   prog="$(percent "$p0" "$p1")"; xs="$(percent "$x0" "$x1")"; comp="$(percent "$c0" "$c1")"
@@ -98,50 +121,99 @@ measure() {
   sleep 1
 }
 
-now_ms() { date +%s%3N; }
+# "busy wait" of the GUI thread's longest busy stretch in a span of a stall
+# watch's log (the stretch's own CPU time, and the wait that held it), or
+# "0 0" when no wait of 20 ms or more began in it. The log counts from the
+# application object, whose wall-clock time is its first line.
+longest_stall() {
+  awk -v from="$2" -v to="$3" '$1 == "clock" { c = $2 }
+    $1 == "stall" && c + $4 >= from && c + $4 < to { if ($6 > b) { b = $6; w = $2 } }
+    END { printf "%d %d\n", b, w }' "$1"
+}
 
-# Milliseconds from starting Tarvo (with snow on the ordinary windows) until
-# its welcome window shows, and until `--show-menu`'s popup shows (a panel
-# with a tray is started for it).
-measure_startup() {
-  local pid t0 w found
-  t0="$(now_ms)"
-  "$tarvo_bin" --force-onboarding --snow >/dev/null 2>&1 &
+# How often Tarvo pushes its snow after the caps and the ground band were
+# brushed once; sets caps_rates and band_rates ("<before> <growing back>
+# <after>", pushes a second) or caps_missing. The stall watch is preloaded
+# into this run (not into the one whose CPU is measured: its probe, 200 a
+# second, costs the program a few percent of a core); stalls_from and
+# stalls_to bound the steady running it covers, the brush included.
+measure_brushed() {
+  local pid watch w i caps=() ground=() band_width t_before t_brush t_after t_end
+  caps_missing=""
+  : >"$scratch/stalls.txt"
+  TARVO_STALL_LOG="$scratch/stalls.txt" LD_PRELOAD="$stall_lib" "$tarvo_bin" --skip-onboarding --snow >/dev/null 2>&1 &
   pid=$!
-  welcome_ms="none in 20 s"
-  while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
-    if xdotool search --onlyvisible --name "Welcome to Tarvo" >/dev/null 2>&1; then
-      welcome_ms="$(( $(now_ms) - t0 )) ms"
-      break
-    fi
-    sleep 0.02
-  done
-  stop_program "$pid"
-
-  trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
-  local tray=$!
-  sleep 1
-  t0="$(now_ms)"
-  "$tarvo_bin" --skip-onboarding --snow --show-menu >/dev/null 2>&1 &
-  pid=$!
-  menu_ms="none in 20 s"
-  while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
-    found=no
-    # The popup: an override-redirect window of Tarvo's without a title.
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      if xwininfo -id "$w" -all 2>/dev/null | grep -q "Override Redirect State: yes" \
-        && ! xprop -id "$w" WM_NAME 2>/dev/null | grep -q '"..*"'; then
-        found=yes
-      fi
+  sleep "$warmup"
+  for i in $(seq 1 100); do
+    caps=(); ground=()
+    for w in $(xdotool search --pid "$pid" 2>/dev/null); do
+      case "$(xdotool getwindowname "$w" 2>/dev/null)" in
+        "Tarvo Snow") caps+=("$w") ;;
+        "Tarvo Winter Ground") ground+=("$w") ;;
+      esac
     done
-    if [ "$found" = yes ]; then
-      menu_ms="$(( $(now_ms) - t0 )) ms"
-      break
-    fi
-    sleep 0.05
+    [ ${#caps[@]} -gt 0 ] && [ ${#ground[@]} -gt 0 ] && break
+    sleep 0.2
   done
+  if [ ${#caps[@]} -eq 0 ] || [ ${#ground[@]} -eq 0 ]; then
+    caps_missing="the snow windows did not appear"
+    stop_program "$pid"
+    return
+  fi
+  band_width="$(xwininfo -id "${ground[0]}" | awk '/^ *Width:/ { print $2 }')"
+  "$damage_watch" "${caps[@]}" "${ground[@]}" >"$scratch/damage.txt" 2>"$scratch/damage-err.txt" &
+  watch=$!
+  until grep -q '^ready' "$scratch/damage.txt" 2>/dev/null || ! kill -0 "$watch" 2>/dev/null; do sleep 0.05; done
+  t_before="$(now_ms)"
+  sleep 12
+  t_brush="$(now_ms)"
+  bench_brush_snow
+  t_after=$(( $(now_ms) + 34000 ))
+  import -window root "/tmp/tarvo-system-cost-$desktop-brushed.png" 2>/dev/null || true
+  sleep $(( (t_after - $(now_ms)) / 1000 + 1 ))
+  sleep 12
+  t_end="$(now_ms)"
+  stalls_from="$t_before"; stalls_to="$t_end"
+  stop_program "$watch"
   stop_program "$pid"
-  stop_program "$tray"
+  cp "$scratch/damage.txt" "/tmp/tarvo-system-cost-$desktop-damage.txt"
+  # Pushes: distinct (window, server time) pairs; per kind and span.
+  local rates hex=""
+  for w in "${caps[@]}"; do hex="$hex $(printf '0x%x' "$w")"; done
+  rates="$(awk -v caps="$hex " -v bw="$band_width" -v a="$t_before" -v b="$t_brush" -v c="$t_after" -v d="$t_end" '
+    function span(t) { return t >= a && t < b ? 1 : t >= b && t < c ? 2 : t >= c && t < d ? 3 : 0 }
+    NF == 7 {
+      s = span($1); if (!s) next
+      kind = index(caps, " " $2 " ") ? "caps" : ($6 == bw ? "band" : "")
+      if (kind == "" || seen[kind, $2, $3]++) next
+      n[kind, s]++
+    }
+    END {
+      len[1] = (b - a) / 1000; len[2] = (c - b) / 1000; len[3] = (d - c) / 1000
+      printf "%.1f %.1f %.1f %.1f %.1f %.1f\n", n["caps", 1] / len[1], n["caps", 2] / len[2], n["caps", 3] / len[3],
+        n["band", 1] / len[1], n["band", 2] / len[2], n["band", 3] / len[3]
+    }' "$scratch/damage.txt")"
+  caps_rates="$(cut -d' ' -f1-3 <<<"$rates")"
+  band_rates="$(cut -d' ' -f4-6 <<<"$rates")"
+}
+
+# Targets: one row each, "| what | figure | target | met |" (no verdict for
+# "-").
+target_row() {
+  local verdict="NOT met"
+  [ "$4" = yes ] && verdict=met
+  [ "$4" = - ] && verdict=""
+  printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$verdict"
+}
+# at_most FIGURE LIMIT: "yes" when the figure (a number) is at most the limit.
+at_most() { awk -v a="$1" -v b="$2" 'BEGIN { print (a != "" && a + 0 <= b + 0) ? "yes" : "no" }'; }
+
+# A brushed window stopped when it was pushed while the snow grew back (the
+# brush cut something) and afterwards no more often than before the brush
+# (its snow still deepens a step at a time), give or take one push in 2 s.
+stopped() {
+  awk -v before="$1" -v during="$2" -v after="$3" \
+    'BEGIN { print (during >= 2 && after <= before + 0.5) ? "yes" : "no" }'
 }
 
 total_of() {
@@ -165,21 +237,59 @@ for desktop in $desktops; do
   for effect in $effects; do
     measure "tarvo --effect $effect" "$tarvo_bin" --skip-onboarding --effect "$effect"
   done
-  awk -v a="$(total_of "tarvo --snow")" -v b="$(total_of "xsnow -defaults")" 'BEGIN {
-    if (b <= 0) { print "xsnow used no CPU"; exit }
-    printf "\ntotal tarvo --snow / xsnow: %.2f (target at most 0.5)\n", a / b
-  }'
+  measure_brushed
+  read -r welcome welcome_wm < <(welcome_once "$tarvo_bin")
+  trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+  tray=$!
+  sleep 1
+  read -r menu menu_wm < <(menu_once "$tarvo_bin")
+  stop_program "$tray"
+
+  echo
+  echo "| target | figure | target | |"
+  echo "|---|---|---|---|"
+  snow_total="$(total_of "tarvo --snow")"
+  xsnow_total="$(total_of "xsnow -defaults")"
+  ratio="$(awk -v a="$snow_total" -v b="$xsnow_total" 'BEGIN { if (b > 0) printf "%.2f", a / b }')"
+  target_row "total tarvo --snow / xsnow" "${ratio:-xsnow used no CPU} ($snow_total / $xsnow_total %)" "at most 0.5" \
+    "$(at_most "$ratio" 0.5)"
   if [ -n "$(total_of "tarvo --effect snow")" ]; then
-    awk -v a="$(total_of "tarvo --effect snow")" -v b="$(total_of "xsnow -defaults")" 'BEGIN {
-      if (b > 0) printf "total tarvo --effect snow / xsnow: %.2f (the same configuration)\n", a / b
-    }'
+    ratio="$(awk -v a="$(total_of "tarvo --effect snow")" -v b="$xsnow_total" 'BEGIN { if (b > 0) printf "%.2f", a / b }')"
+    target_row "total tarvo --effect snow / xsnow (the same configuration)" "${ratio:-xsnow used no CPU}" "at most 0.5" \
+      "$(at_most "$ratio" 0.5)"
   fi
+  listed=""
+  for effect in $effects; do
+    listed="$listed${listed:+, }$effect $(total_of "tarvo --effect $effect")"
+  done
+  target_row "total of each effect, % of one core" "$listed" "listed" -
   if [ -n "$(total_of "tarvo --effect clear")" ]; then
-    awk -v a="$(total_of "tarvo --effect clear")" 'BEGIN {
-      printf "total tarvo --effect clear: %.1f %% of one core (target at most 1 %%)\n", a
-    }'
+    target_row "total tarvo --effect clear" "$(total_of "tarvo --effect clear") %" "at most 1 %" \
+      "$(at_most "$(total_of "tarvo --effect clear")" 1)"
   fi
-  measure_startup
-  echo "start-up: welcome window after ${welcome_ms} (target 700 ms), --show-menu popup after ${menu_ms} (target 1400 ms)"
+  read -r largest largest_run < <(awk -F'|' '$2 ~ /^ tarvo/ { mb = $7 + 0; if (mb > m) { m = mb; r = $2 } }
+    END { gsub(/^ +| +$/, "", r); print m, r }' "$scratch/table.txt")
+  target_row "largest resident memory of the Tarvo runs" "$largest MB ($largest_run)" "at most 100 MB" \
+    "$(at_most "$largest" 100)"
+  target_row "welcome window mapped, from exec" \
+    "$([ "$welcome" = none ] && echo "none in 20 s" || echo "$welcome ms (window manager $welcome_wm)")" "at most 700 ms" \
+    "$(at_most "${welcome/none/}" 700)"
+  target_row "--show-menu popup mapped, from exec" \
+    "$([ "$menu" = none ] && echo "none in 20 s" || echo "$menu ms (window manager $menu_wm)")" "at most 1400 ms" \
+    "$(at_most "${menu/none/}" 1400)"
+  read -r busy wait < <(longest_stall "$scratch/stalls.txt" "$stalls_from" "$stalls_to")
+  target_row "longest GUI-thread busy stretch, tarvo --snow after ${warmup} s, brush included" \
+    "$([ "$wait" -gt 0 ] && echo "$busy ms (wait $wait ms)" || echo "no wait of 20 ms")" "at most 50 ms" \
+    "$(at_most "$busy" 50)"
+  if [ -n "$caps_missing" ]; then
+    target_row "brushed caps and ground band stop" "$caps_missing" "stop after regrowth" no
+  else
+    read -r b1 b2 b3 <<<"$caps_rates"
+    read -r g1 g2 g3 <<<"$band_rates"
+    target_row "brushed caps stop (pushes/s: before, growing back, after)" "$b1, $b2, $b3" \
+      "as before, once grown back" "$(stopped $b1 $b2 $b3)"
+    target_row "brushed ground band stops (pushes/s: before, growing back, after)" "$g1, $g2, $g3" \
+      "as before, once grown back" "$(stopped $g1 $g2 $g3)"
+  fi
   cleanup
 done
