@@ -19,8 +19,8 @@
 #    Tarvo pushes into its snow-cap window and its ground window is heard
 #    from outside through the X server's DAMAGE extension
 #    (Benchmarks/damagewatch): pushes per second in the 12 s before the
-#    brush, while the snow grows back (it takes 32 s) and in the 12 s from
-#    34 s after the brush. On the ground window only the band's own
+#    brush, in the 34 s from its end while the snow grows back (it takes
+#    32 s) and in the 12 s after that. On the ground window only the band's own
 #    redraws count (a rectangle across the whole window); the sled and the
 #    toys push smaller ones. The GUI-thread stall watch
 #    (Benchmarks/stallwatch) is preloaded into this run: its longest busy
@@ -93,8 +93,7 @@ start_desktop() {
   sleep 1
 }
 
-# Runs a command, waits out the warm-up, and prints one row of the table;
-# span_from and span_to hold the span measured (ms since the epoch).
+# Runs a command, waits out the warm-up, and prints one row of the table.
 measure() {
   local label="$1"; shift
   local pid p0 p1 x0 x1 c0 c1 rss prog xs comp
@@ -106,11 +105,9 @@ measure() {
     cat "$scratch/err.txt" >&2
     return 1
   fi
-  span_from="$(now_ms)"
   p0="$(cpu_ticks "$pid")"; x0="$(cpu_ticks "$xserver_pid")"; c0="$(cpu_ticks "$compositor_pid")"
   sleep "$seconds"
   p1="$(cpu_ticks "$pid")"; x1="$(cpu_ticks "$xserver_pid")"; c1="$(cpu_ticks "$compositor_pid")"
-  span_to="$(now_ms)"
   rss="$(rss_kb "$pid")"
   stop_program "$pid"
   prog="$(percent "$p0" "$p1")"; xs="$(percent "$x0" "$x1")"; comp="$(percent "$c0" "$c1")"
@@ -132,19 +129,20 @@ longest_stall() {
 }
 
 # How often Tarvo pushes its snow after the caps and the ground band were
-# brushed once; sets caps_rates and band_rates ("<before> <growing back>
-# <after>", pushes a second) or caps_missing. The stall watch is preloaded
+# brushed once; sets caps_rates and band_rates (pushes a second "<in the 12 s
+# before the brush> <from its end, while the snow grows back, 34 s> <in the
+# 12 s after that>") or caps_missing. The stall watch is preloaded
 # into this run (not into the one whose CPU is measured: its probe, 200 a
 # second, costs the program a few percent of a core); stalls_from and
 # stalls_to bound the steady running it covers, the brush included.
 measure_brushed() {
-  local pid watch w i caps=() ground=() band_width t_before t_brush t_after t_end
+  local pid watch w caps=() ground=() band_width t_before t_brush t_brushed t_after t_end
   caps_missing=""
   : >"$scratch/stalls.txt"
   TARVO_STALL_LOG="$scratch/stalls.txt" LD_PRELOAD="$stall_lib" "$tarvo_bin" --skip-onboarding --snow >/dev/null 2>&1 &
   pid=$!
   sleep "$warmup"
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     caps=(); ground=()
     for w in $(xdotool search --pid "$pid" 2>/dev/null); do
       case "$(xdotool getwindowname "$w" 2>/dev/null)" in
@@ -168,7 +166,8 @@ measure_brushed() {
   sleep 12
   t_brush="$(now_ms)"
   bench_brush_snow
-  t_after=$(( $(now_ms) + 34000 ))
+  t_brushed="$(now_ms)"
+  t_after=$(( t_brushed + 34000 ))
   import -window root "/tmp/tarvo-system-cost-$desktop-brushed.png" 2>/dev/null || true
   sleep $(( (t_after - $(now_ms)) / 1000 + 1 ))
   sleep 12
@@ -180,8 +179,9 @@ measure_brushed() {
   # Pushes: distinct (window, server time) pairs; per kind and span.
   local rates hex=""
   for w in "${caps[@]}"; do hex="$hex $(printf '0x%x' "$w")"; done
-  rates="$(awk -v caps="$hex " -v bw="$band_width" -v a="$t_before" -v b="$t_brush" -v c="$t_after" -v d="$t_end" '
-    function span(t) { return t >= a && t < b ? 1 : t >= b && t < c ? 2 : t >= c && t < d ? 3 : 0 }
+  rates="$(awk -v caps="$hex " -v bw="$band_width" -v a="$t_before" -v b="$t_brush" -v g="$t_brushed" -v c="$t_after" \
+    -v d="$t_end" '
+    function span(t) { return t >= a && t < b ? 1 : t >= g && t < c ? 2 : t >= c && t < d ? 3 : 0 }
     NF == 7 {
       s = span($1); if (!s) next
       kind = index(caps, " " $2 " ") ? "caps" : ($6 == bw ? "band" : "")
@@ -189,7 +189,7 @@ measure_brushed() {
       n[kind, s]++
     }
     END {
-      len[1] = (b - a) / 1000; len[2] = (c - b) / 1000; len[3] = (d - c) / 1000
+      len[1] = (b - a) / 1000; len[2] = (c - g) / 1000; len[3] = (d - c) / 1000
       printf "%.1f %.1f %.1f %.1f %.1f %.1f\n", n["caps", 1] / len[1], n["caps", 2] / len[2], n["caps", 3] / len[3],
         n["band", 1] / len[1], n["band", 2] / len[2], n["band", 3] / len[3]
     }' "$scratch/damage.txt")"

@@ -34,8 +34,7 @@ constexpr uint8_t queryVersionOpcode = 0;
 constexpr uint8_t createOpcode = 1;
 constexpr uint8_t reportRawRectangles = 0;
 
-struct QueryVersionRequest
-{
+struct QueryVersionRequest {
     uint8_t major;
     uint8_t minor;
     uint16_t length;
@@ -43,8 +42,7 @@ struct QueryVersionRequest
     uint32_t clientMinor;
 };
 
-struct CreateRequest
-{
+struct CreateRequest {
     uint8_t major;
     uint8_t minor;
     uint16_t length;
@@ -54,8 +52,7 @@ struct CreateRequest
     uint8_t pad[3];
 };
 
-struct NotifyEvent
-{
+struct NotifyEvent {
     uint8_t responseType;
     uint8_t level;
     uint16_t sequence;
@@ -78,8 +75,7 @@ long long nowMs()
 
 // Sends one request of the extension; `request` starts with the 4-byte
 // header, which libxcb fills in.
-template<typename Request>
-unsigned int send(xcb_connection_t* c, uint8_t opcode, bool hasReply, Request& request)
+template <typename Request> unsigned int send(xcb_connection_t* c, uint8_t opcode, bool hasReply, Request& request)
 {
     const xcb_protocol_request_t protocol = {1, &damageExtension, opcode, uint8_t(hasReply ? 0 : 1)};
     iovec parts[3];
@@ -110,7 +106,7 @@ int main(int argc, char** argv)
 
     // The extension answers nothing before the client has said which
     // version it speaks.
-    QueryVersionRequest version {0, 0, 0, 1, 1};
+    QueryVersionRequest version{0, 0, 0, 1, 1};
     xcb_generic_error_t* error = nullptr;
     void* reply = xcb_wait_for_reply(c, send(c, queryVersionOpcode, true, version), &error);
     if (!reply) {
@@ -122,8 +118,8 @@ int main(int argc, char** argv)
     std::set<uint32_t> watched;
     for (int i = 1; i < argc; ++i) {
         const uint32_t window = uint32_t(std::strtoul(argv[i], nullptr, 0));
-        CreateRequest create {0, 0, 0, xcb_generate_id(c), window, reportRawRectangles, {}};
-        xcb_void_cookie_t cookie {send(c, createOpcode, false, create)};
+        CreateRequest create{0, 0, 0, xcb_generate_id(c), window, reportRawRectangles, {}};
+        xcb_void_cookie_t cookie{send(c, createOpcode, false, create)};
         if (xcb_generic_error_t* failed = xcb_request_check(c, cookie)) {
             std::fprintf(stderr, "tarvo_damage_watch: cannot watch window 0x%x (error %d)\n", window,
                          failed->error_code);

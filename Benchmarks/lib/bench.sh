@@ -97,9 +97,13 @@ bench_watch_maps() {
   ask_log="$scratch/asks.txt"
   : >"$map_log"
   "$map_watch_bin" >"$map_log" 2>/dev/null &
+  local watch=$!
   local -n owner="$1"
-  owner+=($!)
-  until grep -q '^ready' "$map_log" 2>/dev/null; do sleep 0.05; done
+  owner+=("$watch")
+  until grep -q '^ready' "$map_log" 2>/dev/null; do
+    kill -0 "$watch" 2>/dev/null || { echo "tarvo_map_watch did not start." >&2; exit 1; }
+    sleep 0.05
+  done
 }
 
 # Matchers over tarvo_map_watch's lines
