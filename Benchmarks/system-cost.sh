@@ -101,7 +101,9 @@ measure() {
   pid=$!
   sleep "$warmup"
   if ! kill -0 "$pid" 2>/dev/null; then
-    echo "$label exited early:" >&2
+    local status=0
+    wait "$pid" || status=$?
+    echo "$label exited early, exit status $status$([ "$status" -gt 128 ] && echo " (signal $((status - 128)))"):" >&2
     cat "$scratch/err.txt" >&2
     return 1
   fi
