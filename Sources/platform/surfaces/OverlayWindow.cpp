@@ -215,9 +215,11 @@ void OverlayWindow::renderFrame()
     std::optional<DeferredClear> pending;
     beginPaint();
     if (m_repaintAll) {
-        QPainter clearer(m_store->paintDevice());
-        clearer.setCompositionMode(QPainter::CompositionMode_Source);
-        clearer.fillRect(all, Qt::transparent);
+        if (QPaintDevice* device = m_store->paintDevice()) {
+            QPainter clearer(device);
+            clearer.setCompositionMode(QPainter::CompositionMode_Source);
+            clearer.fillRect(all, Qt::transparent);
+        }
     } else {
         // Only what the last frame drew needs clearing: the rest of the
         // window is still transparent.
