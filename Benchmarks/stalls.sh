@@ -4,7 +4,8 @@
 #
 #   Benchmarks/stalls.sh [BUILD_DIR...]
 #
-# The stall watch (Benchmarks/stallwatch) is preloaded into Tarvo. For every
+# The stall watch (Benchmarks/stallwatch, the last build's) is preloaded
+# into Tarvo. For every
 # stretch in which a probe posted to the GUI thread waited 20 ms or more it
 # logs the wait (wall clock) and the CPU time the GUI thread itself spent in
 # that stretch ("busy"). On a loaded machine the wait also holds time the
@@ -34,9 +35,10 @@ builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=("$bench_build")
 for b in "${builds[@]}"; do
   bench_need "$b/Sources/Tarvo/tarvo" Tarvo
-  [ -f "$b/Benchmarks/stallwatch/libtarvo_stall_watch.so" ] \
-    || { echo "Build the stall watch first: $b/Benchmarks/stallwatch is missing." >&2; exit 1; }
 done
+# One watch measures every build alike: the last build's.
+watch="${builds[${#builds[@]}-1]}/Benchmarks/stallwatch/libtarvo_stall_watch.so"
+[ -f "$watch" ] || { echo "Build the stall watch first: $watch is missing." >&2; exit 1; }
 bench_refuse_network
 
 bench_private stalls
@@ -112,7 +114,7 @@ drag_toys() {
 
 run_once() {
   local build="$1" label="$2"; shift 2
-  local bin="$build/Sources/Tarvo/tarvo" watch="$build/Benchmarks/stallwatch/libtarvo_stall_watch.so"
+  local bin="$build/Sources/Tarvo/tarvo"
   local log="$scratch/stalls.txt" w i name from to busy wait t0
   local tag
   tag="$(basename "$(dirname "$build")")-$(basename "$build")-${label// /}"

@@ -12,6 +12,10 @@
 // GUI thread spent in that stretch ("busy") is the work that kept the probe
 // waiting, whatever the load.
 //
+// The end of a stretch is read on the GUI thread as it reaches the probe,
+// not when the watcher wakes to hear of it: on a loaded machine the watcher
+// itself may wait long for a CPU, and that wait is none of the GUI thread's.
+//
 // The kernel's count of the time the GUI thread spent ready to run but
 // waiting for a CPU (/proc/.../schedstat, where the kernel keeps it) is read
 // the same way ("queued"). What is neither busy nor queued the thread spent
@@ -85,36 +89,40 @@ protected:
                 std::lock_guard lock(m_mutex);
                 m_answered = false;
             }
-            const qint64 sent = m_clock.elapsed();
             const qint64 cpuSent = guiCpuUs();
             const qint64 queuedSent = guiQueuedUs();
+            const qint64 sent = m_clock.elapsed();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this] {
                     // Read on the GUI thread as it reaches the probe, so the
                     // stretch ends where its work ended.
+                    const qint64 at = m_clock.elapsed();
                     const qint64 cpu = guiCpuUs();
                     const qint64 queued = guiQueuedUs();
                     {
                         std::lock_guard lock(m_mutex);
                         m_answered = true;
+                        m_answeredAt = at;
                         m_cpuAnswered = cpu;
                         m_queuedAnswered = queued;
                     }
                     m_answer.notify_all();
                 },
                 Qt::QueuedConnection);
+            qint64 answeredAt = 0;
             qint64 cpuAnswered = 0;
             qint64 queuedAnswered = 0;
             {
                 std::unique_lock lock(m_mutex);
                 m_answer.wait(lock, [this] { return m_answered || !m_running; });
+                answeredAt = m_answeredAt;
                 cpuAnswered = m_cpuAnswered;
                 queuedAnswered = m_queuedAnswered;
             }
             if (!m_running)
                 break;
-            const qint64 waited = m_clock.elapsed() - sent;
+            const qint64 waited = answeredAt - sent;
             const qint64 busyUs = (cpuSent >= 0 && cpuAnswered >= 0) ? std::max<qint64>(0, cpuAnswered - cpuSent) : 0;
             const qint64 queuedMs = (queuedSent >= 0 && queuedAnswered >= 0)
                 ? std::max<qint64>(0, queuedAnswered - queuedSent) / 1000
@@ -170,6 +178,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_answer;
     bool m_answered = false;
+    qint64 m_answeredAt = 0;
     qint64 m_cpuAnswered = 0;
     qint64 m_queuedAnswered = 0;
     qint64 m_longest = 0;

@@ -3,6 +3,7 @@
 #include "Tarvo/Utilities/ResourceLocator.h"
 
 #include <QImageReader>
+#include <QThreadPool>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -281,4 +282,21 @@ const QImage& ParticleArt::dust()
         return radial(12, grey(1, 0.5), grey(1, 0));
     });
     return image;
+}
+
+void ParticleArt::loadAhead()
+{
+    // Where the files are is settled here, on the calling thread.
+    ResourceLocator::root();
+    QThreadPool::globalInstance()->start([] {
+        snowSoft();
+        snowCrystal();
+        rainStreak();
+        leaf();
+        petal();
+        glow();
+        mist();
+        cloud();
+        dust();
+    });
 }

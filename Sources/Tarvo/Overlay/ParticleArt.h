@@ -8,7 +8,8 @@
 // The small pictures the weather effects are made of. Each comes from
 // "Particles/<name>.png" when that file exists and decodes, else from a
 // drawing made here, so every effect works without any picture file. Each is
-// made once, on first use, and shared for the rest of the process.
+// made once, on first use or ahead on the thread pool (loadAhead()), and
+// shared for the rest of the process.
 class ParticleArt
 {
 public:
@@ -23,6 +24,12 @@ public:
     static const QImage& mist();         // "mist"
     static const QImage& cloud();        // "cloud"
     static const QImage& dust();         // "dust"
+
+    // Reads and draws them all on the thread pool, so that choosing an
+    // effect reads no file on the GUI thread. Each is a function-local
+    // static: a thread that asks for one while it is being made waits for
+    // that one, never makes a second.
+    static void loadAhead();
 
     // The building blocks, open to tests: a named picture file (null when
     // missing or undecodable) and the drawn fallbacks. Every drawing is an

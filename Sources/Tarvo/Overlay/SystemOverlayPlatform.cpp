@@ -1,5 +1,7 @@
 #include "Tarvo/Overlay/SystemOverlayPlatform.h"
 
+#include "Tarvo/Overlay/ParticleArt.h"
+
 #include "platform/surfaces/OverlayWindow.h"
 #include "platform/surfaces/WindowOverlaySurface.h"
 
@@ -11,7 +13,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-SystemOverlayPlatform::SystemOverlayPlatform() = default;
+SystemOverlayPlatform::SystemOverlayPlatform()
+{
+    ParticleArt::loadAhead();
+}
 SystemOverlayPlatform::~SystemOverlayPlatform() = default;
 
 std::vector<OverlayScreen> SystemOverlayPlatform::screens() const

@@ -8,7 +8,6 @@
 #include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11Display.h"
-#include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
 #include <QCursor>
@@ -43,7 +42,7 @@ double SystemSnowPlatform::now() const
 WindowSnowPlatform::Pointer SystemSnowPlatform::pointer() const
 {
     Pointer p;
-    if (const auto state = X11Pointer::query()) {
+    if (const auto state = m_pointer.current()) {
         p.location = Point{state->position.x(), state->position.y()};
         p.leftButton = state->leftButton;
         p.anyButton = state->leftButton || state->middleButton || state->rightButton;

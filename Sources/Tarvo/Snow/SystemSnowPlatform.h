@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Tarvo/Snow/WindowSnowPlatform.h"
+#include "core/Clock.h"
+#include "platform/x11/X11PointerWatch.h"
 
 #include <QObject>
 
@@ -23,4 +25,6 @@ public:
 private:
     // Ends the occlusion connection with the platform.
     QObject m_context;
+    // Read at every sample: never waits for the server.
+    mutable X11PointerWatch m_pointer{Clock::system()};
 };

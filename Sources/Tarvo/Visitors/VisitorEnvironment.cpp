@@ -1,13 +1,17 @@
 #include "Tarvo/Visitors/VisitorEnvironment.h"
 
+#include "core/Clock.h"
 #include "core/Scheduler.h"
 #include "core/RandomSource.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Monitors.h"
+#include "platform/x11/X11PointerWatch.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <memory>
 
 VisitorEnvironment VisitorEnvironment::system()
 {
@@ -15,7 +19,8 @@ VisitorEnvironment VisitorEnvironment::system()
     environment.scheduler = &Scheduler::system();
     environment.random = &RandomSource::system();
     environment.screens = &VisitorEnvironment::systemScreens;
-    environment.pointer = &X11Pointer::query;
+    // Asked at every frame of a flight: never waits for the server.
+    environment.pointer = [watch = std::make_shared<X11PointerWatch>(Clock::system())] { return watch->current(); };
     environment.arguments = QCoreApplication::arguments();
     return environment;
 }

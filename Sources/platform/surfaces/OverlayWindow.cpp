@@ -56,6 +56,11 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
     // paint at once rather than through requestUpdate(), whose own timer
     // would wake the process once more every frame.
     connect(&m_host, &LayerHost::frameRequested, this, [this] { renderFrame(); });
+    // A frame that waits for the server is tried again soon; the server is
+    // not asked (no round trip), only the answers already in are read.
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(2);
+    connect(&m_retry, &QTimer::timeout, this, [this] { renderFrame(); });
 
     if (X11Stacking* stacking = X11Stacking::instance())
         stacking->manage(this, level);
@@ -171,6 +176,12 @@ void OverlayWindow::renderFrame()
 {
     if (!isExposed() || m_obscured)
         return;
+    if (!m_serverRead.passed()) {
+        // The server still reads the last frame out of the store's memory.
+        m_retry.start();
+        return;
+    }
+    m_retry.stop();
     const LayerPtr root = m_host.rootLayer();
     if (m_store->size() != size()) {
         m_store->resize(size());
@@ -202,16 +213,16 @@ void OverlayWindow::renderFrame()
     }
     double ratio = 1.0;
     std::optional<DeferredClear> pending;
+    beginPaint();
     if (m_repaintAll) {
-        m_store->beginPaint(all); // clears everything to transparent
+        if (QPaintDevice* device = m_store->paintDevice()) {
+            QPainter clearer(device);
+            clearer.setCompositionMode(QPainter::CompositionMode_Source);
+            clearer.fillRect(all, Qt::transparent);
+        }
     } else {
         // Only what the last frame drew needs clearing: the rest of the
-        // window is still transparent. The backing store is told of one
-        // pixel the server was last sent, which is enough for it to wait
-        // until the server has read the last frame before we write into
-        // its memory again (it clears that pixel, which the painting below
-        // covers again when it draws there).
-        m_store->beginPaint(syncPixel());
+        // window is still transparent.
         auto* image = dynamic_cast<QImage*>(m_store->paintDevice());
         if (image && image->depth() == 32 && !m_previous.coversAll()) {
             // Cleared by the painter band by band, just ahead of drawing.
@@ -257,7 +268,7 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
     const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
     if (!m_backdrop.update(root, m_host.viewSize(), pixels, ratio, now))
         return false;
-    m_store->beginPaint(m_repaintAll || !m_previousStill || m_backdrop.remade() ? all : syncPixel());
+    beginPaint();
     auto* image = dynamic_cast<QImage*>(m_store->paintDevice());
     if (!image || image->format() != m_backdrop.image().format() || image->size() != m_backdrop.image().size()) {
         // Not the store this was made for: draw the whole tree.
@@ -289,11 +300,7 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
             LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects(), nullptr,
                                 LayerPaintContext::Pass::Particles, m_current.particleLooks());
         } else {
-            // The store cleared the pixel it was told of; put it back too.
-            const int corner = int(std::ceil(ratio));
             m_restore = *m_previous.particleRects();
-            m_restore.push_back(QRect(int(std::floor(m_syncPixel.x() * ratio)), int(std::floor(m_syncPixel.y() * ratio)),
-                                      corner, corner));
             DeferredClear pending(*image, m_restore, m_backdrop.image());
             LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects(), &pending,
                                 LayerPaintContext::Pass::Particles, m_current.particleLooks());
@@ -313,13 +320,18 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
     return true;
 }
 
+void OverlayWindow::beginPaint()
+{
+    m_store->beginPaint(QRegion());
+}
+
 void OverlayWindow::flushDamage()
 {
     const QRegion region = m_damage.region();
     if (region.isEmpty())
         return;
     m_store->flush(region);
-    m_syncPixel = region.begin()->topLeft();
+    m_serverRead.send();
 }
 
 void OverlayWindow::exposeEvent(QExposeEvent*)

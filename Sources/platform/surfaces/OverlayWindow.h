@@ -5,10 +5,12 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/StillBackdrop.h"
+#include "platform/x11/X11Fence.h"
 
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -26,6 +28,11 @@ class QScreen;
 // frames only while something moves and the window is on screen. Before a
 // frame only what the previous frame drew is cleared (see LayerCoverage), so
 // falling snow does not wipe a whole screen 60 times a second.
+//
+// The backing store shares its memory with the X server, which reads a frame
+// out of it some time after it is sent. A frame is drawn only once the server
+// has done so (see X11Fence); until then the frame waits (the GUI thread does
+// not), as on a display that is not ready for the next frame yet.
 //
 // A transparent surface needs a compositor. Without one, a window that would
 // sit over the desktop picture or over the user's windows is held back
@@ -102,11 +109,13 @@ private:
     // Paints a frame of a tree that holds still under particles; false
     // (nothing drawn) when it does not.
     bool renderStillFrame(Layer& root, double now);
-    // The pixel to name when beginning a frame that writes into the
-    // store's memory: one the server was last sent, so that the store
-    // waits until the server has read that frame (see renderFrame).
-    QRect syncPixel() const { return QRect(m_syncPixel, QSize(1, 1)); }
-    // Sends the marked damage to the server.
+    // Begins writing into the store's memory. The store would wait for
+    // the server (a round trip) before letting us write over pixels it was
+    // sent; we know the server has read them already (m_serverRead), so it
+    // is told of no region and the caller clears what it needs itself.
+    void beginPaint();
+    // Sends the marked damage to the server, and the mark that tells when
+    // the server has read it.
     void flushDamage();
 
     int m_level;
@@ -118,7 +127,10 @@ private:
     LayerCoverage m_previous;
     LayerCoverage m_current;
     DamageBands m_damage;
-    QPoint m_syncPixel;
+    // Passed once the server has read the last frame sent.
+    X11Fence m_serverRead;
+    // Asks again for a frame that had to wait for the server.
+    QTimer m_retry;
     bool m_repaintAll = true;
     bool m_obscured = false;
     // Under moving particles, layers that hold still are kept as a picture

@@ -15,14 +15,19 @@ std::optional<X11PointerState> X11Pointer::query()
         xcb_query_pointer_reply(connection, xcb_query_pointer(connection, display->root()), nullptr)};
     if (!reply)
         return std::nullopt;
+    return fromReply(*reply);
+}
+
+std::optional<X11PointerState> X11Pointer::fromReply(const xcb_query_pointer_reply_t& reply)
+{
     std::optional<X11PointerState> state;
-    if (reply->same_screen) {
+    if (reply.same_screen) {
         state.emplace();
-        state->rootPixels = QPoint(reply->root_x, reply->root_y);
+        state->rootPixels = QPoint(reply.root_x, reply.root_y);
         state->position = DesktopCoordinates::fromNative(state->rootPixels);
-        state->leftButton = reply->mask & XCB_KEY_BUT_MASK_BUTTON_1;
-        state->middleButton = reply->mask & XCB_KEY_BUT_MASK_BUTTON_2;
-        state->rightButton = reply->mask & XCB_KEY_BUT_MASK_BUTTON_3;
+        state->leftButton = reply.mask & XCB_KEY_BUT_MASK_BUTTON_1;
+        state->middleButton = reply.mask & XCB_KEY_BUT_MASK_BUTTON_2;
+        state->rightButton = reply.mask & XCB_KEY_BUT_MASK_BUTTON_3;
     }
     return state;
 }

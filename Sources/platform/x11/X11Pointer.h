@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <xcb/xproto.h>
+
 #include <optional>
 
 // Where the pointer is and which buttons are down, asked of the X server
@@ -21,5 +23,9 @@ class X11Pointer
 {
 public:
     // Empty off X11, or when the pointer is on another screen of the server.
+    // Waits for the server's answer (a round trip); code that asks many
+    // times a second uses an X11PointerWatch.
     static std::optional<X11PointerState> query();
+    // The state in an answer to QueryPointer.
+    static std::optional<X11PointerState> fromReply(const xcb_query_pointer_reply_t& reply);
 };
