@@ -15,7 +15,8 @@
 # On a private 1920x1080 display (openbox + picom, two ordinary windows), a
 # fresh home and no network, each build runs:
 #  - `--snow`: start-up (the first 5 s); steady running (15 s to 35 s);
-#    a pointer pass along the snow on both windows' title bars and the 10 s
+#    a pointer pass along the snow on both windows' title bars and the
+#    screen bottom (bench_brush_snow) and the 10 s
 #    after it (the caps brushed and growing back); every toy dragged a
 #    little way in turn; then the settings window opens on its Scenes tab
 #    (not counted: a window's start-up) and six scenes are chosen, 4 s
@@ -63,36 +64,6 @@ worst() {
     } END { printf "%d %d %s\n", b, w, unknown ? "-" : (k + 0) " ms" }' "$1"
 }
 
-# The frame of a window: "x y width height" of its outermost parent below
-# the root (the window manager's frame, title bar included).
-frame_of() {
-  local id="$1" parent
-  while :; do
-    parent="$(xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id:/ { print $4 }')"
-    [ -z "$parent" ] && break
-    xwininfo -id "$parent" 2>/dev/null | grep -q "(the root window)" && break
-    id="$parent"
-  done
-  xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
-}
-
-# The pointer along the top edge of both windows' frames, where their snow
-# lies, one step of 8 px every few milliseconds.
-brush_caps() {
-  local w x y width height i
-  for w in $(xdotool search --onlyvisible --name "^(An|Another) ordinary window$" 2>/dev/null); do
-    read -r x y width height < <(frame_of "$w")
-    for i in $(seq 0 8 "$width"); do
-      xdotool mousemove $(( x + i )) $(( y - 2 )) >/dev/null 2>&1 || true
-    done
-    for i in $(seq "$width" -8 0); do
-      xdotool mousemove $(( x + i )) $(( y + 1 )) >/dev/null 2>&1 || true
-    done
-  done
-  xdotool mousemove 960 540 >/dev/null 2>&1 || true
-}
-
 # Every toy's panel pressed at its middle, dragged 120 px aside and back in
 # small steps, and let go.
 drag_toys() {
@@ -130,7 +101,7 @@ run_once() {
   begin_phase; sleep 20; end_phase "steady"
   if [ "$label" = "--snow" ]; then
     import -window root "/tmp/tarvo-stalls-snow.png" 2>/dev/null || true
-    begin_phase; brush_caps; sleep 10; end_phase "caps brushed"
+    begin_phase; bench_brush_snow; sleep 10; end_phase "caps brushed"
     begin_phase; drag_toys; sleep 2; end_phase "toys dragged"
     # A second launch asks the running one to open its settings (on the
     # tab the first was given).
