@@ -4,6 +4,7 @@
 #include "Tarvo/App/SingleInstance.h"
 #include "Tarvo/App/UnixSignalBridge.h"
 #include "Tarvo/Model/AppConfig.h"
+#include "Tarvo/Services/GuardedFetch.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -22,6 +23,9 @@ int runTarvo(int argc, char** argv, AppDelegate::PartsFactory makeParts, AppDele
     SingleInstance instance;
     if (!instance.claim())
         return 0;
+    // The model's start asks for the forecast, the promotion and the update
+    // at once; the TLS library they need loads meanwhile, off this thread.
+    GuardedFetch::loadTlsAhead();
 
     // A logout (SIGTERM, SIGHUP) or Ctrl+C ends the event loop like Quit, so
     // the terminate hook still silences the sound.
