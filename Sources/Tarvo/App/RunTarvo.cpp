@@ -7,6 +7,8 @@
 #include "Tarvo/Services/GuardedFetch.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
@@ -26,6 +28,10 @@ int runTarvo(int argc, char** argv, AppDelegate::PartsFactory makeParts, AppDele
     // The model's start asks for the forecast, the promotion and the update
     // at once; the TLS library they need loads meanwhile, off this thread.
     GuardedFetch::loadTlsAhead();
+    // So does the font database (fontconfig's set-up and the list of the
+    // system's fonts), which the first text laid out here would otherwise
+    // load; the font database is safe to use from any thread.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     // A logout (SIGTERM, SIGHUP) or Ctrl+C ends the event loop like Quit, so
     // the terminate hook still silences the sound.
