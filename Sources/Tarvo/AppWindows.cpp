@@ -40,7 +40,9 @@ void loadThemeIcons()
 
 void loadFonts()
 {
-    for (const QFont& font : {KitFont::system(12), KitFont::system(12, QFont::DemiBold), KitFont::serif(38, QFont::DemiBold)})
+    const QFont fonts[] = {KitFont::system(12), KitFont::system(12, QFont::DemiBold),
+                           KitFont::serif(38, QFont::DemiBold)};
+    for (const QFont& font : fonts)
         QFontMetricsF(font).boundingRect(QStringLiteral("Tarvo"));
 }
 
