@@ -1,10 +1,14 @@
 #include "Tarvo/AppWindows.h"
 
 #include "Tarvo/App/AppModel.h"
+#include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QLayout>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +27,23 @@ void readyToShow(QWidget* window)
         layout->activate();
     window->winId();
     window->grab();
+}
+
+// The first window of the process is also the first to need the icon theme
+// (the text fields' clear button) and the fonts: finding and opening them is
+// the larger part of making that window. Each is loaded on a turn of its
+// own before the window is made, so that no turn holds all of it.
+void loadThemeIcons()
+{
+    QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton);
+}
+
+void loadFonts()
+{
+    const QFont fonts[] = {KitFont::system(12), KitFont::system(12, QFont::DemiBold),
+                           KitFont::serif(38, QFont::DemiBold)};
+    for (const QFont& font : fonts)
+        QFontMetricsF(font).boundingRect(QStringLiteral("Tarvo"));
 }
 
 } // namespace
@@ -54,16 +75,43 @@ void AppWindows::readySoon(QWidget* window)
     timer->start(0);
 }
 
+void AppWindows::inTurns(std::vector<std::function<void()>> steps)
+{
+    if (steps.empty())
+        return;
+    // A timer, as for readying: whatever was posted meanwhile (input, a
+    // repaint) is handled before the next step.
+    auto* timer = new QTimer(&m_turns);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, &m_turns, [this, timer, steps = std::move(steps)]() mutable {
+        timer->deleteLater();
+        std::function<void()> step = std::move(steps.front());
+        steps.erase(steps.begin());
+        step();
+        inTurns(std::move(steps));
+    });
+    timer->start(0);
+}
+
+// A window shown before its turns are over is made by being shown; the
+// steps left then find it made and do nothing.
 void AppWindows::prepareSettings()
 {
-    if (makeSettings())
-        readySoon(m_settings->window());
+    loadThemeIcons();
+    inTurns({loadFonts, [this] {
+                 if (makeSettings())
+                     readySoon(m_settings->window());
+             }});
 }
 
 void AppWindows::prepareOnboarding()
 {
-    if (makeOnboarding())
-        readySoon(m_onboarding->window());
+    loadThemeIcons();
+    inTurns({loadFonts, [this] {
+                 if (makeOnboarding())
+                     readySoon(m_onboarding->window());
+             }});
 }
 
 bool AppWindows::makeSettings()

@@ -2,7 +2,11 @@
 
 #include "Tarvo/App/WindowsDriver.h"
 
+#include <QObject>
+
+#include <functional>
 #include <memory>
+#include <vector>
 
 class OnboardingWindowController;
 class SettingsWindowController;
@@ -31,9 +35,14 @@ private:
     bool makeSettings();
     bool makeOnboarding();
     static void readySoon(QWidget* window);
+    // Runs the steps one per turn of the event loop, for as long as this
+    // object lives.
+    void inTurns(std::vector<std::function<void()>> steps);
 
     AppModel* m_model = nullptr;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
     // Kept for the rest of the process once made.
     std::unique_ptr<SettingsWindowController> m_settings;
+    // The context of the turns still to come; they end with it.
+    QObject m_turns;
 };

@@ -409,9 +409,14 @@ TEST(StartUp, TheDesktopIsBuiltInTurnsTheSceneFirst)
     EXPECT_EQ(touched, (QStringList{QStringLiteral("overlay+sound"), QStringLiteral("overlay"),
                                     QStringLiteral("santa+stars+yeti"), QStringLiteral("snow"),
                                     QStringLiteral("sound")}));
-    EXPECT_EQ(turns.front().mid(0, 4),
-              (QStringList{QStringLiteral("promotions.start"), QStringLiteral("updates.start"),
-                           QStringLiteral("overlay.rebuildWindows"), QStringLiteral("sound.setVolume")}));
+    // The start's own turn starts the services only; the build begins on
+    // the next.
+    ASSERT_GE(turns.size(), 2);
+    EXPECT_EQ(turns.at(0).mid(0, 2),
+              (QStringList{QStringLiteral("promotions.start"), QStringLiteral("updates.start")}));
+    EXPECT_TRUE(turns.at(0).filter(QRegularExpression(QStringLiteral("^(overlay|snow|sound)\\."))).isEmpty());
+    EXPECT_EQ(turns.at(1).mid(0, 2),
+              (QStringList{QStringLiteral("overlay.rebuildWindows"), QStringLiteral("sound.setVolume")}));
     EXPECT_TRUE(h.snow->enabled);
     EXPECT_EQ(h.overlay->applies, 1);
 }
@@ -423,20 +428,24 @@ TEST(StartUp, ChangesArrivingBetweenTheBuildsTurns)
     struct Case
     {
         const char* name;
-        int afterTurn; // the turn of the build after which it arrives
+        int afterTurn; // the turn after which it arrives; the start's is the first
         std::function<void(ModelHarness&)> arrive;
         int rebuilds;
     };
     const Case cases[] = {
-        {"scene changed after the scene's turn", 2,
+        {"screens changed before the build began", 1,
+         [](ModelHarness& h) { Q_EMIT h.system.screenParametersChanged(); }, 1},
+        {"scene changed before the build began", 1,
          [](ModelHarness& h) { h.change([](SettingsData& d) { d.scene = SceneID::mistyLake; }); }, 1},
-        {"snow on windows off before the snow's turn", 1,
+        {"scene changed after the scene's turn", 3,
+         [](ModelHarness& h) { h.change([](SettingsData& d) { d.scene = SceneID::mistyLake; }); }, 1},
+        {"snow on windows off before the snow's turn", 2,
          [](ModelHarness& h) { h.change([](SettingsData& d) { d.snowOnWindows = false; }); }, 1},
-        {"screens changed after the windows were made", 1,
+        {"screens changed after the windows were made", 2,
          [](ModelHarness& h) { Q_EMIT h.system.screenParametersChanged(); }, 2},
-        {"screens changed during the last steps", 3,
+        {"screens changed during the last steps", 4,
          [](ModelHarness& h) { Q_EMIT h.system.screenParametersChanged(); }, 2},
-        {"reduce motion asked for an immediate apply", 2,
+        {"reduce motion asked for an immediate apply", 3,
          [](ModelHarness& h) { h.system.setReduceMotion(true); }, 1},
     };
     for (const Case& c : cases) {

@@ -364,4 +364,26 @@ TEST(GuardedFetchTls, CertificateProblemsAreNeverIgnored)
     EXPECT_NE(fetchNow(trusting, plain, localOptions(100)).failure, Failure::None);
 }
 
+// The TLS library loading on the pool while this thread sets up a TLS server
+// and makes the first requests (each test runs in a process of its own, so
+// nothing has loaded it before): every answer is what it is without loading
+// ahead, certificate checks included.
+TEST(GuardedFetchTls, RequestsMadeWhileTlsLoadsAheadAnswerAsUsual)
+{
+    GuardedFetch::loadTlsAhead();
+    LocalHttpServer tls(LocalHttpServer::Tls::On);
+    if (!tls.start())
+        GTEST_SKIP() << "no openssl to make a test certificate";
+    tls.setJson(QStringLiteral("/feed"), "{}");
+    const auto options = localOptions(100, QStringLiteral("https"));
+
+    GuardedFetch untrusting;
+    GuardedFetch trusting;
+    trusting.setSslConfiguration(tls.clientConfiguration());
+    EXPECT_EQ(fetchNow(untrusting, tls.url(QStringLiteral("/feed")), options).failure, Failure::Transport);
+    const auto result = fetchNow(trusting, tls.url(QStringLiteral("/feed")), options);
+    EXPECT_EQ(result.failure, Failure::None);
+    EXPECT_EQ(result.body, QByteArray("{}"));
+}
+
 } // namespace

@@ -141,8 +141,12 @@ void AppModel::start()
 
     m_promotions->start();
     m_updates->start();
-    if (!m_desktopWaits)
-        buildDesktop();
+    if (!m_desktopWaits) {
+        // Built from the next turn on, so that its first step is not one
+        // turn with all of the start.
+        m_desktopWaits = true;
+        m_buildTimer = m_scheduler.after(0, this, [this] { buildDesktop(); });
+    }
     startTimers();
     observeSystem();
     refreshWeather();

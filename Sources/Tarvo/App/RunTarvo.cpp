@@ -4,8 +4,11 @@
 #include "Tarvo/App/SingleInstance.h"
 #include "Tarvo/App/UnixSignalBridge.h"
 #include "Tarvo/Model/AppConfig.h"
+#include "Tarvo/Services/GuardedFetch.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
@@ -22,6 +25,13 @@ int runTarvo(int argc, char** argv, AppDelegate::PartsFactory makeParts, AppDele
     SingleInstance instance;
     if (!instance.claim())
         return 0;
+    // The model's start asks for the forecast, the promotion and the update
+    // at once; the TLS library they need loads meanwhile, off this thread.
+    GuardedFetch::loadTlsAhead();
+    // So does the font database (fontconfig's set-up and the list of the
+    // system's fonts), which the first text laid out here would otherwise
+    // load; the font database is safe to use from any thread.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     // A logout (SIGTERM, SIGHUP) or Ctrl+C ends the event loop like Quit, so
     // the terminate hook still silences the sound.

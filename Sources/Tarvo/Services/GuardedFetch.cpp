@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslSocket>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -232,6 +234,16 @@ GuardedFetch::GuardedFetch(QObject* parent)
 }
 
 GuardedFetch::~GuardedFetch() = default;
+
+void GuardedFetch::loadTlsAhead()
+{
+    // Qt guards its TLS set-up with its own locks: a request made on the GUI
+    // thread meanwhile waits for this one instead of doing it twice.
+    QThreadPool::globalInstance()->start([] {
+        if (QSslSocket::supportsSsl())
+            QSslConfiguration::defaultConfiguration();
+    });
+}
 
 void GuardedFetch::get(const QUrl& url, const Options& options, Callback done)
 {

@@ -63,6 +63,12 @@ public:
 
     int inFlight() const { return m_inFlight; }
 
+    // Loads the TLS library and the default TLS settings on the thread pool.
+    // The first request of the process otherwise does it on the calling
+    // thread (plugins found and opened, OpenSSL initialised); started early,
+    // it is done by the time the services ask for anything.
+    static void loadTlsAhead();
+
 private:
     QNetworkAccessManager* m_manager;
     std::optional<QSslConfiguration> m_ssl;
