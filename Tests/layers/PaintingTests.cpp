@@ -8,6 +8,7 @@
 #include "platform/layers/LayerPainter.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/SpriteSheet.h"
+#include "platform/layers/StillBackdrop.h"
 #include "platform/layers/Transition.h"
 
 #include <QImage>
@@ -256,6 +257,38 @@ TEST_F(PaintingTest, LargeGradientsAreBakedAndFollowTheirChanges)
     shade->setColors({QColor(0, 0, 0, 0), QColor(255, 0, 0, 255)});
     img = render(200, 100);
     EXPECT_EQ(at(img, 199, 99), QColor(Qt::red));
+}
+
+TEST_F(PaintingTest, AGradientInAStillBackdropKeepsNoBakeOfItsOwn)
+{
+    // A full-window vignette under falling particles: the window keeps a
+    // picture of it, so the gradient does not keep a second one.
+    root->setFrame(QRectF(0, 0, 200, 100));
+    auto shade = GradientLayer::create();
+    shade->setFrame(QRectF(0, 0, 200, 100));
+    shade->setType(GradientLayer::Type::Radial);
+    shade->setColors({QColor(0, 0, 0, 0), QColor(20, 40, 100, 255)});
+    shade->setLocations({0.2, 1.0});
+    shade->setStartPoint(QPointF(0.5, 0.5));
+    shade->setEndPoint(QPointF(1.0, 1.0));
+    root->addSublayer(shade);
+    auto particles = EmitterLayer::create();
+    particles->setFrame(QRectF(0, 0, 200, 100));
+    root->addSublayer(particles);
+
+    const QImage drawn = render(200, 100);
+    EXPECT_TRUE(shade->hasBake());
+    StillBackdrop backdrop;
+    ASSERT_TRUE(backdrop.update(*root, QSizeF(200, 100), QSize(200, 100), 1.0, now()));
+    EXPECT_FALSE(shade->hasBake());
+    // The same pixels as the baked drawing, also when the backdrop is made
+    // again after a change.
+    EXPECT_EQ(backdrop.image().convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
+    shade->setOpacity(0.5);
+    ASSERT_TRUE(backdrop.update(*root, QSizeF(200, 100), QSize(200, 100), 1.0, now()));
+    ASSERT_TRUE(backdrop.remade());
+    EXPECT_FALSE(shade->hasBake());
+    EXPECT_EQ(backdrop.image().convertToFormat(QImage::Format_ARGB32_Premultiplied), render(200, 100));
 }
 
 TEST_F(PaintingTest, ContentsCrossFadeBlendsOldAndNew)

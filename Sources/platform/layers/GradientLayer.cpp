@@ -1,5 +1,7 @@
 #include "platform/layers/GradientLayer.h"
 
+#include "platform/layers/LayerPaintContext.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -43,7 +45,7 @@ void GradientLayer::setEndPoint(const QPointF& point)
 }
 
 void GradientLayer::drawContent(QPainter& painter, const LayerPresentation& p, double,
-                                LayerPaintContext&) const
+                                LayerPaintContext& context) const
 {
     if (m_colors.isEmpty())
         return;
@@ -112,4 +114,11 @@ void GradientLayer::drawContent(QPainter& painter, const LayerPresentation& p, d
     painter.setWorldTransform(deviceOnly.inverted());
     painter.drawImage(pixelRect.topLeft(), m_cache);
     painter.setWorldTransform(saved);
+    // Drawn into a window's still backdrop (a vignette under snow), the
+    // gradient is drawn once for a picture the window keeps and blits from:
+    // kept here too, the bake would only be a second full-screen copy. (It
+    // is still drawn through the bake, for the same pixels as every other
+    // frame.)
+    if (context.pass == LayerPaintContext::Pass::Still)
+        m_cache = QImage();
 }

@@ -32,6 +32,9 @@ public:
     void drawContent(QPainter& painter, const LayerPresentation& p, double localTime,
                      LayerPaintContext& context) const override;
 
+    // Whether a baked picture of the gradient is kept (for tests and tools).
+    bool hasBake() const { return !m_cache.isNull(); }
+
 private:
     void invalidate();
 
@@ -41,7 +44,8 @@ private:
     QPointF m_start{0.5, 0.0};
     QPointF m_end{0.5, 1.0};
     // The gradient baked at the last drawn device size (a blit is cheaper
-    // than filling a large gradient every frame).
+    // than filling a large gradient every frame). Let go once drawn into a
+    // still backdrop, which keeps that picture already.
     mutable QImage m_cache;
     mutable QTransform m_cacheTransform;
     mutable QSizeF m_cacheSize;
