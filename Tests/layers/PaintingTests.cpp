@@ -259,10 +259,10 @@ TEST_F(PaintingTest, LargeGradientsAreBakedAndFollowTheirChanges)
     EXPECT_EQ(at(img, 199, 99), QColor(Qt::red));
 }
 
-TEST_F(PaintingTest, AGradientInAStillBackdropKeepsNoBakeOfItsOwn)
+TEST_F(PaintingTest, AGradientKeepsItsBakeOnlyWhileDrawnAgainAndAgain)
 {
-    // A full-window vignette under falling particles: the window keeps a
-    // picture of it, so the gradient does not keep a second one.
+    // A full-window vignette: drawn once, the window keeps its pixels and
+    // the gradient keeps no copy; drawn frame after frame, it keeps one.
     root->setFrame(QRectF(0, 0, 200, 100));
     auto shade = GradientLayer::create();
     shade->setFrame(QRectF(0, 0, 200, 100));
@@ -272,18 +272,41 @@ TEST_F(PaintingTest, AGradientInAStillBackdropKeepsNoBakeOfItsOwn)
     shade->setStartPoint(QPointF(0.5, 0.5));
     shade->setEndPoint(QPointF(1.0, 1.0));
     root->addSublayer(shade);
+
+    const QImage once = render(200, 100);
+    EXPECT_FALSE(shade->hasBake());
+    // Drawn again long after: still none.
+    clock.advance(GradientLayer::keepBakeWithin + 0.5);
+    EXPECT_EQ(render(200, 100), once);
+    EXPECT_FALSE(shade->hasBake());
+    // Frame after frame: kept, the same pixels every time.
+    clock.advance(1.0 / 30.0);
+    EXPECT_EQ(render(200, 100), once);
+    EXPECT_TRUE(shade->hasBake());
+    clock.advance(1.0 / 30.0);
+    EXPECT_EQ(render(200, 100), once);
+    EXPECT_TRUE(shade->hasBake());
+    // At another size it is made afresh and not kept until drawn again.
+    root->setFrame(QRectF(0, 0, 160, 100));
+    shade->setFrame(QRectF(0, 0, 160, 100));
+    render(160, 100);
+    EXPECT_FALSE(shade->hasBake());
+
+    // Under falling particles the window keeps a still backdrop of it, which
+    // it blits from: no copy here either, and the same pixels.
+    root->setFrame(QRectF(0, 0, 200, 100));
+    shade->setFrame(QRectF(0, 0, 200, 100));
     auto particles = EmitterLayer::create();
     particles->setFrame(QRectF(0, 0, 200, 100));
     root->addSublayer(particles);
-
+    render(200, 100);
     const QImage drawn = render(200, 100);
     EXPECT_TRUE(shade->hasBake());
     StillBackdrop backdrop;
     ASSERT_TRUE(backdrop.update(*root, QSizeF(200, 100), QSize(200, 100), 1.0, now()));
     EXPECT_FALSE(shade->hasBake());
-    // The same pixels as the baked drawing, also when the backdrop is made
-    // again after a change.
     EXPECT_EQ(backdrop.image().convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
+    // Made again after a change: the same.
     shade->setOpacity(0.5);
     ASSERT_TRUE(backdrop.update(*root, QSizeF(200, 100), QSize(200, 100), 1.0, now()));
     ASSERT_TRUE(backdrop.remade());

@@ -97,28 +97,36 @@ void GradientLayer::drawContent(QPainter& painter, const LayerPresentation& p, d
         return;
     }
     const QRect pixelRect = deviceRect.toAlignedRect();
-    if (m_cache.isNull() || m_cacheSize != p.boundsSize || m_cache.size() != pixelRect.size()
-        || m_cacheTransform != (device * QTransform::fromTranslate(-pixelRect.x(), -pixelRect.y()))) {
-        m_cache = QImage(pixelRect.size(), QImage::Format_ARGB32_Premultiplied);
-        m_cache.fill(Qt::transparent);
-        m_cacheSize = p.boundsSize;
-        m_cacheTransform = device * QTransform::fromTranslate(-pixelRect.x(), -pixelRect.y());
-        QPainter cp(&m_cache);
-        cp.setTransform(m_cacheTransform);
+    const QTransform bakeTransform = device * QTransform::fromTranslate(-pixelRect.x(), -pixelRect.y());
+    const bool sameShape = m_cacheSize == p.boundsSize && m_cachePixels == pixelRect.size()
+        && m_cacheTransform == bakeTransform;
+    QImage baked = sameShape ? m_cache : QImage();
+    if (baked.isNull()) {
+        baked = QImage(pixelRect.size(), QImage::Format_ARGB32_Premultiplied);
+        baked.fill(Qt::transparent);
+        QPainter cp(&baked);
+        cp.setTransform(bakeTransform);
         fill(cp);
+        // Every drawing goes through a bake, for the same pixels each time;
+        // the bake is kept once the gradient is drawn again soon after at
+        // the same size. A gradient drawn once (a vignette the window keeps
+        // in its backing store) would otherwise hold a second full-screen
+        // copy for nothing; so would one drawn into a still backdrop, which
+        // keeps that picture and blits from it.
+        const bool again = sameShape && context.mediaTime - m_bakedAt <= keepBakeWithin;
+        m_cache = again && context.pass != LayerPaintContext::Pass::Still ? baked : QImage();
+        m_cacheSize = p.boundsSize;
+        m_cachePixels = pixelRect.size();
+        m_cacheTransform = bakeTransform;
+        m_bakedAt = context.mediaTime;
+    } else if (context.pass == LayerPaintContext::Pass::Still) {
+        m_cache = QImage();
     }
     // Draw in device pixels: undo the world transform and whatever the
     // device adds (its pixel ratio).
     const QTransform saved = painter.worldTransform();
     const QTransform deviceOnly = saved.inverted() * device;
     painter.setWorldTransform(deviceOnly.inverted());
-    painter.drawImage(pixelRect.topLeft(), m_cache);
+    painter.drawImage(pixelRect.topLeft(), baked);
     painter.setWorldTransform(saved);
-    // Drawn into a window's still backdrop (a vignette under snow), the
-    // gradient is drawn once for a picture the window keeps and blits from:
-    // kept here too, the bake would only be a second full-screen copy. (It
-    // is still drawn through the bake, for the same pixels as every other
-    // frame.)
-    if (context.pass == LayerPaintContext::Pass::Still)
-        m_cache = QImage();
 }

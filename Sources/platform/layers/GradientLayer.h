@@ -34,6 +34,10 @@ public:
 
     // Whether a baked picture of the gradient is kept (for tests and tools).
     bool hasBake() const { return !m_cache.isNull(); }
+    // A bake is kept only for a gradient drawn again at the same device
+    // size within this many seconds (a window repainting it frame after
+    // frame); one drawn now and then leaves its pixels to the window.
+    static constexpr double keepBakeWithin = 2.0;
 
 private:
     void invalidate();
@@ -44,9 +48,11 @@ private:
     QPointF m_start{0.5, 0.0};
     QPointF m_end{0.5, 1.0};
     // The gradient baked at the last drawn device size (a blit is cheaper
-    // than filling a large gradient every frame). Let go once drawn into a
-    // still backdrop, which keeps that picture already.
+    // than filling a large gradient every frame), and what the last bake,
+    // kept or not, was made for and when.
     mutable QImage m_cache;
     mutable QTransform m_cacheTransform;
     mutable QSizeF m_cacheSize;
+    mutable QSize m_cachePixels;
+    mutable double m_bakedAt = -1e300;
 };
