@@ -11,8 +11,11 @@
 #include "platform/layers/StillBackdrop.h"
 #include "platform/layers/Transition.h"
 
+#include "support/Patience.h"
+
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -259,10 +262,11 @@ TEST_F(PaintingTest, LargeGradientsAreBakedAndFollowTheirChanges)
     EXPECT_EQ(at(img, 199, 99), QColor(Qt::red));
 }
 
-TEST_F(PaintingTest, AGradientKeepsItsBakeOnlyWhileDrawnAgainAndAgain)
+TEST_F(PaintingTest, AGradientLetsItsBakeGoWhenNotDrawnAgain)
 {
-    // A full-window vignette: drawn once, the window keeps its pixels and
-    // the gradient keeps no copy; drawn frame after frame, it keeps one.
+    // A full-window vignette: drawn frame after frame it keeps a bake to
+    // blit from; drawn only now and then (the window keeps its pixels), the
+    // bake is let go.
     root->setFrame(QRectF(0, 0, 200, 100));
     auto shade = GradientLayer::create();
     shade->setFrame(QRectF(0, 0, 200, 100));
@@ -273,35 +277,22 @@ TEST_F(PaintingTest, AGradientKeepsItsBakeOnlyWhileDrawnAgainAndAgain)
     shade->setEndPoint(QPointF(1.0, 1.0));
     root->addSublayer(shade);
 
-    const QImage once = render(200, 100);
-    EXPECT_FALSE(shade->hasBake());
-    // Drawn again long after: still none.
-    clock.advance(GradientLayer::keepBakeWithin + 0.5);
-    EXPECT_EQ(render(200, 100), once);
-    EXPECT_FALSE(shade->hasBake());
-    // Frame after frame: kept, the same pixels every time.
-    clock.advance(1.0 / 30.0);
-    EXPECT_EQ(render(200, 100), once);
+    const QImage first = render(200, 100);
     EXPECT_TRUE(shade->hasBake());
     clock.advance(1.0 / 30.0);
-    EXPECT_EQ(render(200, 100), once);
+    EXPECT_EQ(render(200, 100), first);
+    clock.advance(GradientLayer::keepBakeIdle + 0.1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shade->hasBake(); }, generousWaitMs));
+    // Drawn again: the same pixels, from a new bake.
+    EXPECT_EQ(render(200, 100), first);
     EXPECT_TRUE(shade->hasBake());
-    // At another size it is made afresh and not kept until drawn again.
-    root->setFrame(QRectF(0, 0, 160, 100));
-    shade->setFrame(QRectF(0, 0, 160, 100));
-    render(160, 100);
-    EXPECT_FALSE(shade->hasBake());
 
     // Under falling particles the window keeps a still backdrop of it, which
-    // it blits from: no copy here either, and the same pixels.
-    root->setFrame(QRectF(0, 0, 200, 100));
-    shade->setFrame(QRectF(0, 0, 200, 100));
+    // it blits from: no copy here, and the same pixels.
     auto particles = EmitterLayer::create();
     particles->setFrame(QRectF(0, 0, 200, 100));
     root->addSublayer(particles);
-    render(200, 100);
     const QImage drawn = render(200, 100);
-    EXPECT_TRUE(shade->hasBake());
     StillBackdrop backdrop;
     ASSERT_TRUE(backdrop.update(*root, QSizeF(200, 100), QSize(200, 100), 1.0, now()));
     EXPECT_FALSE(shade->hasBake());
