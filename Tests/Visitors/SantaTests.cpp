@@ -115,6 +115,33 @@ TEST(SantaHitTest, OnlyOpaquePixelsOfTheLeftmost135ColumnsAreTheSleigh)
     EXPECT_FALSE(SantaController::isSleigh(QImage(), art, QPointF(30, 30)));
 }
 
+TEST(SantaHitTest, AFrameKeptAtOnePixelAPointAnswersAsTheSheetsPixels)
+{
+    const QImage full = sleighSheet().copy(0, 0, 460, 116);
+    const QImage kept = full.scaled(230, 58, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRectF art(-20, 3, 230, 58);
+    // Every point in the middle of a pixel of the kept frame (the fixture's
+    // body and its frame marker are the sleigh): the same answer, but in the column that holds the sheet's columns 134 and 135
+    // (the last of the sleigh's and the first beyond), which counts whole.
+    int sleigh = 0;
+    for (int y = 0; y < 58; ++y) {
+        for (int x = 0; x < 230; ++x) {
+            const QPointF point(art.left() + x + 0.5, art.top() + y + 0.5);
+            const bool answer = SantaController::isSleigh(kept, art, point);
+            sleigh += answer ? 1 : 0;
+            if (x == 67) {
+                EXPECT_EQ(answer, y >= 13 && y < 43) << y;
+                continue;
+            }
+            const bool body = y >= 13 && y < 43 && x >= 10 && x < 67;
+            const bool marker = x < 8 && y >= 50;
+            EXPECT_EQ(answer, body || marker) << x << ", " << y;
+            EXPECT_EQ(answer, SantaController::isSleigh(full, art, point)) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(sleigh, 30 * 58 + 8 * 8);
+}
+
 TEST_F(Santa, FliesEveryTwoMinutesStartToStart)
 {
     writeSleigh();
@@ -319,6 +346,11 @@ TEST_F(Santa, PanelTakesClicksOnlyWhileThePointerRestsOnTheSleigh)
     OverlayWindow* panel = santa.panelWindow();
     ASSERT_TRUE(panel && panel->isOrderedIn());
     EXPECT_TRUE(panel->ignoresMouseEvents());
+    // This screen has one pixel a point: the frames are kept at that.
+    ASSERT_EQ(panel->rootLayer()->sublayers().size(), 1u);
+    const LayerPtr art = panel->rootLayer()->sublayers().front();
+    EXPECT_EQ(art->contents().size(), QSize(230, 58));
+    EXPECT_DOUBLE_EQ(art->contentsScale(), 1.0);
 
     // The sleigh moves about 4.5 points a tick: aim a little ahead.
     const auto pointAt = [&](double x, double y, bool button = false) {
@@ -357,14 +389,38 @@ TEST_F(Santa, PanelTakesClicksOnlyWhileThePointerRestsOnTheSleigh)
     EXPECT_EQ(pointerQueries, asked);
 }
 
-TEST_F(Santa, SheetIsReadWhenTheScheduleStartsNotAtTheFirstFlight)
+TEST_F(Santa, SheetIsReadShortlyBeforeTheFirstFlight)
 {
-    writeSleigh();
-    SantaController santa(environment());
-    santa.update(true, false);
-    // Read on the thread pool during the two minutes' wait.
-    QThreadPool::globalInstance()->waitForDone();
-    ASSERT_TRUE(QFile::remove(assets.path() + QStringLiteral("/Santa/flight.png")));
-    scheduler.advance(120.0);
-    EXPECT_TRUE(santa.isFlying());
+    const QString sheet = assets.path() + QStringLiteral("/Santa/flight.png");
+    {
+        // Not at the start: gone until ten seconds before the flight, no sleigh.
+        writeSleigh();
+        SantaController santa(environment());
+        santa.update(true, false);
+        EXPECT_EQ(scheduler.pendingCount(), 1);
+        scheduler.advance(120.0 - SantaController::loadAhead - 0.5);
+        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(QFile::remove(sheet));
+        scheduler.advance(10.5);
+        EXPECT_FALSE(santa.isFlying());
+        EXPECT_EQ(scheduler.pendingCount(), 1);
+    }
+    // Read on the thread pool ten seconds ahead (at once with a first flight
+    // sooner than that); gone after that, it is no longer needed.
+    const struct
+    {
+        QStringList arguments;
+        double readAt;
+        double flightAt;
+    } cases[] = {{{}, 120.0 - SantaController::loadAhead, 120.0}, {{QStringLiteral("--preview-santa")}, 0.0, 0.45}};
+    for (const auto& c : cases) {
+        writeSleigh();
+        SantaController santa(environment(c.arguments));
+        santa.update(true, false);
+        scheduler.advance(c.readAt);
+        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(QFile::remove(sheet));
+        scheduler.advance(c.flightAt - c.readAt);
+        EXPECT_TRUE(santa.isFlying()) << c.flightAt;
+    }
 }

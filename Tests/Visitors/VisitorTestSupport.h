@@ -50,8 +50,8 @@ private:
 //   columns  20-124 opaque,
 //   columns 125-134 alpha 141 (just over 0.55),
 //   columns 135-299 opaque, but right of the sleigh's columns;
-// everything else is clear. Pixel (5, 5) of cell i has red = i, to tell the
-// frames apart.
+// everything else is clear. The 16 x 16 pixels at the top-left of cell i
+// have red = i, to tell the frames apart (also once scaled down).
 inline QImage sleighSheet(QSize size = QSize(3220, 1160))
 {
     QImage sheet(size, QImage::Format_ARGB32);
@@ -66,12 +66,16 @@ inline QImage sleighSheet(QSize size = QSize(3220, 1160))
                 line[x0 + x] = qRgba(200, 40, 40, alpha);
             }
         }
-        sheet.setPixel(x0 + 5, y0 + 5, qRgba(i, 0, 0, 255));
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x)
+                sheet.setPixel(x0 + x, y0 + y, qRgba(i, 0, 0, 255));
+        }
     }
     return sheet;
 }
 
-// The fixture yeti: a blob per frame, pixel (5, 5) of frame i with red = i.
+// The fixture yeti: a blob per frame, the 16 x 16 pixels at the top-left of
+// frame i with red = i.
 inline QImage yetiSheet(QSize size = QSize(1600, 1024))
 {
     QImage sheet(size, QImage::Format_ARGB32);
@@ -82,9 +86,9 @@ inline QImage yetiSheet(QSize size = QSize(1600, 1024))
         const int y0 = 128 * (i / 10);
         painter.fillRect(QRect(x0 + 40, y0 + 20, 80, 100), QColor(235, 240, 250));
     }
-    painter.end();
     for (int i = 0; i < 80; ++i)
-        sheet.setPixel(160 * (i % 10) + 5, 128 * (i / 10) + 5, qRgba(i, 0, 0, 255));
+        painter.fillRect(QRect(160 * (i % 10), 128 * (i / 10), 16, 16), QColor(i, 0, 0));
+    painter.end();
     return sheet;
 }
 

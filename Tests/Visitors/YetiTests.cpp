@@ -67,7 +67,9 @@ TEST_F(Yeti, FirstWalkComesAfterThreeMinutesFromOffScreenLeft)
 
     const LayerPtr sprite = yeti.panel()->rootLayer();
     EXPECT_EQ(sprite->contentsGravity(), Layer::ContentsGravity::ResizeAspect);
-    EXPECT_NEAR(sprite->contentsScale(), 160.0 / 135.0, 1e-12);
+    // Kept at the pixels of this 1x screen, one to a point.
+    EXPECT_EQ(sprite->contents().size(), QSize(135, 108));
+    EXPECT_DOUBLE_EQ(sprite->contentsScale(), 1.0);
     EXPECT_EQ(qRed(sprite->contents().pixel(5, 5)), 0);
 
     // 24 frames a second: a second in, frame 24 shows (ticks come every
@@ -212,15 +214,29 @@ TEST_F(Yeti, ASheetOnePixelOffGivesNoYetiButTheLoopKeepsWaking)
     EXPECT_FALSE(yeti.panel());
 }
 
-TEST_F(Yeti, SheetIsReadWhenTheVisitsStartNotAtTheFirstWalk)
+TEST_F(Yeti, SheetIsReadShortlyBeforeTheFirstWalk)
 {
+    const QString sheet = assets.path() + QStringLiteral("/Yeti/walk.png");
+    {
+        // Not at the start: gone until ten seconds before the walk, no yeti.
+        writeYeti();
+        YetiController yeti(environment());
+        yeti.update(true, false);
+        scheduler.advance(180.0 - YetiController::loadAhead - 0.5);
+        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(QFile::remove(sheet));
+        scheduler.advance(10.5);
+        EXPECT_FALSE(yeti.panel());
+        EXPECT_EQ(scheduler.pendingCount(), 1);
+    }
+    // Read on the thread pool ten seconds ahead; gone after that, it is no
+    // longer needed.
     writeYeti();
     YetiController yeti(environment());
     yeti.update(true, false);
-    // The sheet is read on the thread pool while the yeti waits for its
-    // turn; gone by then, it is no longer needed.
+    scheduler.advance(180.0 - YetiController::loadAhead);
     QThreadPool::globalInstance()->waitForDone();
-    ASSERT_TRUE(QFile::remove(assets.path() + QStringLiteral("/Yeti/walk.png")));
-    scheduler.advance(180.0);
+    ASSERT_TRUE(QFile::remove(sheet));
+    scheduler.advance(YetiController::loadAhead);
     EXPECT_TRUE(yeti.panel());
 }

@@ -8,10 +8,14 @@
 #include "platform/layers/LayerPainter.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/SpriteSheet.h"
+#include "platform/layers/StillBackdrop.h"
 #include "platform/layers/Transition.h"
+
+#include "support/Patience.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -256,6 +260,49 @@ TEST_F(PaintingTest, LargeGradientsAreBakedAndFollowTheirChanges)
     shade->setColors({QColor(0, 0, 0, 0), QColor(255, 0, 0, 255)});
     img = render(200, 100);
     EXPECT_EQ(at(img, 199, 99), QColor(Qt::red));
+}
+
+TEST_F(PaintingTest, AGradientLetsItsBakeGoWhenNotDrawnAgain)
+{
+    // A full-window vignette: drawn frame after frame it keeps a bake to
+    // blit from; drawn only now and then (the window keeps its pixels), the
+    // bake is let go.
+    root->setFrame(QRectF(0, 0, 200, 100));
+    auto shade = GradientLayer::create();
+    shade->setFrame(QRectF(0, 0, 200, 100));
+    shade->setType(GradientLayer::Type::Radial);
+    shade->setColors({QColor(0, 0, 0, 0), QColor(20, 40, 100, 255)});
+    shade->setLocations({0.2, 1.0});
+    shade->setStartPoint(QPointF(0.5, 0.5));
+    shade->setEndPoint(QPointF(1.0, 1.0));
+    root->addSublayer(shade);
+
+    const QImage first = render(200, 100);
+    EXPECT_TRUE(shade->hasBake());
+    clock.advance(1.0 / 30.0);
+    EXPECT_EQ(render(200, 100), first);
+    clock.advance(GradientLayer::keepBakeIdle + 0.1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shade->hasBake(); }, generousWaitMs));
+    // Drawn again: the same pixels, from a new bake.
+    EXPECT_EQ(render(200, 100), first);
+    EXPECT_TRUE(shade->hasBake());
+
+    // Under falling particles the window keeps a still backdrop of it, which
+    // it blits from: no copy here, and the same pixels.
+    auto particles = EmitterLayer::create();
+    particles->setFrame(QRectF(0, 0, 200, 100));
+    root->addSublayer(particles);
+    const QImage drawn = render(200, 100);
+    StillBackdrop backdrop;
+    ASSERT_TRUE(backdrop.update(*root, QSizeF(200, 100), QSize(200, 100), 1.0, now()));
+    EXPECT_FALSE(shade->hasBake());
+    EXPECT_EQ(backdrop.image().convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
+    // Made again after a change: the same.
+    shade->setOpacity(0.5);
+    ASSERT_TRUE(backdrop.update(*root, QSizeF(200, 100), QSize(200, 100), 1.0, now()));
+    ASSERT_TRUE(backdrop.remade());
+    EXPECT_FALSE(shade->hasBake());
+    EXPECT_EQ(backdrop.image().convertToFormat(QImage::Format_ARGB32_Premultiplied), render(200, 100));
 }
 
 TEST_F(PaintingTest, ContentsCrossFadeBlendsOldAndNew)

@@ -8,6 +8,7 @@
 #include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
+#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11InputShape.h"
 
@@ -74,7 +75,6 @@ public:
     explicit SpriteView(OverlayWindow& panel)
         : art(Layer::create())
     {
-        art->setContentsScale(2.0);
         panel.rootLayer()->addSublayer(art);
     }
 
@@ -84,6 +84,9 @@ public:
             return;
         m_index = index;
         m_image = frame;
+        // Frames are kept at the pixels they are drawn with: their width
+        // tells how many there are to a point.
+        art->setContentsScale(double(frame.width()) / sleighWidth);
         art->setContents(frame);
     }
 
@@ -348,14 +351,26 @@ SantaController::~SantaController()
         m_env.scheduler->cancel(m_timer);
 }
 
-QList<QImage> SantaController::loadFrames()
+namespace {
+
+QSize keptCell(std::optional<double> devicePixelRatio)
 {
-    return VisitorSheet::cut(QStringLiteral("Santa/flight.png"), QSize(3220, 1160), QSize(460, 116), 7, frameCount);
+    const QSize cell(460, 116);
+    return devicePixelRatio ? VisitorSheet::keptSize(cell, 2.0, *devicePixelRatio) : cell;
 }
 
-QFuture<QList<QImage>> SantaController::loadFramesLater()
+} // namespace
+
+QList<QImage> SantaController::loadFrames(std::optional<double> devicePixelRatio)
 {
-    return VisitorSheet::cutLater(QStringLiteral("Santa/flight.png"), QSize(3220, 1160), QSize(460, 116), 7, frameCount);
+    return VisitorSheet::cut(QStringLiteral("Santa/flight.png"), QSize(3220, 1160), QSize(460, 116), 7, frameCount,
+                             keptCell(devicePixelRatio));
+}
+
+QFuture<QList<QImage>> SantaController::loadFramesLater(std::optional<double> devicePixelRatio)
+{
+    return VisitorSheet::cutLater(QStringLiteral("Santa/flight.png"), QSize(3220, 1160), QSize(460, 116), 7,
+                                  frameCount, keptCell(devicePixelRatio));
 }
 
 double SantaController::flightDuration(double bandWidth)
@@ -388,9 +403,12 @@ bool SantaController::isSleigh(const QImage& frame, const QRectF& art, const QPo
     if (frame.isNull() || !containsPoint(art, point))
         return false;
     // Rows count from the top of the frame; y grows upwards in the panel.
-    const int px = int(2.0 * (point.x() - art.left()));
-    const int py = (frame.height() - 1) - int(2.0 * (point.y() - art.top()));
-    if (px < 0 || px >= kSleighColumns || px >= frame.width() || py < 0 || py >= frame.height())
+    const double perPoint = double(frame.width()) / sleighWidth;
+    const int px = int(perPoint * (point.x() - art.left()));
+    const int py = (frame.height() - 1) - int(perPoint * (point.y() - art.top()));
+    // The sleigh's columns, counted in the sheet's pixels (two a point).
+    const bool sleighColumn = double(px) * 2.0 / perPoint < double(kSleighColumns);
+    if (px < 0 || !sleighColumn || px >= frame.width() || py < 0 || py >= frame.height())
         return false;
     return double(qAlpha(frame.pixel(px, py))) / 255.0 >= kOpaqueAlpha;
 }
@@ -426,10 +444,25 @@ void SantaController::update(bool enabled, bool reduceMotion)
     if (m_running)
         return;
     m_running = true;
-    if (!m_frames && !m_loading.isValid())
-        m_loading = loadFramesLater();
     m_deadline = m_env.scheduler->now() + (m_preview ? kPreviewFirst : kPeriod);
-    schedule(m_deadline - m_env.scheduler->now());
+    armFirstWake();
+}
+
+void SantaController::armFirstWake()
+{
+    // The frames are read on the pool shortly before the first flight, not
+    // kept from the start for a sleigh that may be minutes away.
+    const double now = m_env.scheduler->now();
+    const double untilFlight = m_deadline - now;
+    if (m_frames || m_loading.isValid()) {
+        schedule(untilFlight);
+    } else if (untilFlight <= loadAhead) {
+        m_loading = loadFramesLater(DesktopCoordinates::devicePixelRatio());
+        schedule(untilFlight);
+    } else {
+        m_loadWake = true;
+        schedule(untilFlight - loadAhead);
+    }
 }
 
 void SantaController::stop()
@@ -439,6 +472,7 @@ void SantaController::stop()
         m_timer = 0;
     }
     m_running = false;
+    m_loadWake = false;
     if (m_flight) {
         m_flight->hideSprite();
         m_flight->effects->orderOut();
@@ -458,10 +492,15 @@ void SantaController::schedule(double seconds)
 {
     m_timer = m_env.scheduler->after(seconds, [this] {
         m_timer = 0;
-        if (m_flight)
+        if (m_flight) {
             tick();
-        else
+        } else if (m_loadWake) {
+            m_loadWake = false;
+            m_loading = loadFramesLater(DesktopCoordinates::devicePixelRatio());
+            schedule(std::max(0.0, m_deadline - m_env.scheduler->now()));
+        } else {
             wake();
+        }
     });
 }
 
@@ -480,8 +519,10 @@ bool SantaController::beginFlight()
     const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
     if (screens.isEmpty())
         return false;
-    if (!m_frames)
-        m_frames = m_loading.isValid() ? VisitorSheet::take(m_loading) : loadFrames();
+    if (!m_frames) {
+        m_frames = m_loading.isValid() ? VisitorSheet::take(m_loading)
+                                       : loadFrames(DesktopCoordinates::devicePixelRatio());
+    }
     if (m_frames->size() != frameCount)
         return false;
     m_flight = std::make_unique<Flight>(screens.first(), m_env);

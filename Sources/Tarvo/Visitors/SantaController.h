@@ -52,10 +52,15 @@ public:
     bool isFlying() const { return m_flight != nullptr; }
 
     // The frames of "Santa/flight.png": exactly 3220 x 1160 pixels, 7 x 10
-    // cells of 460 x 116, frames 0-66 row by row; else none.
-    static QList<QImage> loadFrames();
+    // cells of 460 x 116, frames 0-66 row by row; else none. The art has two
+    // pixels per point: given a screen's device pixel ratio below 2, the
+    // frames are kept at the pixels they are drawn with there (230 x 58 at
+    // 1); without one they keep the sheet's pixels.
+    static QList<QImage> loadFrames(std::optional<double> devicePixelRatio = std::nullopt);
     // The same, on the thread pool.
-    static QFuture<QList<QImage>> loadFramesLater();
+    static QFuture<QList<QImage>> loadFramesLater(std::optional<double> devicePixelRatio = std::nullopt);
+    // How long before the first flight the frames begin to load.
+    static constexpr double loadAhead = 10.0;
 
     // --- the flight's geometry (global y-up points, seconds)
     static constexpr double sleighWidth = 230.0;
@@ -73,8 +78,9 @@ public:
     // 24 frames a second, looping.
     static int frameIndex(double t);
     // Whether a point of the panel (y-up points) falls on the sleigh: on the
-    // frame drawn at `art`, within its leftmost 135 pixel columns, on a
-    // pixel of alpha at least 0.55.
+    // frame drawn at `art`, within the leftmost 135 columns of the sheet's
+    // cell, on a pixel of alpha at least 0.55. The frame's own width tells
+    // its pixels per point (2 for the sheet's pixels).
     static bool isSleigh(const QImage& frame, const QRectF& art, const QPointF& point);
 
     // --- the flight in progress, for tests and tools
@@ -88,6 +94,7 @@ private:
     class SpriteView;
 
     void schedule(double seconds);
+    void armFirstWake();
     void wake();
     bool beginFlight();
     void tick();
@@ -97,10 +104,12 @@ private:
     VisitorEnvironment m_env;
     const bool m_preview;
     std::optional<QList<QImage>> m_frames;
-    // The frames being read since the visits started, so that the first
-    // visit does not decode the sheet on the GUI thread.
+    // The frames being read on the pool since shortly before the first
+    // flight, so that it does not decode the sheet on the GUI thread.
     QFuture<QList<QImage>> m_loading;
     bool m_running = false;
+    // The pending wake starts the loading rather than a flight.
+    bool m_loadWake = false;
     double m_deadline = 0.0;
     Scheduler::TimerId m_timer = 0;
     std::unique_ptr<Flight> m_flight;

@@ -5,10 +5,12 @@
 #include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
+#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,14 +40,26 @@ YetiController::~YetiController()
         m_env.scheduler->cancel(m_timer);
 }
 
-QList<QImage> YetiController::loadFrames()
+namespace {
+
+QSize keptCell(std::optional<double> devicePixelRatio)
 {
-    return VisitorSheet::cut(QStringLiteral("Yeti/walk.png"), QSize(1600, 1024), QSize(160, 128), 10, frameCount);
+    const QSize cell(160, 128);
+    return devicePixelRatio ? VisitorSheet::keptSize(cell, 160.0 / YetiController::width, *devicePixelRatio) : cell;
 }
 
-QFuture<QList<QImage>> YetiController::loadFramesLater()
+} // namespace
+
+QList<QImage> YetiController::loadFrames(std::optional<double> devicePixelRatio)
 {
-    return VisitorSheet::cutLater(QStringLiteral("Yeti/walk.png"), QSize(1600, 1024), QSize(160, 128), 10, frameCount);
+    return VisitorSheet::cut(QStringLiteral("Yeti/walk.png"), QSize(1600, 1024), QSize(160, 128), 10, frameCount,
+                             keptCell(devicePixelRatio));
+}
+
+QFuture<QList<QImage>> YetiController::loadFramesLater(std::optional<double> devicePixelRatio)
+{
+    return VisitorSheet::cutLater(QStringLiteral("Yeti/walk.png"), QSize(1600, 1024), QSize(160, 128), 10,
+                                  frameCount, keptCell(devicePixelRatio));
 }
 
 void YetiController::update(bool enabled, bool reduceMotion)
@@ -56,6 +70,7 @@ void YetiController::update(bool enabled, bool reduceMotion)
             m_timer = 0;
         }
         m_running = false;
+        m_loadWake = false;
         m_walk.reset();
         hide();
         return;
@@ -63,10 +78,15 @@ void YetiController::update(bool enabled, bool reduceMotion)
     if (m_running)
         return;
     m_running = true;
-    if (!m_frames && !m_loading.isValid())
-        m_loading = loadFramesLater();
     m_next = m_env.scheduler->now() + period;
-    schedule(period);
+    // The frames are read on the pool shortly before the first walk, not
+    // kept from the start for a yeti that is minutes away.
+    if (!m_frames && !m_loading.isValid()) {
+        m_loadWake = true;
+        schedule(period - loadAhead);
+    } else {
+        schedule(period);
+    }
 }
 
 void YetiController::hide()
@@ -85,10 +105,16 @@ void YetiController::schedule(double seconds)
 {
     m_timer = m_env.scheduler->after(seconds, [this] {
         m_timer = 0;
-        if (m_walk)
+        if (m_walk) {
             tick();
-        else
+        } else if (m_loadWake) {
+            m_loadWake = false;
+            if (!m_frames && !m_loading.isValid())
+                m_loading = loadFramesLater(DesktopCoordinates::devicePixelRatio());
+            schedule(std::max(0.0, m_next - m_env.scheduler->now()));
+        } else {
             wake();
+        }
     });
 }
 
@@ -111,8 +137,10 @@ bool YetiController::walk()
     if (screens.isEmpty())
         return false;
     const QRectF screen = screens.first().frame;
-    if (!m_frames)
-        m_frames = m_loading.isValid() ? VisitorSheet::take(m_loading) : loadFrames();
+    if (!m_frames) {
+        m_frames = m_loading.isValid() ? VisitorSheet::take(m_loading)
+                                       : loadFrames(DesktopCoordinates::devicePixelRatio());
+    }
     if (m_frames->size() != frameCount)
         return false;
 
@@ -124,7 +152,9 @@ bool YetiController::walk()
     walk.strip = makeTrail(screen, iconLevel);
     walk.sprite = panel->rootLayer();
     walk.sprite->setContentsGravity(Layer::ContentsGravity::ResizeAspect);
-    walk.sprite->setContentsScale(160.0 / 135.0);
+    // The frames' own width tells their pixels per point (160/135 for the
+    // sheet's pixels).
+    walk.sprite->setContentsScale(double(m_frames->at(0).width()) / width);
     walk.sprite->setFrame(QRectF(0, 0, width, height));
     m_panel = std::move(panel);
     walk.sprite->setContents(m_frames->at(0));

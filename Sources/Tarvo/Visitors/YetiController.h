@@ -40,10 +40,15 @@ public:
     OverlayWindow* trail() const { return m_trail.get(); }
 
     // The frames of "Yeti/walk.png": exactly 1600 x 1024 pixels, 80 frames
-    // of 160 x 128 in 10 columns; else none.
-    static QList<QImage> loadFrames();
+    // of 160 x 128 in 10 columns; else none. A frame fills the 135-point
+    // window: given a screen's device pixel ratio, the frames are kept at
+    // the pixels they are drawn with there (135 x 108 at 1, never more
+    // than the sheet's); without one they keep the sheet's pixels.
+    static QList<QImage> loadFrames(std::optional<double> devicePixelRatio = std::nullopt);
     // The same, on the thread pool.
-    static QFuture<QList<QImage>> loadFramesLater();
+    static QFuture<QList<QImage>> loadFramesLater(std::optional<double> devicePixelRatio = std::nullopt);
+    // How long before the first walk the frames begin to load.
+    static constexpr double loadAhead = 10.0;
 
     static constexpr double period = 180.0;
     static constexpr double width = 135.0;
@@ -84,8 +89,10 @@ private:
     std::unique_ptr<OverlayWindow> m_panel;
     std::unique_ptr<OverlayWindow> m_trail;
     std::optional<QList<QImage>> m_frames;
-    // The frames being read since the visits started, so that the first
-    // visit does not decode the sheet on the GUI thread.
+    // The frames being read on the pool since shortly before the first
+    // walk, so that it does not decode the sheet on the GUI thread.
     QFuture<QList<QImage>> m_loading;
+    // The pending wake starts the loading rather than a walk.
+    bool m_loadWake = false;
     std::optional<Walk> m_walk;
 };

@@ -1,10 +1,15 @@
 #include "platform/layers/GradientLayer.h"
 
+#include "platform/layers/LayerPaintContext.h"
+#include "platform/layers/MediaClock.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 void GradientLayer::invalidate()
 {
@@ -43,7 +48,7 @@ void GradientLayer::setEndPoint(const QPointF& point)
 }
 
 void GradientLayer::drawContent(QPainter& painter, const LayerPresentation& p, double,
-                                LayerPaintContext&) const
+                                LayerPaintContext& context) const
 {
     if (m_colors.isEmpty())
         return;
@@ -95,21 +100,65 @@ void GradientLayer::drawContent(QPainter& painter, const LayerPresentation& p, d
         return;
     }
     const QRect pixelRect = deviceRect.toAlignedRect();
-    if (m_cache.isNull() || m_cacheSize != p.boundsSize || m_cache.size() != pixelRect.size()
-        || m_cacheTransform != (device * QTransform::fromTranslate(-pixelRect.x(), -pixelRect.y()))) {
-        m_cache = QImage(pixelRect.size(), QImage::Format_ARGB32_Premultiplied);
-        m_cache.fill(Qt::transparent);
-        m_cacheSize = p.boundsSize;
-        m_cacheTransform = device * QTransform::fromTranslate(-pixelRect.x(), -pixelRect.y());
-        QPainter cp(&m_cache);
-        cp.setTransform(m_cacheTransform);
+    const QTransform bakeTransform = device * QTransform::fromTranslate(-pixelRect.x(), -pixelRect.y());
+    QImage baked = m_cache;
+    if (baked.isNull() || m_cacheSize != p.boundsSize || baked.size() != pixelRect.size()
+        || m_cacheTransform != bakeTransform) {
+        baked = QImage(pixelRect.size(), QImage::Format_ARGB32_Premultiplied);
+        baked.fill(Qt::transparent);
+        QPainter cp(&baked);
+        cp.setTransform(bakeTransform);
         fill(cp);
+        m_cacheSize = p.boundsSize;
+        m_cacheTransform = bakeTransform;
     }
+    // Every drawing goes through a bake, for the same pixels each time. One
+    // drawn into a still backdrop is not kept: the window keeps that picture
+    // and blits from it, a copy here would only sit in memory.
+    if (context.pass == LayerPaintContext::Pass::Still)
+        m_cache = QImage();
+    else
+        keepBake(baked, context.mediaTime);
     // Draw in device pixels: undo the world transform and whatever the
     // device adds (its pixel ratio).
     const QTransform saved = painter.worldTransform();
     const QTransform deviceOnly = saved.inverted() * device;
     painter.setWorldTransform(deviceOnly.inverted());
-    painter.drawImage(pixelRect.topLeft(), m_cache);
+    painter.drawImage(pixelRect.topLeft(), baked);
     painter.setWorldTransform(saved);
+}
+
+void GradientLayer::keepBake(const QImage& baked, double now) const
+{
+    m_cache = baked;
+    m_usedAt = now;
+    if (m_releaseDue)
+        return;
+    // A gradient drawn only while its window starts (a vignette the window
+    // then keeps in its backing store) would otherwise hold a second
+    // full-screen copy for the rest of the run.
+    m_releaseDue = true;
+    std::weak_ptr<const Layer> weak = weak_from_this();
+    QTimer::singleShot(int(keepBakeIdle * 1000.0), [weak] {
+        if (const std::shared_ptr<const Layer> layer = weak.lock())
+            static_cast<const GradientLayer&>(*layer).releaseIfIdle();
+    });
+}
+
+void GradientLayer::releaseIfIdle() const
+{
+    m_releaseDue = false;
+    if (m_cache.isNull())
+        return;
+    const double idle = MediaClock::now() - m_usedAt;
+    if (idle >= keepBakeIdle) {
+        m_cache = QImage();
+        return;
+    }
+    m_releaseDue = true;
+    std::weak_ptr<const Layer> weak = weak_from_this();
+    QTimer::singleShot(int(std::ceil((keepBakeIdle - idle) * 1000.0)), [weak] {
+        if (const std::shared_ptr<const Layer> layer = weak.lock())
+            static_cast<const GradientLayer&>(*layer).releaseIfIdle();
+    });
 }

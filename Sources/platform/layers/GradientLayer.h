@@ -32,8 +32,17 @@ public:
     void drawContent(QPainter& painter, const LayerPresentation& p, double localTime,
                      LayerPaintContext& context) const override;
 
+    // Whether a baked picture of the gradient is kept (for tests and tools).
+    bool hasBake() const { return !m_cache.isNull(); }
+    // A bake not drawn from for this many seconds is let go: a gradient
+    // that is not repainted frame after frame leaves its pixels to the
+    // window that shows them.
+    static constexpr double keepBakeIdle = 2.0;
+
 private:
     void invalidate();
+    void keepBake(const QImage& baked, double now) const;
+    void releaseIfIdle() const;
 
     Type m_type = Type::Axial;
     QList<QColor> m_colors;
@@ -41,8 +50,11 @@ private:
     QPointF m_start{0.5, 0.0};
     QPointF m_end{0.5, 1.0};
     // The gradient baked at the last drawn device size (a blit is cheaper
-    // than filling a large gradient every frame).
+    // than filling a large gradient every frame), what it was made for, when
+    // it was last drawn from and whether a look at it is due.
     mutable QImage m_cache;
     mutable QTransform m_cacheTransform;
     mutable QSizeF m_cacheSize;
+    mutable double m_usedAt = 0.0;
+    mutable bool m_releaseDue = false;
 };
