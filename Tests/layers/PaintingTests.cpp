@@ -2,6 +2,7 @@
 // transforms, contents, clipping, masks, gradients, shapes and particles.
 #include "LayerTestSupport.h"
 
+#include "platform/layers/ContentsSprites.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
@@ -467,6 +468,34 @@ TEST_F(PaintingTest, SmallPictureLayersBlitWhereQPainterWouldDraw)
         EXPECT_NEAR(fx, sx, 0.6) << c.angle;
         EXPECT_NEAR(fy, sy, 0.6) << c.angle;
     }
+}
+
+TEST_F(PaintingTest, LargeUprightPicturesAtTheirSizeAreDrawnWithoutACopy)
+{
+    // A visitor's frame, cut at the size it is drawn at: a ready-made copy
+    // would hold its pixels a second time for as long as the process runs.
+    QImage frame(135, 108, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    {
+        QPainter p(&frame);
+        p.fillRect(QRect(10, 20, 90, 60), QColor(120, 90, 60));
+        p.fillRect(QRect(100, 0, 35, 30), QColor(250, 250, 255, 128));
+    }
+    EXPECT_TRUE(ContentsSprites::sprite(frame, 135, 108, 0.0).isNull());
+    // Scaled, turned or small pictures are still made ready.
+    EXPECT_FALSE(ContentsSprites::sprite(frame, 120, 96, 0.0).isNull());
+    EXPECT_FALSE(ContentsSprites::sprite(frame, 135, 108, 0.5).isNull());
+    EXPECT_FALSE(ContentsSprites::sprite(frame.copy(0, 0, 40, 40), 40, 40, 0.0).isNull());
+
+    // Drawn as it is, it lands where the ready-made path would put it.
+    root->setFrame(QRectF(0, 0, 160, 130));
+    auto sprite = Layer::create();
+    sprite->setFrame(QRectF(11, 7, 135, 108));
+    sprite->setContents(frame);
+    root->addSublayer(sprite);
+    const QImage drawn = render(160, 130);
+    EXPECT_EQ(drawn.copy(11, 130 - 7 - 108, 135, 108), frame);
+    EXPECT_EQ(qAlpha(drawn.pixel(5, 5)), 0);
 }
 
 } // namespace

@@ -12,6 +12,10 @@ namespace {
 constexpr int AngleSteps = 180;
 constexpr size_t MaxEntries = 4096;
 constexpr int MaxSide = 160;
+// A picture of more pixels than this, already at its size and upright, is
+// drawn as it is: a ready-made copy would only hold its pixels twice (a
+// visitor's frames, drawn at the size they were cut at).
+constexpr int MaxReadyArea = 64 * 64;
 
 struct Key
 {
@@ -48,6 +52,8 @@ const QImage& ContentsSprites::sprite(const QImage& source, int w, int h, double
         return none();
     const double turns = angle / (2.0 * std::numbers::pi);
     const int step = int(std::lround((turns - std::floor(turns)) * AngleSteps)) % AngleSteps;
+    if (step == 0 && source.width() == w && source.height() == h && w * h > MaxReadyArea)
+        return none();
     const Key key{source.cacheKey(), w, h, step};
     auto& c = cache();
     auto it = c.find(key);

@@ -12,7 +12,8 @@ class ContentsSprites
 public:
     // `source` scaled to w × h device pixels, turned by `angle` radians
     // counter-clockwise as seen on screen (stepped to 2°); the result is
-    // centred on the centre of what it shows. Null for sizes not worth it.
+    // centred on the centre of what it shows. Null for sizes not worth it,
+    // and for a large picture already at that size and upright.
     static const QImage& sprite(const QImage& source, int w, int h, double angle);
 
     static void clear();
