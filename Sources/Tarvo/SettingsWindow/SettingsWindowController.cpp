@@ -8,8 +8,10 @@
 #include "Tarvo/SettingsWindow/SceneCardPictures.h"
 #include "Tarvo/SettingsWindow/ScenesSettingsPane.h"
 #include "Tarvo/SettingsWindow/SettingsTabView.h"
+#include "Tarvo/SettingsWindow/SettingsWindow.h"
 #include "Tarvo/SettingsWindow/SoundSettingsPane.h"
 #include "Tarvo/SettingsWindow/WeatherSettingsPane.h"
+#include "Tarvo/Utilities/FreedMemory.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -20,13 +22,14 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
 
 #include <limits>
 
 SettingsWindowController::SettingsWindowController(AppModel& model, const QStringList& arguments, QObject* parent)
     : QObject(parent)
-    , m_window(std::make_unique<QWidget>(nullptr, Qt::Window))
+    , m_window(std::make_unique<SettingsWindow>())
     , m_tabs(new SettingsTabView)
 {
     struct Tab
@@ -119,9 +122,18 @@ void SettingsWindowController::prepareScenePictures()
     SceneCardPictures::shared().prepare(SceneID::allCases(), m_window->devicePixelRatioF());
 }
 
-void SettingsWindowController::releaseScenePictures()
+void SettingsWindowController::releaseClosedWindow()
 {
     SceneCardPictures::shared().release();
+    // The close hides the window after this; a show() in between keeps it.
+    QTimer::singleShot(0, m_window.get(), [window = m_window.get()] {
+        if (window->isVisible())
+            return;
+        window->releaseNativeWindow();
+        // What the window and its pictures held is free now, but most of it
+        // would stay with the process until something else needs it.
+        FreedMemory::giveBack();
+    });
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
@@ -129,7 +141,7 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
     // Closing by the title bar, Escape or Ctrl+W all come as a close event;
     // minimising does not give anything back.
     if (watched == m_window.get() && event->type() == QEvent::Close)
-        releaseScenePictures();
+        releaseClosedWindow();
     return QObject::eventFilter(watched, event);
 }
 

@@ -14,12 +14,14 @@
 class AppModel;
 class QWidget;
 class SettingsTabView;
+class SettingsWindow;
 
 // Builds the settings window with its six panes, one per tab, and brings it
 // to the front on request. Made once per process; closing the window only
 // hides it, so every pane keeps its state until the next show(). What only
-// the open window needs (the scene cards' pictures) is given back when it
-// closes and made again, off the GUI thread, when it opens.
+// the open window needs (the scene cards' pictures, the native window and
+// its backing store) is given back when it closes and made again when it
+// opens, the pictures off the GUI thread.
 class SettingsWindowController : public QObject
 {
     Q_OBJECT
@@ -60,9 +62,10 @@ private:
     // Asks for every scene card's picture as the window opens, so the
     // Scenes pane has them by the time it is looked at.
     void prepareScenePictures();
-    // The window closed: the cards' pictures go.
-    void releaseScenePictures();
+    // The window closed: the cards' pictures go, and on the next turn, once
+    // it is hidden, its native window and backing store.
+    void releaseClosedWindow();
 
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<SettingsWindow> m_window;
     SettingsTabView* m_tabs;
 };
