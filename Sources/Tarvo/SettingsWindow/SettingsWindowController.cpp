@@ -16,6 +16,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -104,6 +105,9 @@ QWidget* SettingsWindowController::window() const
 
 void SettingsWindowController::show(std::optional<SettingsSection> section)
 {
+    m_ready = true;
+    m_showWhenReady = false;
+    m_sectionWhenReady.reset();
     if (section)
         m_tabs->setSelectedIndex(int(allSections().indexOf(*section)));
     QWidget* window = m_window.get();
@@ -115,6 +119,60 @@ void SettingsWindowController::show(std::optional<SettingsSection> section)
     window->activateWindow();
     window->setFocus(Qt::OtherFocusReason);
     prepareScenePictures();
+}
+
+void SettingsWindowController::prepare()
+{
+    if (m_ready || m_preparing)
+        return;
+    m_preparing = true;
+    QTimer::singleShot(0, this, &SettingsWindowController::readyPane);
+}
+
+void SettingsWindowController::showWhenReady(std::optional<SettingsSection> section)
+{
+    if (m_ready) {
+        show(section);
+        return;
+    }
+    m_showWhenReady = true;
+    if (section)
+        m_sectionWhenReady = section;
+    prepare();
+}
+
+void SettingsWindowController::readyPane()
+{
+    if (m_ready)
+        return;
+    // The pane it will open on, built now rather than while it is shown.
+    if (m_sectionWhenReady)
+        m_tabs->setSelectedIndex(int(allSections().indexOf(*m_sectionWhenReady)));
+    m_tabs->pane(m_tabs->selectedIndex())->loadViewIfNeeded();
+    m_window->ensurePolished();
+    if (QLayout* layout = m_window->layout())
+        layout->activate();
+    QTimer::singleShot(0, this, &SettingsWindowController::readyWindow);
+}
+
+void SettingsWindowController::readyWindow()
+{
+    if (m_ready)
+        return;
+    // The native window, and one paint off screen, which polishes every
+    // widget with its style sheet and fills the caches of its pictures:
+    // showing it then only asks for the map.
+    m_window->winId();
+    m_window->grab();
+    m_ready = true;
+    m_preparing = false;
+    // Shown on a turn of its own.
+    if (m_showWhenReady) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_showWhenReady)
+                show(m_sectionWhenReady);
+        });
+    }
 }
 
 void SettingsWindowController::prepareScenePictures()

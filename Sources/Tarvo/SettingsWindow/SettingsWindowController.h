@@ -44,6 +44,16 @@ public:
     // Selects the section's tab when one is given, then shows, restores,
     // raises and activates the window, with no field holding the focus.
     void show(std::optional<SettingsSection> section = std::nullopt);
+    // Readies the window on the following turns of the event loop, one step
+    // a turn, so that no turn holds them all: the selected pane's content,
+    // its style and layout; then the native window and one paint off
+    // screen. Does nothing once the window is ready or shown.
+    void prepare();
+    // show(section) once the window is ready: at once when it is, else as
+    // the last step of prepare(). Until then a later call only changes the
+    // section to open on; none is shown half built.
+    void showWhenReady(std::optional<SettingsSection> section = std::nullopt);
+    bool isReady() const { return m_ready; }
 
     // The tabs in order; a section's tab index is its position here.
     static const QList<SettingsSection>& allSections();
@@ -66,6 +76,14 @@ private:
     // it is hidden, its native window and backing store.
     void releaseClosedWindow();
 
+    // The steps of prepare(), each on a turn of its own.
+    void readyPane();
+    void readyWindow();
+
     std::unique_ptr<SettingsWindow> m_window;
     SettingsTabView* m_tabs;
+    bool m_ready = false;
+    bool m_preparing = false;
+    bool m_showWhenReady = false;
+    std::optional<SettingsSection> m_sectionWhenReady;
 };
