@@ -74,8 +74,11 @@ int main(int argc, char** argv)
     }
     std::sort(againUs.begin(), againUs.end());
     const qint64 medianUs = againUs[againUs.size() / 2];
-    std::printf("first opening: %lld ms in %d turns, the longest %.1f ms (making the controller %.1f ms)\n",
+    std::printf("first opening: %lld ms in %d turns, the longest %.1f ms (making the controller %.1f ms); turns:",
                 (long long)openMs, int(openTurnsUs.size()), longestOpenTurnUs / 1000.0, makeUs / 1000.0);
+    for (qint64 us : openTurnsUs)
+        std::printf(" %.1f", us / 1000.0);
+    std::printf(" ms\n");
     std::printf("open %lld ms, first Scenes %.1f ms, Scenes again (median of %d) %.1f ms, last %.1f ms\n",
                 (long long)openMs, firstScenesUs / 1000.0, rounds, medianUs / 1000.0, againUs.back() / 1000.0);
     std::printf("Scenes again / first Scenes: %.2f\n", firstScenesUs > 0 ? double(medianUs) / double(firstScenesUs) : 0.0);
