@@ -17,7 +17,9 @@
 # giving freed memory back to the system would change. The longest stalls
 # are those the watch saw in the steady stretch, during the scene changes
 # and during the reopening (the settings window's first opening is left
-# out: it is start-up of a window, not steady running).
+# out: it is start-up of a window, not steady running); the last column is
+# the most CPU time the GUI thread spent in one stretch during that first
+# opening (from the second launch until 1 s after the window is mapped).
 # Then, for every build, the welcome window (`--force-onboarding --effect
 # clear`, fresh home): resident memory 12 s after start with the window
 # open, three scene changes from its pop-up 4 s apart (longest stall), and
@@ -44,11 +46,17 @@ longest() {
   awk -v from="$2" -v to="$3" '$1 == "stall" && $4 >= from && $4 < to { if ($2 > m) m = $2 } END { print m + 0 }' "$1"
 }
 
+# The most CPU time the GUI thread itself spent in one logged stretch
+# between two times: its own work, whatever the load.
+longest_busy() {
+  awk -v from="$2" -v to="$3" '$1 == "stall" && $4 >= from && $4 < to { if ($6 > m) m = $6 } END { print m + 0 }' "$1"
+}
+
 run_once() {
   local bin="$1/Sources/Tarvo/tarvo" watch="$1/Benchmarks/stallwatch/libtarvo_stall_watch.so"
   local build="$1" label="$2"; shift 2
   local log="$scratch/stalls.txt" t0 steady_from steady_to change_from change_to rss_steady rss_after rss_closed w
-  local reopen_from reopen_to rss_reopened rss_closed2 rss_trimmed="-"
+  local reopen_from reopen_to rss_reopened rss_closed2 rss_trimmed="-" open_from open_to
   bench_fresh_home
   : >"$log"
   t0="$(now_ms)"
@@ -62,8 +70,11 @@ run_once() {
 
   # A second launch asks the running one to open its settings (on the tab
   # the first was given).
+  open_from=$(( $(now_ms) - t0 ))
   "$bin" >/dev/null 2>&1 || true
   w="$(settings_window)"
+  sleep 1
+  open_to=$(( $(now_ms) - t0 ))
   if [ -z "$w" ]; then
     echo "$label: the settings window did not open" >&2
     stop_program "$pid"; pid=""
@@ -109,10 +120,11 @@ run_once() {
   cp "$log" "/tmp/tarvo-scene-stalls-${label// /}.txt"
   echo "$steady_from $steady_to $change_from $change_to $reopen_from $reopen_to" \
     >>"/tmp/tarvo-scene-stalls-${label// /}.txt"
-  printf '| %s | %s | %d MB | %d MB | %d MB | %d MB | %d MB | %s | %s ms | %s ms | %s ms |\n' "$build" "$label" \
+  printf '| %s | %s | %d MB | %d MB | %d MB | %d MB | %d MB | %s | %s ms | %s ms | %s ms | %s ms |\n' "$build" "$label" \
     $(( rss_steady / 1024 )) $(( rss_after / 1024 )) $(( rss_closed / 1024 )) $(( rss_reopened / 1024 )) \
     $(( rss_closed2 / 1024 )) "$rss_trimmed" "$(longest "$log" "$steady_from" "$steady_to")" \
-    "$(longest "$log" "$change_from" "$change_to")" "$(longest "$log" "$reopen_from" "$reopen_to")"
+    "$(longest "$log" "$change_from" "$change_to")" "$(longest "$log" "$reopen_from" "$reopen_to")" \
+    "$(longest_busy "$log" "$open_from" "$open_to")"
 }
 
 # The welcome window: its scene pop-up, three scenes on, then Start.
@@ -152,8 +164,9 @@ desktop_start yes
 bench_two_windows
 
 echo "| build | run | resident, steady | after 6 scene changes | settings closed | reopened | closed again |" \
-  "closed, after malloc_trim | longest stall, steady | longest stall, scene changes | longest stall, reopening |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  "closed, after malloc_trim | longest stall, steady | longest stall, scene changes | longest stall, reopening |" \
+  "GUI-thread work in one stretch, first opening |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 for b in "${builds[@]}"; do
   run_once "$b" "--snow" --snow
   run_once "$b" "--effect clear" --effect clear

@@ -1,4 +1,5 @@
-// How long the settings window takes to open the first time in a process,
+// How long the settings window takes to open the first time in a process
+// (in all, and its longest turn of the event loop),
 // to show the Scenes pane the first time (its cards are built then) and to
 // show it again. The last against the first is the figure to watch: work
 // that grows with every switch pushes it above 1. Then the window closes
@@ -35,9 +36,25 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     SettingsWindowController controller(h.model(), {QStringLiteral("/usr/bin/tarvo")});
-    controller.show();
+    const qint64 makeUs = clock.nsecsElapsed() / 1000;
+    // The first opening as the application asks for it: made on one turn,
+    // readied and shown on the following ones.
+    controller.showWhenReady();
+    std::vector<qint64> openTurnsUs = {makeUs};
+    while (!controller.window()->isVisible() && openTurnsUs.size() < 50) {
+        clock.restart();
+        QCoreApplication::processEvents();
+        openTurnsUs.push_back(clock.nsecsElapsed() / 1000);
+    }
+    clock.restart();
     QCoreApplication::processEvents();
-    const qint64 openMs = clock.restart();
+    openTurnsUs.push_back(clock.nsecsElapsed() / 1000);
+    qint64 openUs = 0;
+    for (qint64 us : openTurnsUs)
+        openUs += us;
+    const qint64 openMs = openUs / 1000;
+    const qint64 longestOpenTurnUs = *std::max_element(openTurnsUs.begin(), openTurnsUs.end());
+    clock.restart();
     // A person looks at the first pane for a moment before choosing a tab.
     for (int i = 0; i < 60; ++i)
         QCoreApplication::processEvents();
@@ -57,6 +74,11 @@ int main(int argc, char** argv)
     }
     std::sort(againUs.begin(), againUs.end());
     const qint64 medianUs = againUs[againUs.size() / 2];
+    std::printf("first opening: %lld ms in %d turns, the longest %.1f ms (making the controller %.1f ms); turns:",
+                (long long)openMs, int(openTurnsUs.size()), longestOpenTurnUs / 1000.0, makeUs / 1000.0);
+    for (qint64 us : openTurnsUs)
+        std::printf(" %.1f", us / 1000.0);
+    std::printf(" ms\n");
     std::printf("open %lld ms, first Scenes %.1f ms, Scenes again (median of %d) %.1f ms, last %.1f ms\n",
                 (long long)openMs, firstScenesUs / 1000.0, rounds, medianUs / 1000.0, againUs.back() / 1000.0);
     std::printf("Scenes again / first Scenes: %.2f\n", firstScenesUs > 0 ? double(medianUs) / double(firstScenesUs) : 0.0);

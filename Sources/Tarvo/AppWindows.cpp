@@ -101,7 +101,7 @@ void AppWindows::prepareSettings()
     loadThemeIcons();
     inTurns({loadFonts, [this] {
                  if (makeSettings())
-                     readySoon(m_settings->window());
+                     m_settings->prepare();
              }});
 }
 
@@ -130,12 +130,13 @@ bool AppWindows::makeOnboarding()
     return true;
 }
 
-// Made now, when not made ahead: showing it does the rest at once.
+// Made now, when not made ahead, and shown once it is ready: making it,
+// readying it and showing it each take a turn of their own.
 void AppWindows::showSettings(std::optional<SettingsSection> section)
 {
     makeSettings();
     if (m_settings)
-        m_settings->show(section);
+        m_settings->showWhenReady(section);
 }
 
 void AppWindows::showOnboarding()

@@ -1,24 +1,56 @@
 #include "SettingsWindow/PaneHarness.h"
 
 #include "Tarvo/SettingsWindow/EffectTileView.h"
+#include "Tarvo/SettingsWindow/SceneCardPictures.h"
 #include "Tarvo/SettingsWindow/SceneCardView.h"
+#include "Tarvo/SettingsWindow/ScenesSettingsPane.h"
 #include "Tarvo/SettingsWindow/SettingsTabView.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "support/Patience.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 
 namespace {
+
+// A private resource root whose only thumbnails are those of `scenes`.
+struct ThumbnailRoot
+{
+    QTemporaryDir root;
+    explicit ThumbnailRoot(const QList<SceneID>& scenes)
+    {
+        EXPECT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Scenes/thumbs")));
+        QImage thumb(320, 180, QImage::Format_RGB32);
+        thumb.fill(Qt::darkCyan);
+        for (SceneID scene : scenes)
+            EXPECT_TRUE(thumb.save(root.filePath(QStringLiteral("Scenes/thumbs/%1.jpg").arg(scene.imageName()))));
+        ResourceLocator::setRootForTesting(root.path());
+        SceneCardPictures::shared().release();
+    }
+    ~ThumbnailRoot()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        SceneCardPictures::shared().release();
+        ResourceLocator::setRootForTesting(QString());
+    }
+};
 
 // On the test display under a window manager: the window comes back from
 // being minimised and takes the focus, with no field focused. With
@@ -147,6 +179,78 @@ TEST(SettingsWindowOnDisplay, KeyboardReachesAndWorksEveryKindOfControl)
         QTest::keySequence(window, key);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30'000)) << key.toString().toStdString();
     }
+}
+
+// Closed, the window gives back its native window and the backing store Qt
+// keeps for it, whether the window manager closed it (the title bar's
+// button) or the window did (Escape, Ctrl+W). Opened again it is the same
+// window at the same place, on the pane, filter and scroll position the user
+// left, and the cards' pictures come back. A show() right after a close keeps
+// the window.
+TEST(SettingsWindowOnDisplay, ClosingGivesBackTheNativeWindowAndReopeningKeepsWhatWasLeft)
+{
+    ThumbnailRoot thumbs({SceneID::auroraLake, SceneID::mapleLake});
+    SceneCardPictures& pictures = SceneCardPictures::shared();
+    PaneHarness h;
+    SettingsWindowController controller(h.model(), {QStringLiteral("/usr/bin/tarvo")});
+    QWidget* window = controller.window();
+    auto* pane = static_cast<ScenesSettingsPane*>(controller.tabs()->pane(2));
+    controller.show(SettingsSection::scenes);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, generousWaitMs));
+    // Enough cards to scroll.
+    pane->search()->setText(QStringLiteral("a"));
+    QScrollBar* scroll = pane->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > 0; }, generousWaitMs));
+    scroll->setValue(scroll->maximum() / 2);
+    const int scrolled = scroll->value();
+    const QList<SceneCardView*> cards = pane->cards();
+    SceneCardView* aurora = nullptr;
+    for (SceneCardView* card : cards) {
+        if (card->scene() == SceneID::auroraLake)
+            aurora = card;
+    }
+    ASSERT_NE(aurora, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aurora->hasPicture(); }, generousWaitMs));
+    const QPoint place = window->pos();
+
+    struct Closing
+    {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Closing closings[] = {
+        {"the window manager's close", [&] { window->windowHandle()->close(); }},
+        {"Escape", [&] { QTest::keyClick(window, Qt::Key_Escape); }},
+    };
+    for (const Closing& closing : closings) {
+        SCOPED_TRACE(closing.name);
+        closing.close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windowHandle() && !window->backingStore(); },
+                                    generousWaitMs))
+            << "the native window or its backing store stayed";
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(pictures.keptCount(), 0);
+
+        controller.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, generousWaitMs));
+        EXPECT_EQ(controller.window(), window);
+        EXPECT_EQ(controller.tabs()->selectedIndex(), 2);
+        EXPECT_EQ(pane->search()->text(), QStringLiteral("a"));
+        EXPECT_EQ(pane->cards(), cards) << "the cards are the ones left";
+        EXPECT_EQ(scroll->value(), scrolled);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == place; }, generousWaitMs))
+            << "opened at another place";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return aurora->hasPicture(); }, generousWaitMs));
+    }
+
+    window->close();
+    controller.show();
+    PaneHarness::pass();
+    QTest::qWait(50);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(window->windowHandle(), nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, generousWaitMs));
+    window->close();
 }
 
 } // namespace

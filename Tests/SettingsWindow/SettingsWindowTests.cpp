@@ -174,6 +174,47 @@ TEST(SettingsWindow, PanesBuildOnceOnFirstShowAndKeepTheirState)
     controller.window()->close();
 }
 
+// The first opening is spread over turns of the event loop, so that no
+// turn holds it all: the pane it opens on is built first, then the native
+// window and a paint off screen, and only then is the window shown, so it is
+// never seen half built. The last section asked for meanwhile wins; a ready
+// window opens at once.
+TEST(SettingsWindow, FirstOpeningIsSpreadOverTurnsAndShowsNothingHalfBuilt)
+{
+    PaneHarness h;
+    SettingsWindowController controller(h.model(), {exe, QStringLiteral("--settings-tab"), QStringLiteral("2")});
+    SettingsTabView* tabs = controller.tabs();
+    QWidget* window = controller.window();
+    EXPECT_EQ(tabs->selectedIndex(), 2);
+    EXPECT_FALSE(tabs->pane(2)->isViewLoaded()) << "built when the window is wanted, not when it is made";
+
+    controller.showWhenReady();
+    controller.showWhenReady(SettingsSection::effects);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(tabs->pane(3)->isViewLoaded());
+    // Each pass runs what the one before it posted.
+    QList<std::pair<bool, bool>> seen; // pane built, window shown
+    while (!window->isVisible() && seen.size() < 20) {
+        PaneHarness::pass();
+        seen.append({tabs->pane(3)->isViewLoaded(), window->isVisible()});
+    }
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_EQ(seen.first(), std::make_pair(true, false)) << "the pane is built on a turn of its own";
+    EXPECT_EQ(seen[seen.size() - 2], std::make_pair(true, false));
+    EXPECT_TRUE(controller.isReady());
+    EXPECT_EQ(tabs->selectedIndex(), 3);
+    EXPECT_FALSE(tabs->pane(2)->isViewLoaded()) << "only the pane it opens on";
+
+    window->close();
+    PaneHarness::pass();
+    controller.showWhenReady(SettingsSection::about);
+    EXPECT_TRUE(window->isVisible()) << "a ready window opens at once";
+    EXPECT_EQ(tabs->selectedIndex(), 5);
+    EXPECT_TRUE(tabs->pane(5)->isViewLoaded());
+    window->close();
+}
+
 // The pane frame: content stretches to the width and only ever scrolls
 // vertically.
 class TallPane : public SettingsPaneViewController

@@ -31,6 +31,8 @@ GeneralSettingsPane::GeneralSettingsPane(AppModel& model, QWidget* parent)
     : SettingsPaneViewController(model, parent)
     , m_backgroundDetail(makeWrappingLabel(QString(), 10, Palette::secondary()))
 {
+    // Owned by the pane until the first show places it in its row.
+    m_backgroundDetail->setParent(this);
 }
 
 QString GeneralSettingsPane::backgroundText(BackgroundMode mode)

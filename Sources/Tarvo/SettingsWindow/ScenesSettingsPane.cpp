@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <initializer_list>
 #include <optional>
 
 ScenesSettingsPane::ScenesSettingsPane(AppModel& model, QWidget* parent)
@@ -26,6 +27,9 @@ ScenesSettingsPane::ScenesSettingsPane(AppModel& model, QWidget* parent)
     , m_results(new QWidget)
     , m_resultsLayout(new QVBoxLayout(m_results))
 {
+    // Owned by the pane until the first show places them in their rows.
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_categoryPicker, m_search, m_resultLabel, m_results})
+        widget->setParent(this);
     m_resultsLayout->setContentsMargins(0, 0, 0, 0);
     m_resultsLayout->setSpacing(0);
 }

@@ -149,7 +149,9 @@ void SettingsTabView::setSelectedIndex(int index)
     if (isVisible() && m_pages->currentWidget())
         old = m_pages->currentWidget()->grab();
     m_pages->setCurrentIndex(index);
-    m_panes[index]->loadViewIfNeeded();
+    // A hidden window builds the pane when it is readied or shown.
+    if (isVisible())
+        m_panes[index]->loadViewIfNeeded();
     if (!old.isNull())
         fadeFrom(old);
     Q_EMIT selectedIndexChanged(index);

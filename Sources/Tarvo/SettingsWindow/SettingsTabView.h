@@ -15,7 +15,8 @@ class SettingsPaneViewController;
 
 // The settings window's tabs: a bar of labelled symbol buttons above the
 // panes, one shown at a time. Changing the tab cross-fades from the old pane
-// to the new one. A pane builds its content when it is first shown.
+// to the new one. A pane builds its content when it is first shown (or
+// earlier, through loadViewIfNeeded()).
 class SettingsTabView : public QWidget
 {
     Q_OBJECT

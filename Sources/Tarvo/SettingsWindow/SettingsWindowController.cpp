@@ -8,25 +8,29 @@
 #include "Tarvo/SettingsWindow/SceneCardPictures.h"
 #include "Tarvo/SettingsWindow/ScenesSettingsPane.h"
 #include "Tarvo/SettingsWindow/SettingsTabView.h"
+#include "Tarvo/SettingsWindow/SettingsWindow.h"
 #include "Tarvo/SettingsWindow/SoundSettingsPane.h"
 #include "Tarvo/SettingsWindow/WeatherSettingsPane.h"
+#include "Tarvo/Utilities/FreedMemory.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
 
 #include <limits>
 
 SettingsWindowController::SettingsWindowController(AppModel& model, const QStringList& arguments, QObject* parent)
     : QObject(parent)
-    , m_window(std::make_unique<QWidget>(nullptr, Qt::Window))
+    , m_window(std::make_unique<SettingsWindow>())
     , m_tabs(new SettingsTabView)
 {
     struct Tab
@@ -101,6 +105,9 @@ QWidget* SettingsWindowController::window() const
 
 void SettingsWindowController::show(std::optional<SettingsSection> section)
 {
+    m_ready = true;
+    m_showWhenReady = false;
+    m_sectionWhenReady.reset();
     if (section)
         m_tabs->setSelectedIndex(int(allSections().indexOf(*section)));
     QWidget* window = m_window.get();
@@ -114,14 +121,77 @@ void SettingsWindowController::show(std::optional<SettingsSection> section)
     prepareScenePictures();
 }
 
+void SettingsWindowController::prepare()
+{
+    if (m_ready || m_preparing)
+        return;
+    m_preparing = true;
+    QTimer::singleShot(0, this, &SettingsWindowController::readyPane);
+}
+
+void SettingsWindowController::showWhenReady(std::optional<SettingsSection> section)
+{
+    if (m_ready) {
+        show(section);
+        return;
+    }
+    m_showWhenReady = true;
+    if (section)
+        m_sectionWhenReady = section;
+    prepare();
+}
+
+void SettingsWindowController::readyPane()
+{
+    if (m_ready)
+        return;
+    // The pane it will open on, built now rather than while it is shown.
+    if (m_sectionWhenReady)
+        m_tabs->setSelectedIndex(int(allSections().indexOf(*m_sectionWhenReady)));
+    m_tabs->pane(m_tabs->selectedIndex())->loadViewIfNeeded();
+    m_window->ensurePolished();
+    if (QLayout* layout = m_window->layout())
+        layout->activate();
+    QTimer::singleShot(0, this, &SettingsWindowController::readyWindow);
+}
+
+void SettingsWindowController::readyWindow()
+{
+    if (m_ready)
+        return;
+    // The native window, and one paint off screen, which polishes every
+    // widget with its style sheet and fills the caches of its pictures:
+    // showing it then only asks for the map.
+    m_window->winId();
+    m_window->grab();
+    m_ready = true;
+    m_preparing = false;
+    // Shown on a turn of its own.
+    if (m_showWhenReady) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_showWhenReady)
+                show(m_sectionWhenReady);
+        });
+    }
+}
+
 void SettingsWindowController::prepareScenePictures()
 {
     SceneCardPictures::shared().prepare(SceneID::allCases(), m_window->devicePixelRatioF());
 }
 
-void SettingsWindowController::releaseScenePictures()
+void SettingsWindowController::releaseClosedWindow()
 {
     SceneCardPictures::shared().release();
+    // The close hides the window after this; a show() in between keeps it.
+    QTimer::singleShot(0, m_window.get(), [window = m_window.get()] {
+        if (window->isVisible())
+            return;
+        window->releaseNativeWindow();
+        // What the window and its pictures held is free now, but most of it
+        // would stay with the process until something else needs it.
+        FreedMemory::giveBack();
+    });
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
@@ -129,7 +199,7 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
     // Closing by the title bar, Escape or Ctrl+W all come as a close event;
     // minimising does not give anything back.
     if (watched == m_window.get() && event->type() == QEvent::Close)
-        releaseScenePictures();
+        releaseClosedWindow();
     return QObject::eventFilter(watched, event);
 }
 

@@ -14,12 +14,14 @@
 class AppModel;
 class QWidget;
 class SettingsTabView;
+class SettingsWindow;
 
 // Builds the settings window with its six panes, one per tab, and brings it
 // to the front on request. Made once per process; closing the window only
 // hides it, so every pane keeps its state until the next show(). What only
-// the open window needs (the scene cards' pictures) is given back when it
-// closes and made again, off the GUI thread, when it opens.
+// the open window needs (the scene cards' pictures, the native window and
+// its backing store) is given back when it closes and made again when it
+// opens, the pictures off the GUI thread.
 class SettingsWindowController : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,16 @@ public:
     // Selects the section's tab when one is given, then shows, restores,
     // raises and activates the window, with no field holding the focus.
     void show(std::optional<SettingsSection> section = std::nullopt);
+    // Readies the window on the following turns of the event loop, one step
+    // a turn, so that no turn holds them all: the selected pane's content,
+    // its style and layout; then the native window and one paint off
+    // screen. Does nothing once the window is ready or shown.
+    void prepare();
+    // show(section) once the window is ready: at once when it is, else as
+    // the last step of prepare(). Until then a later call only changes the
+    // section to open on; none is shown half built.
+    void showWhenReady(std::optional<SettingsSection> section = std::nullopt);
+    bool isReady() const { return m_ready; }
 
     // The tabs in order; a section's tab index is its position here.
     static const QList<SettingsSection>& allSections();
@@ -60,9 +72,18 @@ private:
     // Asks for every scene card's picture as the window opens, so the
     // Scenes pane has them by the time it is looked at.
     void prepareScenePictures();
-    // The window closed: the cards' pictures go.
-    void releaseScenePictures();
+    // The window closed: the cards' pictures go, and on the next turn, once
+    // it is hidden, its native window and backing store.
+    void releaseClosedWindow();
 
-    std::unique_ptr<QWidget> m_window;
+    // The steps of prepare(), each on a turn of its own.
+    void readyPane();
+    void readyWindow();
+
+    std::unique_ptr<SettingsWindow> m_window;
     SettingsTabView* m_tabs;
+    bool m_ready = false;
+    bool m_preparing = false;
+    bool m_showWhenReady = false;
+    std::optional<SettingsSection> m_sectionWhenReady;
 };
