@@ -47,7 +47,7 @@ for dir in "${builds[@]}"; do
 done
 bench_refuse_network
 
-# "<ms> <window manager's ms>" until the bare window is mapped, or "none -"
+# "<ms> <window manager's ms> <asked, from its start>" until the bare window is mapped, or "none - -"
 # (welcome_once and menu_once time Tarvo's windows).
 bare_once() { time_to bare_titled "Bare Qt window" -- "$bare_bin"; }
 
@@ -93,9 +93,9 @@ for run in $(seq 1 "$runs"); do
   fi
   for dir in "${order[@]}"; do
     tarvo="$dir/Sources/Tarvo/tarvo"
-    read -r bare bare_wm < <(bare_once)
-    read -r welcome welcome_wm < <(welcome_once "$tarvo")
-    read -r menu menu_wm < <(menu_once "$tarvo")
+    read -r bare bare_wm _ < <(bare_once)
+    read -r welcome welcome_wm _ < <(welcome_once "$tarvo")
+    read -r menu menu_wm _ < <(menu_once "$tarvo")
     read -r early late < <(stalls_once "$tarvo")
     echo "| $run | $(basename "$dir") | $(shown "$bare" "$bare_wm") | $(shown "$welcome" "$welcome_wm") | $(shown "$menu" "$menu_wm") | $early ms | $late ms |"
   done

@@ -11,10 +11,10 @@
 #
 # Runs on each desktop: `tarvo --skip-onboarding --snow`, `xsnow -defaults`,
 # and `tarvo --skip-onboarding --effect E` for each of the nine effects; then
-#  - start-up: milliseconds from exec until Tarvo asks for the welcome
-#    window (`--force-onboarding --snow`) and `--show-menu`'s popup (a tray
-#    running), and until the X server maps them, as Benchmarks/startup.sh
-#    times them (Benchmarks/mapwatch);
+#  - start-up: milliseconds from the process's start until Tarvo asks for
+#    the welcome window (`--force-onboarding --snow`) and `--show-menu`'s
+#    popup (a tray running), and until the X server maps them, as
+#    Benchmarks/startup.sh times them (Benchmarks/mapwatch);
 #  - brushed snow: another `--snow` run, in which the pointer brushes both
 #    windows' caps and the ground band once (xdotool). Every rectangle
 #    Tarvo pushes into its snow-cap window and its ground window is heard
@@ -219,21 +219,22 @@ stopped() {
     'BEGIN { print (during >= 2 && after <= before + 0.5) ? "yes" : "no" }'
 }
 
-# startup_row WHAT MAPPED WM_SHARE MARK: when Tarvo asked for the window
-# (the map less the window manager's share) and when it was mapped, from
-# exec. Tarvo shows the window at its mark, as its start-up schedules it; the
-# window manager maps it a few ms after. Met when it was asked for by the mark,
-# give or take 10 ms: Tarvo counts from its process's start time, which the
-# kernel keeps in 10 ms steps, and the clock here starts just before the fork.
+# startup_row WHAT MAPPED WM_SHARE ASKED MARK: when Tarvo asked for the
+# window's map, counted from its process's start as the kernel keeps it (what
+# Tarvo counts its marks from), and when the X server mapped it, counted from
+# just before the fork, the window manager's share in brackets. Tarvo shows
+# each window at its mark, as its start-up schedules it; met when it asked
+# for the map by the mark, give or take 10 ms (showing the window takes a
+# few).
 startup_row() {
-  local what="$1" mapped="$2" wm="$3" mark="$4" asked=""
-  if [ "$mapped" = none ]; then
-    target_row "$what, from exec" "none in 20 s" "shown at $mark ms" no
+  local what="$1" mapped="$2" wm="$3" asked="$4" mark="$5"
+  if [ "$mapped" = none ] || [ "$asked" = - ]; then
+    target_row "$what, from the start" "$([ "$mapped" = none ] && echo "none in 20 s" || echo "mapped at $mapped ms")" \
+      "shown at $mark ms" no
     return
   fi
-  [ "$wm" != - ] && asked=$(( mapped - wm ))
-  target_row "$what shown (asked for) / mapped, from exec" "${asked:-?} / $mapped ms (window manager $wm ms)" \
-    "shown at $mark ms (±10 ms)" "$(at_most "${asked:-$mapped}" $(( mark + 10 )))"
+  target_row "$what: asked for / mapped, from the start" "$asked / $mapped ms (window manager $wm ms)" \
+    "shown at $mark ms (±10 ms)" "$(at_most "$asked" $(( mark + 10 )))"
 }
 
 total_of() {
@@ -258,11 +259,11 @@ for desktop in $desktops; do
     measure "tarvo --effect $effect" "$tarvo_bin" --skip-onboarding --effect "$effect"
   done
   measure_brushed
-  read -r welcome welcome_wm < <(welcome_once "$tarvo_bin")
+  read -r welcome welcome_wm welcome_own < <(welcome_once "$tarvo_bin")
   trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
   tray=$!
   sleep 1
-  read -r menu menu_wm < <(menu_once "$tarvo_bin")
+  read -r menu menu_wm menu_own < <(menu_once "$tarvo_bin")
   stop_program "$tray"
 
   echo
@@ -291,8 +292,8 @@ for desktop in $desktops; do
     END { gsub(/^ +| +$/, "", r); print m, r }' "$scratch/table.txt")
   target_row "largest resident memory of the Tarvo runs" "$largest MB ($largest_run)" "at most 100 MB" \
     "$(at_most "$largest" 100)"
-  startup_row "welcome window" "$welcome" "$welcome_wm" 700
-  startup_row "--show-menu popup" "$menu" "$menu_wm" 1400
+  startup_row "welcome window" "$welcome" "$welcome_wm" "$welcome_own" 700
+  startup_row "--show-menu popup" "$menu" "$menu_wm" "$menu_own" 1400
   read -r busy wait < <(longest_stall "$scratch/stalls.txt" "$stalls_from" "$stalls_to")
   target_row "longest GUI-thread busy stretch, tarvo --snow after ${warmup} s, brush included" \
     "$([ "$wait" -gt 0 ] && echo "$busy ms (wait $wait ms)" || echo "no wait of 20 ms")" "at most 50 ms" \

@@ -125,17 +125,33 @@ bare_titled() { titled_map - "$2" "$3"; }
 tarvo_titled() { titled_map "$1" "$2" "$3"; }
 popup_of() { popup_map "$1" "$2"; }
 
+# proc_start_ms PID: the wall-clock ms at which the kernel says the process
+# started (its fork, in the kernel's 10 ms ticks): what Tarvo counts its
+# start-up marks from.
+proc_start_ms() {
+  python3 - "$1" <<'EOF'
+import os, sys, time
+with open(f"/proc/{sys.argv[1]}/stat") as f:
+    stat = f.read()
+ticks = int(stat[stat.rindex(")") + 2:].split()[19])
+boot, wall = time.clock_gettime(time.CLOCK_BOOTTIME), time.time()
+print(round((wall - (boot - ticks / os.sysconf("SC_CLK_TCK"))) * 1000))
+EOF
+}
+
 # time_to MATCH ARG -- COMMAND...: "<ms from exec to the map> <ms of it
-# after the program asked for it>" for the first window `MATCH <its pid> <t0>
-# ARG` finds, or "none -" after 20 s; the program is then stopped. The
-# clock starts just before the fork.
+# after the program asked for it> <ms from the process's start, as the
+# kernel keeps it, to the program's asking>" for the first window
+# `MATCH <its pid> <t0> ARG` finds, or "none - -" after 20 s; the program is
+# then stopped. The first clock starts just before the fork.
 time_to() {
-  local match="$1" arg="$2" pid t0 found="" asked result="none -"
+  local match="$1" arg="$2" pid t0 started found="" asked result="none - -"
   shift 3
   : >"$ask_log"
   t0="$(now_ms)"
   TARVO_MAP_LOG="$ask_log" LD_PRELOAD="$map_ask_lib" "$@" >/dev/null 2>&1 &
   pid=$!
+  started="$(proc_start_ms "$pid" 2>/dev/null || true)"
   while [ $(( $(now_ms) - t0 )) -lt 20000 ]; do
     found="$("$match" "$pid" "$t0" "$arg")"
     [ -n "$found" ] && break
@@ -146,11 +162,12 @@ time_to() {
     set -- $found
     asked="$(awk -v w="$2" '$2 == "ask" && $3 == w { print $1; exit }' "$ask_log")"
     result="$(( $1 - t0 )) $([ -n "$asked" ] && echo $(( $1 - asked )) || echo -)"
+    result="$result $([ -n "$asked" ] && [ -n "$started" ] && echo $(( asked - started )) || echo -)"
   fi
   echo "$result"
 }
 
-# "<ms> <window manager's ms>" until Tarvo's welcome window is mapped
+# "<ms> <window manager's ms> <asked, from the process's start>" until Tarvo's welcome window is mapped
 # (`--force-onboarding --snow`), and until `--show-menu`'s popup is (a tray
 # must be running), each from a fresh home; "none -" when it was not.
 welcome_once() { bench_fresh_home; time_to tarvo_titled "Welcome to Tarvo" -- "$1" --force-onboarding --snow; }

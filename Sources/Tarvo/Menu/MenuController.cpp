@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMenu>
@@ -132,6 +133,10 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
     , m_plainMenu(std::make_unique<QMenu>())
     , m_header(std::make_unique<MenuHeaderView>())
 {
+    // `--show-menu`'s moment, fixed before the menus and the status item
+    // are made: making them takes a while, and that must not push it back.
+    const QDeadlineTimer showMenuAt(
+        std::max(0, showMenuDelayMs - int(std::lround(std::max(0.0, launchedAgo) * 1000.0))), Qt::PreciseTimer);
     m_header->resize(headerWidth, headerHeight);
     styleMenu(m_menu.get());
     m_menu->installEventFilter(sliderRowPointer());
@@ -169,8 +174,8 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
     }
 
     if (arguments.contains(QStringLiteral("--show-menu"))) {
-        const int wait = std::max(0, showMenuDelayMs - int(std::lround(std::max(0.0, launchedAgo) * 1000.0)));
-        QTimer::singleShot(std::max(0, wait - prepareMenuLeadMs), this, &MenuController::prepareMenu);
+        const int wait = int(showMenuAt.remainingTime());
+        QTimer::singleShot(std::max(0, wait - prepareMenuLeadMs), this, &MenuController::prepareMenuAhead);
         // On time: a coarse timer may come 5 % of its wait late.
         QTimer::singleShot(wait, Qt::PreciseTimer, this, &MenuController::showMenu);
     }
@@ -365,6 +370,13 @@ void MenuController::prepareMenu()
     m_menu->ensurePolished();
     m_menu->adjustSize();
     m_menu->winId();
+}
+
+void MenuController::prepareMenuAhead()
+{
+    prepareMenu();
+    if (!m_menu->isVisible())
+        m_menu->grab();
 }
 
 void MenuController::rebuildPlainMenu()

@@ -76,6 +76,9 @@ public:
     // it never was), lays it out and makes its window, unmapped: what an
     // opening does before the popup is mapped. Done at every opening.
     void prepareMenu();
+    // The same ahead of a timed opening, and paints the popup once off
+    // screen, which loads its fonts' glyphs: the opening then only maps it.
+    void prepareMenuAhead();
     // How many times the popup has been built; for tests.
     int menuBuildCount() const { return m_menuBuilds; }
     // Builds the ordinary menu afresh.
