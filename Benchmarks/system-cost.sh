@@ -233,7 +233,8 @@ startup_row() {
       "shown at $mark ms" no
     return
   fi
-  target_row "$what: asked for / mapped, from the start" "$asked / $mapped ms (window manager $wm ms)" \
+  target_row "$what: asked for, from the process's start / mapped, from the launch" \
+    "$asked / $mapped ms (window manager $wm ms)" \
     "shown at $mark ms (±10 ms)" "$(at_most "$asked" $(( mark + 10 )))"
 }
 
