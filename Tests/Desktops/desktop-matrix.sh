@@ -146,24 +146,7 @@ case "$desktop" in xfwm4 | mutter | kwin) wm_composites=yes ;; esac
 wm_up() { wm_running && { [ "$wm_composites" = no ] || compositor_running; }; }
 # mutter and KWin on software GL take tens of seconds to start on a busy
 # machine.
-# The window manager is the display's first client after Tarvo's test
-# started it. Once, on a loaded two-core machine, the display had stopped
-# answering before it: the window manager could not open it on either try.
-# Each try then gets a display of its own again; the note says whether the
-# server had ended or only stopped answering.
-display_answers() { timeout 30 xdpyinfo >/dev/null 2>&1; }
-start_wm_on_a_display() {
-  if ! display_answers; then
-    local server="${desktop_pids[0]}"
-    echo "note: the display $DISPLAY stopped answering (its server, pid $server, has $(desktop_alive "$server" \
-      && echo "not ended" || echo "ended")); starting another"
-    desktop_stop
-    desktop_start_server xvfb || return 1
-    timeout 30 dbus-update-activation-environment DISPLAY >/dev/null 2>&1
-  fi
-  start_wm
-}
-up_or_again "the window manager" 120 wm_up start_wm_on_a_display || {
+up_or_again "the window manager" 120 wm_up start_wm || {
   echo "FAIL: the window manager did not start"; cat "$scratch/desktop.log"; exit 1; }
 start_picom() { start picom --backend xrender --no-fading-openclose; }
 case "$desktop" in
