@@ -175,7 +175,7 @@ public:
         if (QStandardPaths::findExecutable(QStringLiteral("plasmashell")).isEmpty() || !QFileInfo(activities).isExecutable()
             || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return QStringLiteral("plasmashell, kactivitymanagerd or Xvfb is not installed");
-        m_display.start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+        m_display.start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
                                                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
         if (!m_display.waitForStarted(30000) || !waitUntil([&] { return m_display.canReadLine(); }, 60000))
             return QStringLiteral("no private X display");

@@ -67,7 +67,11 @@ desktop_start_server() {
       Xorg "$DISPLAY" -noreset -nolisten tcp -config "$desktop_scratch/xorg.conf" \
         -configdir "$desktop_scratch/conf.d" -logfile "$desktop_scratch/Xorg.log" >/dev/null 2>&1 &
     else
-      Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp +extension RANDR >/dev/null 2>&1 &
+      # -noreset: by default the server resets when its last client leaves,
+      # and a client that connects during the reset (the window manager,
+      # right after the check below has let go) is turned away with "cannot
+      # open display". Xorg below runs with it too.
+      Xvfb "$DISPLAY" -noreset -screen 0 1920x1080x24 -nolisten tcp +extension RANDR >/dev/null 2>&1 &
     fi
     pid=$!
     for i in $(seq 1 100); do
