@@ -220,7 +220,14 @@ TEST(SettingsWindowOnDisplay, ClosingGivesBackTheNativeWindowAndReopeningKeepsWh
     };
     const Closing closings[] = {
         {"the window manager's close", [&] { window->windowHandle()->close(); }},
-        {"Escape", [&] { QTest::keyClick(window, Qt::Key_Escape); }},
+        // The window's shortcuts answer only in the active window: on a
+        // shared display another test's window may hold the focus.
+        {"Escape",
+         [&] {
+             window->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(window, generousWaitMs)) << "the window did not become active";
+             QTest::keyClick(window, Qt::Key_Escape);
+         }},
     };
     for (const Closing& closing : closings) {
         SCOPED_TRACE(closing.name);
