@@ -19,14 +19,15 @@ class LoginItemTest : public testing::Test
 protected:
     QString desktopFile() const { return m_dir.path() + QStringLiteral("/autostart/tarvo.desktop"); }
 
-    static QString execLine(const QString& entry)
+    static QString value(const QString& entry, const QString& key)
     {
         for (const QString& line : entry.split(u'\n')) {
-            if (line.startsWith(QStringLiteral("Exec=")))
-                return line.mid(5);
+            if (line.startsWith(key + u'='))
+                return line.mid(key.size() + 1);
         }
         return {};
     }
+    static QString execLine(const QString& entry) { return value(entry, QStringLiteral("Exec")); }
 
     void rewrite(const QString& from, const QString& to) const
     {
@@ -59,6 +60,9 @@ TEST_F(LoginItemTest, ExecQuotingSurvivesAwkwardPaths)
         ASSERT_TRUE(item.registerItem());
         const QString exec = execLine(item.desktopEntry());
         EXPECT_EQ(LoginItem::splitExec(exec), QStringList{path}) << exec.toStdString();
+        // TryExec names the same program, as a plain key-file string: a
+        // session skips the entry once that file is gone.
+        EXPECT_EQ(value(item.desktopEntry(), QStringLiteral("TryExec")), QString(path).replace(u'\\', QStringLiteral("\\\\")));
 
         if (validator.isEmpty())
             continue;
@@ -97,6 +101,16 @@ TEST_F(LoginItemTest, SetFollowsTheStatus)
     EXPECT_TRUE(QFile::exists(desktopFile()));
     EXPECT_TRUE(LaunchAtLogin::set(item, true));
     EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+
+    // An entry for this program without TryExec (written by an older
+    // version) is written again, now with it.
+    rewrite(QStringLiteral("TryExec=/usr/bin/tarvo\n"), QString());
+    EXPECT_EQ(item.status(), LoginItem::Status::otherCopy);
+    EXPECT_TRUE(LaunchAtLogin::set(item, true));
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+    QFile rewritten(desktopFile());
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+    EXPECT_EQ(value(QString::fromUtf8(rewritten.readAll()), QStringLiteral("TryExec")), QStringLiteral("/usr/bin/tarvo"));
 
     EXPECT_TRUE(LaunchAtLogin::set(item, false));
     EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);

@@ -1,5 +1,6 @@
 #include "Tarvo/Utilities/ResourceLocator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,19 +41,29 @@ TEST_F(ResourceLocatorTest, RootChoice)
     const QString bareGenerated = folder(QStringLiteral("bare/build/assets"), false);
     const QString source = folder(QStringLiteral("checkout/assets"), false);
 
-    EXPECT_EQ(ResourceLocator::chooseRoot(installed, generated, source), installed);
-    EXPECT_EQ(ResourceLocator::chooseRoot(bareInstalled, generated, source), generated);
-    EXPECT_EQ(ResourceLocator::chooseRoot(QString(), generated, source), generated);
-    EXPECT_EQ(ResourceLocator::chooseRoot(bareInstalled, bareGenerated, source), source);
-    EXPECT_EQ(ResourceLocator::chooseRoot(m_dir.path() + QStringLiteral("/missing"), QString(), source), source);
+    using List = QStringList;
+    EXPECT_EQ(ResourceLocator::chooseRoot(List{installed, generated, source}), installed);
+    EXPECT_EQ(ResourceLocator::chooseRoot(List{bareInstalled, generated, source}), generated);
+    EXPECT_EQ(ResourceLocator::chooseRoot(List{QString(), generated, source}), generated);
+    EXPECT_EQ(ResourceLocator::chooseRoot(List{bareInstalled, bareGenerated, source}), source);
+    EXPECT_EQ(ResourceLocator::chooseRoot(List{m_dir.path() + QStringLiteral("/missing"), QString(), source}), source);
+    // With nothing that has scenes, the last candidate (a package build's
+    // prefix).
+    EXPECT_EQ(ResourceLocator::chooseRoot(List{bareInstalled, bareGenerated}), bareGenerated);
+    EXPECT_EQ(ResourceLocator::chooseRoot(List{}), QString());
     // A "Scenes" that is a file is not a resource folder.
     touch(m_dir.path() + QStringLiteral("/odd/Scenes"));
-    EXPECT_EQ(ResourceLocator::chooseRoot(m_dir.path() + QStringLiteral("/odd"), QString(), source), source);
+    EXPECT_EQ(ResourceLocator::chooseRoot(List{m_dir.path() + QStringLiteral("/odd"), QString(), source}), source);
 
-    // Without a test root the choice is made once and is one of the three.
+    // Without a test root the choice is made once among the candidates: for
+    // this test program, beside it (none), then the build tree's assets.
+    const QStringList candidates = ResourceLocator::candidateRoots();
+    ASSERT_GE(candidates.size(), 2);
+    EXPECT_EQ(candidates.first(), QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tarvo")));
     const QString root = ResourceLocator::root();
-    EXPECT_FALSE(root.isEmpty());
+    EXPECT_TRUE(candidates.contains(root)) << root.toStdString();
     EXPECT_EQ(ResourceLocator::root(), root);
+    EXPECT_FALSE(ResourceLocator::runsInstalled());
 }
 
 TEST_F(ResourceLocatorTest, LookupsGiveExistingFilesOnly)

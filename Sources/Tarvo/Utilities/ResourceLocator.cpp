@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -19,12 +20,26 @@ bool hasScenes(const QString& folder)
 
 // "<prefix>/share/tarvo" for an executable in "<prefix>/bin" (the two
 // folders as the build installs them).
-QString installedRoot()
+QString besideExecutable()
 {
     const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     if (executable.isEmpty())
         return {};
     return QDir::cleanPath(QFileInfo(executable).absolutePath() + QStringLiteral("/" TARVO_INSTALLED_ASSETS_FROM_BIN));
+}
+
+// Where an installed copy keeps its resources: beside the executable; for a
+// package build also below the prefix it was built for (the program started
+// through a copy or hard link elsewhere).
+QStringList installedRoots()
+{
+    QStringList roots;
+    if (const QString beside = besideExecutable(); !beside.isEmpty())
+        roots.append(beside);
+#ifdef TARVO_PACKAGE_BUILD
+    roots.append(QStringLiteral(TARVO_INSTALLED_ASSETS_DIR));
+#endif
+    return roots;
 }
 
 std::optional<QString> existing(const QString& relativePath)
@@ -37,28 +52,38 @@ std::optional<QString> existing(const QString& relativePath)
 
 } // namespace
 
-QString ResourceLocator::chooseRoot(const QString& installed, const QString& generated, const QString& source)
+QString ResourceLocator::chooseRoot(const QStringList& candidates)
 {
-    if (hasScenes(installed))
-        return installed;
-    if (hasScenes(generated))
-        return generated;
-    return source;
+    for (const QString& candidate : candidates) {
+        if (hasScenes(candidate))
+            return candidate;
+    }
+    return candidates.isEmpty() ? QString() : candidates.last();
+}
+
+QStringList ResourceLocator::candidateRoots()
+{
+    QStringList roots = installedRoots();
+#ifndef TARVO_PACKAGE_BUILD
+    // Other builds also run from their build tree: the resources they
+    // generated, then the checkout's.
+    roots.append(QStringLiteral(TARVO_GENERATED_ASSETS_DIR));
+    roots.append(QStringLiteral(TARVO_SOURCE_ASSETS_DIR));
+#endif
+    return roots;
 }
 
 QString ResourceLocator::root()
 {
     QString& root = rootOverride();
     if (root.isEmpty())
-        root = chooseRoot(installedRoot(), QStringLiteral(TARVO_GENERATED_ASSETS_DIR),
-                          QStringLiteral(TARVO_SOURCE_ASSETS_DIR));
+        root = chooseRoot(candidateRoots());
     return root;
 }
 
 bool ResourceLocator::runsInstalled()
 {
-    const QString installed = installedRoot();
-    return !installed.isEmpty() && root() == installed;
+    return installedRoots().contains(root());
 }
 
 void ResourceLocator::setRootForTesting(const QString& root)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -11,14 +12,19 @@ class ResourceLocator
 public:
     ResourceLocator() = delete;
 
-    // The root, chosen once: the installed "<prefix>/share/tarvo" beside the
-    // executable when it has "Scenes", else the build tree's generated assets
-    // when they have "Scenes", else the checkout's "assets".
+    // The root, chosen once: the first of candidateRoots() that has "Scenes",
+    // else the last of them.
     static QString root();
-    // Whether the root is the installed folder, so this is an installed copy.
+    // Where resources are looked for, in order: "<prefix>/share/tarvo" beside
+    // the executable in "<prefix>/bin"; then, in a package build, the
+    // share/tarvo of the prefix it was built for, and in other builds the
+    // build tree's generated assets and the checkout's "assets". A package
+    // build names no folder of the machine it was built on.
+    static QStringList candidateRoots();
+    // Whether the root is an installed folder, so this is an installed copy.
     static bool runsInstalled();
     // The choice itself, for given candidates.
-    static QString chooseRoot(const QString& installed, const QString& generated, const QString& source);
+    static QString chooseRoot(const QStringList& candidates);
 
     static std::optional<QString> iconPath();                                // "AppIcon.png"
     static std::optional<QString> particle(const QString& name);             // "Particles/<name>.png"

@@ -62,6 +62,27 @@ std::optional<QString> unescapeString(const QString& value)
     return out;
 }
 
+// The general string escapes of the key file (\\ \n \t \r; \s for a
+// leading space).
+QString escapeString(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': escaped += QStringLiteral("\\\\"); break;
+        case '\n': escaped += QStringLiteral("\\n"); break;
+        case '\t': escaped += QStringLiteral("\\t"); break;
+        case '\r': escaped += QStringLiteral("\\r"); break;
+        case ' ':
+            escaped += escaped.isEmpty() ? QStringLiteral("\\s") : QStringLiteral(" ");
+            break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 // The program an Exec value starts, as a path; empty when there is none.
 QString programOf(const QString& execValue)
 {
@@ -128,8 +149,10 @@ LoginItem::Status LoginItem::status() const
     if (!enabled)
         return Status::disabled;
     const QString program = programOf(values.value(QStringLiteral("Exec")));
+    // An entry for this program from before entries named it in TryExec
+    // would outlive the program: it is written again.
     if (sameFile(program, m_executablePath))
-        return Status::enabled;
+        return values.contains(QStringLiteral("TryExec")) ? Status::enabled : Status::otherCopy;
     const bool programExists = !program.isEmpty() && QFileInfo(program).isExecutable();
     return programExists && !m_replacesOtherCopies ? Status::enabled : Status::otherCopy;
 }
@@ -141,10 +164,11 @@ QString LoginItem::desktopEntry() const
                           "Name=Tarvo\n"
                           "Comment=A living desktop: scenes, weather and snow behind your windows\n"
                           "Exec=%1\n"
+                          "TryExec=%2\n"
                           "Icon=tarvo\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(quoteExecArgument(m_executablePath));
+        .arg(quoteExecArgument(m_executablePath), escapeString(m_executablePath));
 }
 
 bool LoginItem::registerItem(QString* errorMessage)
@@ -194,18 +218,7 @@ QString LoginItem::quoteExecArgument(const QString& argument)
     }
     quoted += u'"';
     // Then the general string escapes of the key file, applied on top.
-    QString escaped;
-    escaped.reserve(quoted.size());
-    for (QChar c : quoted) {
-        switch (c.unicode()) {
-        case '\\': escaped += QStringLiteral("\\\\"); break;
-        case '\n': escaped += QStringLiteral("\\n"); break;
-        case '\t': escaped += QStringLiteral("\\t"); break;
-        case '\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
+    return escapeString(quoted);
 }
 
 std::optional<QStringList> LoginItem::splitExec(const QString& execValue)

@@ -7,6 +7,8 @@
 
 // The application's own login item: an XDG autostart entry,
 // "$XDG_CONFIG_HOME/autostart/tarvo.desktop", that starts the executable.
+// The entry names the executable in TryExec too, so that once the program is
+// removed the session skips the entry instead of failing to start it.
 class LoginItem
 {
 public:
@@ -27,8 +29,10 @@ public:
     // enabled: the file exists with Type=Application, not Hidden=true and not
     // X-GNOME-Autostart-enabled=false, and starts this item's executable (or
     // a copy it does not replace). otherCopy: it would be enabled, but starts
-    // a program that is gone or that this copy replaces. disabled: it exists
-    // but one of the keys says off. notRegistered: no file.
+    // a program that is gone or that this copy replaces, or starts this one
+    // without naming it in TryExec (an entry written by an older version).
+    // disabled: it exists but one of the keys says off. notRegistered: no
+    // file.
     Status status() const;
     bool registerItem(QString* errorMessage = nullptr);
     bool unregisterItem(QString* errorMessage = nullptr);
