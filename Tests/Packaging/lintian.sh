@@ -20,8 +20,9 @@ for deb in "${debs[@]}"; do
   [ -f "$deb" ] || { echo "FAIL: no package $deb (package-check.sh makes them)"; exit 1; }
 done
 echo "lintian $(lintian --version | sed 's/^Lintian v//') on: ${debs[*]##*/}"
-lintian --pedantic --display-info --fail-on error,warning --tag-display-limit 0 "${debs[@]}" 2>&1 \
-  | grep -v 'running with root privileges is not recommended'
-status=${PIPESTATUS[0]}
+lintian --pedantic --display-info --fail-on error,warning --tag-display-limit 0 "${debs[@]}" 2>"$folder/lintian.err"
+status=$?
+# Its own remarks, but for the one about running as root (as CI does).
+sed 's/running with root privileges is not recommended!//' "$folder/lintian.err" | grep . >&2
 [ "$status" -eq 0 ] || echo "FAIL: lintian found errors or warnings (exit $status)"
 exit "$status"
