@@ -232,7 +232,7 @@ TEST(SingleInstance, RequestLinesRoundTripAndOddOnesAreRefused)
     EXPECT_EQ(line.count('\n'), 1);
     EXPECT_EQ(SingleInstance::parseRequest(line), switches);
     EXPECT_EQ(SingleInstance::parseRequest("launch []\n"), QStringList());
-    for (const QByteArray odd : {QByteArray("reopen\n"), QByteArray("launch [1]\n"), QByteArray("launch {}\n"),
+    for (const QByteArray& odd : {QByteArray("reopen\n"), QByteArray("launch [1]\n"), QByteArray("launch {}\n"),
                                  QByteArray("launch [\"a\"]"), QByteArray("launch [\"a\"\n")}) {
         SCOPED_TRACE(odd.constData());
         EXPECT_FALSE(SingleInstance::parseRequest(odd).has_value());
@@ -283,8 +283,9 @@ TEST(SingleInstance, CallersThatNeverFinishALineAreHungUpOn)
                 return hungUp(fd);
             },
             60'000));
-        if (c.keepTalking)
+        if (c.keepTalking) {
             EXPECT_LT(offset, c.bytes.size());
+        }
         ::close(fd);
     }
     EXPECT_EQ(holder.process.state(), QProcess::Running);
