@@ -145,8 +145,10 @@ const QList<CommandLine::Switch>& CommandLine::switches()
         {"open-settings", "", "Open the settings window once Tarvo has started."},
         {"settings-tab", "N",
          "Select the settings window's tab N (0 General, 1 Weather, 2 Scenes, 3 Effects, 4 Sound, 5 About)."
-         " Takes effect with --open-settings or when the window next opens."},
-        {"show-menu", "", "Open the status menu once Tarvo has started."},
+         " Takes effect with --open-settings or when the window next opens; a Tarvo that already runs opens"
+         " the window on tab N."},
+        {"show-menu", "", "Open the status menu once Tarvo has started (a Tarvo that already runs opens its settings"
+                          " window instead where no tray shows the menu)."},
         {"skip-onboarding", "", "Mark the welcome as done and never show it."},
         {"force-onboarding", "", "Show the welcome again, as on a first start."},
         {"snow", "", "Force the snow effect whatever the weather."},
@@ -195,7 +197,10 @@ QString CommandLine::usage()
         }
         text += line + QLatin1Char('\n');
     }
-    text += QStringLiteral("\nThe usual Qt display options (-display, -platform, ...) are accepted too.\n");
+    text += QStringLiteral("\nThe usual Qt display options (-display, -platform, ...) are accepted too.\n"
+                           "While Tarvo runs, starting it again hands these options to the running Tarvo,\n"
+                           "which carries them out; this start then prints what it did and ends.\n"
+                           "A value Tarvo cannot use is refused (exit status 2), and nothing starts.\n");
     return text;
 }
 
