@@ -724,7 +724,7 @@ TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
         bool opened;
     };
     const Case cases[] = {
-        {"a mail program takes it", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/said\"\nexit 0\n", true},
+        {"a mail program takes it", "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/said\"\nexit 0\n", true},
         {"xdg-open finds no mail program", "#!/bin/sh\necho 'no method available' >&2\nexit 3\n", false},
         {"no xdg-open", "", false},
     };
@@ -739,7 +739,8 @@ TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        qputenv("PATH", bin.path().toUtf8() + ":/usr/bin:/bin");
+        // Only the fake: the machine's own xdg-open must not answer.
+        qputenv("PATH", bin.path().toUtf8());
         ModelHarness h;
         h.make(onboarded());
         h.model->reportBug();
