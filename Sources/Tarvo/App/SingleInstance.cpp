@@ -127,8 +127,10 @@ std::optional<QStringList> SingleInstance::parseRequest(const QByteArray& line)
     return switches;
 }
 
-// Sent once the holder listens: then it has the switches, answer or not, and
-// they are never sent twice.
+// True once the holder has answered, or has the switches and keeps the
+// caller waiting past answerWithinMs. A holder hangs up without an answer
+// only before it takes the switches in hand (too many callers at once, a
+// request it cannot read), so asking again then never does anything twice.
 bool SingleInstance::askRunningInstance(const QStringList& switches)
 {
     QLocalSocket socket;
@@ -152,8 +154,9 @@ bool SingleInstance::askRunningInstance(const QStringList& switches)
         if (answer.startsWith(kAnswer) && answer.endsWith('\n'))
             m_answer = QString::fromUtf8(answer.mid(kAnswer.size()).chopped(1));
     }
+    const bool dropped = !m_answer && socket.state() != QLocalSocket::ConnectedState;
     socket.abort();
-    return true;
+    return !dropped;
 }
 
 bool SingleInstance::listen()
