@@ -1,6 +1,7 @@
 #include "Tarvo/AppWindows.h"
 
 #include "Tarvo/App/AppModel.h"
+#include "Tarvo/App/SaveFailureNotice.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
@@ -55,6 +56,7 @@ AppWindows::~AppWindows() = default;
 void AppWindows::attach(AppModel& model)
 {
     m_model = &model;
+    m_saveFailure = std::make_unique<SaveFailureNotice>(model.settings());
 }
 
 // Each window is readied on a turn after the one that made it, so that
@@ -119,6 +121,7 @@ bool AppWindows::makeSettings()
     if (!m_model || m_settings)
         return false;
     m_settings = std::make_unique<SettingsWindowController>(*m_model);
+    m_saveFailure->watch(m_settings->window());
     return true;
 }
 
@@ -127,6 +130,7 @@ bool AppWindows::makeOnboarding()
     if (!m_model || m_onboarding)
         return false;
     m_onboarding = std::make_unique<OnboardingWindowController>(*m_model);
+    m_saveFailure->watch(m_onboarding->window());
     return true;
 }
 

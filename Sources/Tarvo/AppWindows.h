@@ -9,6 +9,7 @@
 #include <vector>
 
 class OnboardingWindowController;
+class SaveFailureNotice;
 class SettingsWindowController;
 class QWidget;
 
@@ -40,6 +41,9 @@ private:
     void inTurns(std::vector<std::function<void()>> steps);
 
     AppModel* m_model = nullptr;
+    // Says in whichever of the two windows is open that the settings could
+    // not be saved.
+    std::unique_ptr<SaveFailureNotice> m_saveFailure;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
     // Kept for the rest of the process once made.
     std::unique_ptr<SettingsWindowController> m_settings;

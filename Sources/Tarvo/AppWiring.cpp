@@ -1,5 +1,6 @@
 #include "Tarvo/AppWiring.h"
 
+#include "Tarvo/App/AppDelegate.h"
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/App/CityDatabaseGeocoder.h"
 #include "Tarvo/App/LocationProviderSource.h"
@@ -26,6 +27,7 @@
 #include "Tarvo/Visitors/YetiController.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -78,5 +80,15 @@ QObject* AppWiring::menu(AppModel& model)
                                           ProcessAge::seconds().value_or(0.0));
     controller->header()->imageView()->setImageSource(&scenePicture);
     menuModel->setParent(controller);
+    // A later launch's "--show-menu" opens it where a tray shows the item.
+    if (AppDelegate* delegate = AppDelegate::running()) {
+        QPointer<MenuController> menu(controller);
+        delegate->setStatusMenuOpener([menu] {
+            if (!menu || !menu->statusItem())
+                return false;
+            menu->showMenu();
+            return true;
+        });
+    }
     return controller;
 }

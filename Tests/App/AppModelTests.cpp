@@ -1,8 +1,17 @@
 #include "App/Fakes.h"
 
+#include "Tarvo/App/MailLink.h"
 #include "Tarvo/Model/AppConfig.h"
+#include "support/Patience.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QDesktopServices>
 #include <QRegularExpression>
 #include <QSet>
@@ -701,28 +710,72 @@ TEST(Actions, BugReportMailLink)
               QStringLiteral("What happened?\n\nHow can we reproduce it?\n\nWhat did you expect instead?\n"));
 }
 
-struct MailCatcher : QObject
+// The mail link goes to xdg-open; where it fails (no mail program), or
+// there is no xdg-open at all, the address is shown to copy instead.
+TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
 {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-
-TEST(Actions, ReportBugOpensTheMailProgram)
-{
-    MailCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
-    ModelHarness h;
-    h.make(onboarded());
-    h.model->reportBug();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-    ASSERT_EQ(catcher.opened.size(), 1);
-    EXPECT_EQ(QUrlQuery(catcher.opened.front()).queryItemValue(QStringLiteral("subject")),
-              QStringLiteral("Tarvo bug report — v") + AppConfig::version());
+    QTemporaryDir bin;
+    const QString said = bin.path() + QStringLiteral("/said");
+    const QByteArray savedPath = qgetenv("PATH");
+    struct Case
+    {
+        const char* what;
+        const char* script; // empty: no xdg-open at all
+        bool opened;
+    };
+    const Case cases[] = {
+        {"a mail program takes it", "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/said\"\nexit 0\n", true},
+        {"xdg-open finds no mail program", "#!/bin/sh\necho 'no method available' >&2\nexit 3\n", false},
+        {"no xdg-open", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(said);
+        QFile::remove(bin.path() + QStringLiteral("/xdg-open"));
+        if (*c.script) {
+            QFile script(bin.path() + QStringLiteral("/xdg-open"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(c.script);
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // Only the fake: the machine's own xdg-open must not answer.
+        qputenv("PATH", bin.path().toUtf8());
+        ModelHarness h;
+        h.make(onboarded());
+        h.model->reportBug();
+        if (c.opened) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(said); }, generousWaitMs));
+            QFile file(said);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QUrl url = QUrl::fromEncoded(file.readAll());
+            EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+            EXPECT_EQ(url.path(), AppConfig::supportEmail());
+            EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("subject")),
+                      QStringLiteral("Tarvo bug report — v") + AppConfig::version());
+            // Give a wrongly shown window the time to come: none does.
+            QTest::qWait(200);
+            EXPECT_EQ(MailLink::shown(), nullptr);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([] { return MailLink::shown() != nullptr; }, generousWaitMs));
+            QMessageBox* box = MailLink::shown();
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_TRUE(box->text().contains(AppConfig::supportEmail()));
+            EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+            QAbstractButton* copy = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QStringLiteral("Copy Address"))
+                    copy = button;
+            }
+            ASSERT_NE(copy, nullptr);
+            copy->click();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), AppConfig::supportEmail());
+            box->close();
+            ASSERT_TRUE(QTest::qWaitFor([] { return MailLink::shown() == nullptr; }, generousWaitMs));
+        }
+    }
+    qputenv("PATH", savedPath);
 }
 
 } // namespace
 
-#include "AppModelTests.moc"

@@ -35,6 +35,17 @@ TEST(CommandLine, ChecksEveryKindOfArgument)
         {{"--snwo"}, 2, "snwo"},
         {{"--settings-tab"}, 2, "settings-tab"},
         {{"stray"}, 2, "stray"},
+        // Values Tarvo cannot use are refused like unknown switches, naming
+        // the usable ones; so is any one of several.
+        {{"--effect", "blizzard"}, 2, "'blizzard' is not an effect; use one of: snow, rain, storm"},
+        {{"--effect", "Rain"}, 2, "fireflies, clouds, clear."},
+        {{"--effect=rain", "--effect", "hail"}, 2, "'hail'"},
+        {{"--settings-tab", "7"}, 2, "'7' is not a settings tab; use 0-5 (0 General, 1 Weather,"},
+        {{"--settings-tab", "abc"}, 2, "5 About"},
+        {{"--settings-tab", "-1"}, 2, "'-1'"},
+        {{"--settings-tab", ""}, 2, "0-5"},
+        {{"--settings-tab", "99999999999999999999"}, 2, "0-5"},
+        {{"--settings-tab", "+5", "--effect", "clear"}, std::nullopt, ""},
     };
     for (const Row& row : rows) {
         const CommandLine::Outcome outcome = CommandLine::check(QStringList{exe} + row.arguments);
@@ -46,6 +57,32 @@ TEST(CommandLine, ChecksEveryKindOfArgument)
             EXPECT_TRUE(outcome.output.isEmpty() && outcome.error.isEmpty());
         }
     }
+}
+
+// What a later launch hands to the running Tarvo: each of its own switches
+// once, where it first appears, with its first value; Qt's options left out.
+TEST(CommandLine, SwitchesToHandOverKeepWhatDecidesEach)
+{
+    const QStringList arguments = {exe,
+                                   QStringLiteral("-display"),
+                                   QStringLiteral(":5"),
+                                   QStringLiteral("--snow"),
+                                   QStringLiteral("--effect=rain"),
+                                   QStringLiteral("-sync"),
+                                   QStringLiteral("--snow"),
+                                   QStringLiteral("--effect"),
+                                   QStringLiteral("storm"),
+                                   QStringLiteral("-settings-tab"),
+                                   QStringLiteral("1"),
+                                   QStringLiteral("--settings-tab"),
+                                   QStringLiteral("4"),
+                                   QStringLiteral("--open-settings")};
+    const CommandLine::Outcome outcome = CommandLine::check(arguments);
+    ASSERT_FALSE(outcome.exitCode);
+    EXPECT_EQ(outcome.switches, (QStringList{QStringLiteral("--snow"), QStringLiteral("--effect"), QStringLiteral("rain"),
+                                             QStringLiteral("--settings-tab"), QStringLiteral("1"),
+                                             QStringLiteral("--open-settings")}));
+    EXPECT_TRUE(CommandLine::check({exe}).switches.isEmpty());
 }
 
 TEST(CommandLine, UsageListsEverySwitchWithinEightyColumns)
@@ -75,22 +112,25 @@ TEST(TarvoProcess, HelpAndUnknownSwitchExitBeforeStarting)
 
     struct Row
     {
-        QString argument;
+        QStringList arguments;
         int exit;
         QString out;
         QString err;
     };
     const Row rows[] = {
-        {QStringLiteral("--help"), 0, QStringLiteral("--settings-tab N"), QString()},
-        {QStringLiteral("--no-such-switch"), 2, QString(), QStringLiteral("no-such-switch")},
+        {{QStringLiteral("--help")}, 0, QStringLiteral("--settings-tab N"), QString()},
+        {{QStringLiteral("--no-such-switch")}, 2, QString(), QStringLiteral("no-such-switch")},
+        {{QStringLiteral("--effect"), QStringLiteral("blizzard")}, 2, QString(), QStringLiteral("snow, rain")},
+        {{QStringLiteral("--settings-tab"), QStringLiteral("7")}, 2, QString(), QStringLiteral("0-5")},
     };
     for (const Row& row : rows) {
+        const std::string named = row.arguments.join(QLatin1Char(' ')).toStdString();
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(tarvo, {row.argument});
-        ASSERT_TRUE(process.waitForFinished(30'000)) << row.argument.toStdString();
+        process.start(tarvo, row.arguments);
+        ASSERT_TRUE(process.waitForFinished(30'000)) << named;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), row.exit) << row.argument.toStdString();
+        EXPECT_EQ(process.exitCode(), row.exit) << named;
         const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_TRUE(out.contains(row.out)) << out.toStdString();

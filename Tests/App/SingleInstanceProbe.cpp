@@ -1,16 +1,20 @@
 // A launch reduced to the single-instance claim, for tests that start many
-// at once. Claims the name given as the only argument and prints what it
-// became: "asked" (and ends), or "holder" and then "reopen" for every
-// request, until its standard input closes. An optional second argument
-// lowers the number of files the probe may hold open, so that a flood of
-// connections would use them all up if they were not capped.
+// at once. Claims the name given as the first argument and prints what it
+// became: "asked" and the holder's answer (and ends), or "holder" and then a
+// line "launch" with the switches of every request, until its standard
+// input closes; it answers each request with "heard" and the switches. An
+// optional second argument ("-" for none) lowers the number of files the
+// probe may hold open, so that a flood of connections would use them all up
+// if they were not capped; the arguments after it are the switches to send.
 #include "Tarvo/App/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,24 +22,31 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2 && argc != 3)
+    if (argc < 2)
         return 2;
-    if (argc == 3) {
+    if (argc >= 3 && std::strcmp(argv[2], "-") != 0) {
         rlimit files {};
         ::getrlimit(RLIMIT_NOFILE, &files);
         files.rlim_cur = rlim_t(std::strtoul(argv[2], nullptr, 10));
         if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
             return 3;
     }
+    QStringList switches;
+    for (int i = 3; i < argc; ++i)
+        switches.append(QString::fromLocal8Bit(argv[i]));
     SingleInstance instance(QString::fromLocal8Bit(argv[1]));
-    if (!instance.claim()) {
-        std::puts("asked");
+    instance.setHandler([](const QStringList& heard, const SingleInstance::Answer& answer) {
+        std::printf("launch%s%s\n", heard.isEmpty() ? "" : " ", qPrintable(heard.join(QLatin1Char(' '))));
+        std::fflush(stdout);
+        answer(QStringLiteral("heard") + (heard.isEmpty() ? QString() : QLatin1Char(' ') + heard.join(QLatin1Char(' '))));
+    });
+    if (!instance.claim(switches)) {
+        if (instance.answer())
+            std::printf("asked: %s\n", qPrintable(*instance.answer()));
+        else
+            std::puts("asked");
         return 0;
     }
-    QObject::connect(&instance, &SingleInstance::reopenRequested, [] {
-        std::puts("reopen");
-        std::fflush(stdout);
-    });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
         char buffer[64];

@@ -37,22 +37,6 @@ struct RuntimeFolder
     ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", saved); }
 };
 
-TEST(SingleInstance, SecondClaimAsksTheFirstToReopen)
-{
-    RuntimeFolder runtime;
-    EXPECT_EQ(SingleInstance::defaultServerName(), runtime.folder.path() + QStringLiteral("/tarvo-instance"));
-
-    SingleInstance first;
-    ASSERT_TRUE(first.claim());
-    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
-    EXPECT_EQ(QFileInfo(first.serverName()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
-
-    SingleInstance second;
-    EXPECT_FALSE(second.claim());
-    EXPECT_TRUE(reopened.wait(generousWaitMs));
-    EXPECT_EQ(reopened.count(), 1);
-}
-
 TEST(SingleInstance, LeftOverSocketFromACrashIsTakenOver)
 {
     RuntimeFolder runtime;
@@ -86,9 +70,12 @@ struct Launch
                          [this] { output += process.readAllStandardOutput(); });
         process.start(QStringLiteral(TARVO_SINGLE_INSTANCE_PROBE), QStringList{name} + more);
     }
+    // A later launch handing over `switches`.
+    static QStringList sending(const QStringList& switches) { return QStringList{QStringLiteral("-")} + switches;
+    }
     bool decided() const { return output.contains("holder\n") || process.state() == QProcess::NotRunning; }
     bool holds() const { return output.startsWith("holder\n") && process.state() == QProcess::Running; }
-    int reopens() const { return int(output.count("reopen\n")); }
+    int reopens() const { return int(output.count("launch\n")); }
     void end()
     {
         process.closeWriteChannel();
@@ -115,7 +102,7 @@ TEST(SingleInstance, LaunchesAtTheSameMomentLeaveExactlyOne)
                 if (l->holds())
                     continue;
                 l->process.waitForFinished(30'000);
-                EXPECT_EQ(l->output, QByteArray("asked\n"));
+                EXPECT_EQ(l->output, QByteArray("asked: heard\n"));
                 EXPECT_EQ(l->process.exitCode(), 0);
             }
             // Every other launch reached the holder.
@@ -205,10 +192,109 @@ TEST(SingleInstance, AFloodOfSilentConnectionsNeverLocksOutTheNextLaunch)
     // this side.
     Launch later(name);
     EXPECT_TRUE(later.process.waitForFinished(60'000));
-    EXPECT_EQ(later.output, QByteArray("asked\n"));
+    EXPECT_EQ(later.output, QByteArray("asked: heard\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return holder.reopens() == 1; }, 30'000)) << holder.output.constData();
     for (const int fd : silent)
         ::close(fd);
+    holder.end();
+}
+
+TEST(SingleInstance, ALaterLaunchHandsOverItsSwitchesAndGetsTheAnswer)
+{
+    RuntimeFolder runtime;
+    EXPECT_EQ(SingleInstance::defaultServerName(), runtime.folder.path() + QStringLiteral("/tarvo-instance"));
+    Launch holder(SingleInstance::defaultServerName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.decided(); }, 60'000));
+    ASSERT_TRUE(holder.holds()) << holder.output.constData();
+    EXPECT_EQ(QFileInfo(SingleInstance::defaultServerName()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+
+    // Switches that JSON must escape travel whole.
+    const QStringList switches = {QStringLiteral("--effect"), QStringLiteral("rain"),
+                                  QStringLiteral("--settings-tab"), QStringLiteral("1 \"two\"\n\u00e4")};
+    SingleInstance later;
+    EXPECT_FALSE(later.claim(switches));
+    ASSERT_TRUE(later.answer().has_value());
+    EXPECT_EQ(*later.answer(), QStringLiteral("heard ") + switches.join(QLatin1Char(' ')).replace(u'\n', u' '));
+    EXPECT_EQ(holder.reopens(), 0);
+
+    Launch bare(SingleInstance::defaultServerName());
+    ASSERT_TRUE(bare.process.waitForFinished(60'000));
+    EXPECT_EQ(bare.output, QByteArray("asked: heard\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holder.reopens() == 1; }, 30'000)) << holder.output.constData();
+    holder.end();
+}
+
+TEST(SingleInstance, RequestLinesRoundTripAndOddOnesAreRefused)
+{
+    const QStringList switches = {QStringLiteral("--snow"), QStringLiteral("a\nb\\\"")};
+    const QByteArray line = SingleInstance::request(switches);
+    EXPECT_TRUE(line.endsWith('\n'));
+    EXPECT_EQ(line.count('\n'), 1);
+    EXPECT_EQ(SingleInstance::parseRequest(line), switches);
+    EXPECT_EQ(SingleInstance::parseRequest("launch []\n"), QStringList());
+    for (const QByteArray& odd : {QByteArray("reopen\n"), QByteArray("launch [1]\n"), QByteArray("launch {}\n"),
+                                 QByteArray("launch [\"a\"]"), QByteArray("launch [\"a\"\n")}) {
+        SCOPED_TRACE(odd.constData());
+        EXPECT_FALSE(SingleInstance::parseRequest(odd).has_value());
+    }
+}
+
+// Sends as much of `bytes` as the socket takes now; how much that was.
+qsizetype sendSome(int fd, const QByteArray& bytes)
+{
+    const ssize_t sent = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    return sent < 0 ? 0 : qsizetype(sent);
+}
+
+// A caller that never ends its line, whether it goes on talking or stops
+// half way, or says something that is no request, is hung up on; the holder
+// never hands it on, and the next launch gets through.
+TEST(SingleInstance, CallersThatNeverFinishALineAreHungUpOn)
+{
+    QTemporaryDir folder;
+    const QString name = folder.path() + QStringLiteral("/instance");
+    const QByteArray path = QFile::encodeName(name);
+    Launch holder(name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.decided(); }, 60'000));
+    ASSERT_TRUE(holder.holds()) << holder.output.constData();
+
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool keepTalking;
+    };
+    const Case cases[] = {
+        {"a line far longer than any request", QByteArray(64 * 1024 * 1024, 'x'), true},
+        {"a request cut off half way", QByteArray("launch [\"--sn"), false},
+        {"a line that is no request", QByteArray("reopen\n"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = silentConnection(path);
+        ASSERT_GE(fd, 0);
+        qsizetype offset = 0;
+        // A peer that goes on talking is cut off long before the 64 MB are
+        // through: the holder takes no more than a line's worth.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (offset < c.bytes.size() && (c.keepTalking || offset == 0))
+                    offset += sendSome(fd, c.bytes.mid(offset, 1 << 20));
+                return hungUp(fd);
+            },
+            60'000));
+        if (c.keepTalking) {
+            EXPECT_LT(offset, c.bytes.size());
+        }
+        ::close(fd);
+    }
+    EXPECT_EQ(holder.process.state(), QProcess::Running);
+    EXPECT_EQ(holder.reopens(), 0);
+    EXPECT_FALSE(holder.output.contains("launch")) << holder.output.constData();
+
+    Launch later(name, Launch::sending({QStringLiteral("--snow")}));
+    ASSERT_TRUE(later.process.waitForFinished(60'000));
+    EXPECT_EQ(later.output, QByteArray("asked: heard --snow\n"));
     holder.end();
 }
 
@@ -257,8 +343,8 @@ TEST(UnixSignalBridge, SignalArrivesOnTheEventLoop)
     EXPECT_EQ(received.front().front().toInt(), SIGHUP);
 }
 
-// The real executable: a second launch steps aside with 0, and SIGTERM ends
-// the first in an orderly way.
+// The real executable: a second launch steps aside with 0, saying what the
+// first did, and SIGTERM ends the first in an orderly way.
 TEST(TarvoProcess, SecondLaunchStepsAsideAndSigtermQuitsCleanly)
 {
     const QString tarvo = QStringLiteral(TARVO_TEST_BINARY_DIR "/Sources/Tarvo/tarvo");
@@ -286,9 +372,10 @@ TEST(TarvoProcess, SecondLaunchStepsAsideAndSigtermQuitsCleanly)
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(tarvo, {});
-    ASSERT_TRUE(second.waitForFinished(15'000));
+    ASSERT_TRUE(second.waitForFinished(60'000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.readAllStandardOutput(), QByteArray("Tarvo is already running: settings opened.\n"));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     ::kill(pid_t(first.processId()), SIGTERM);

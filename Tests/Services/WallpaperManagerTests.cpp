@@ -257,6 +257,28 @@ TEST_F(WallpaperManagerTest, APictureThatIsNoFileIsNeverReplacedWithoutACopy)
     EXPECT_EQ(fake->sets, 2);
 }
 
+// A backup folder that cannot be written: the desktop is left alone, and
+// the message says what failed and where, for a file and for a snapshot.
+TEST_F(WallpaperManagerTest, ABackupThatCannotBeWrittenIsNamedAsSuch)
+{
+    fake->snapshots = true;
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    fake->add(QStringLiteral("DP-2"), QStringLiteral("Right"), Kind::Other);
+    // A file where the folder should be: no copy can go there (not even
+    // for root, whom a read-only folder would not stop).
+    QDir().mkpath(folder.path() + QStringLiteral("/data"));
+    write(backupFolder(), "in the way");
+    const auto error = manager->setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ErrorKind::backupNotSaved);
+    EXPECT_EQ(error->description(),
+              QStringLiteral("Tarvo could not save a copy of your current wallpaper in ") + backupFolder()
+                  + QStringLiteral(", so your wallpaper was left as it is. Check that this folder is writable and has "
+                                   "free space."));
+    EXPECT_EQ(fake->sets, 0);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
 TEST_F(WallpaperManagerTest, AScreenWithoutAPictureIsRecordedAndRestoredAsSuch)
 {
     fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::None);

@@ -121,6 +121,17 @@ TEST(AboutPane, ShowsTheVersionAndHidesTheUpdateButtonWithoutARelease)
     ASSERT_NE(pane.updateButton(), nullptr);
     EXPECT_TRUE(pane.updateButton()->isHidden());
     EXPECT_FALSE(pane.iconView()->pixmap().isNull()) << "the icon or its drawn stand-in";
+
+    // Both data sources are credited as their licences ask.
+    QStringList texts;
+    for (const QLabel* label : pane.findChildren<QLabel*>())
+        texts.append(label->text());
+    for (const QAbstractButton* button : pane.findChildren<QAbstractButton*>())
+        texts.append(button->text());
+    const QString all = texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("Forecast data by MET Norway, licensed under CC BY 4.0")));
+    EXPECT_TRUE(all.contains(QStringLiteral("GeoNames, licensed under CC BY 4.0"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("geonames.org")));
 }
 
 struct DownloadCatcher : QObject

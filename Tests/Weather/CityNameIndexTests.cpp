@@ -77,6 +77,57 @@ TEST(CityNameIndex, FindsEveryNameAndNarrowsByRegion)
     EXPECT_EQ(index.search(QStringLiteral("paris"), 2), (QList<int>{0, 1}));
 }
 
+// "St.", "Ste.", "Ft." and "Mt." stand for Saint, Sainte, Fort and Mount, on
+// either side: typed or in the database. Cut short at the end of what is
+// typed they are only the beginning of a name ("St" finds Stockholm).
+TEST(CityNameIndex, SpellsOutTheUsualAbbreviations)
+{
+    const struct
+    {
+        const char* text;
+        const char* spelt;
+    } spelling[] = {
+        {"St. Petersburg", "Saint Petersburg"}, {"st petersburg", "Saint petersburg"},
+        {"Ste. Foy", "Sainte Foy"},           {"Port St. Lucie", "Port Saint Lucie"},
+        {"Ft. Worth", "Fort Worth"},           {"MT.VERNON", "Mount VERNON"},
+        {"St", "St"},                          {"St.", "St."},
+        {"Stockholm", "Stockholm"},            {"West Mt", "West Mt"},
+        {"Bast. Ville", "Bast. Ville"},
+    };
+    for (const auto& row : spelling) {
+        EXPECT_EQ(CityNameIndex::expandAbbreviations(QString::fromUtf8(row.text)), QString::fromUtf8(row.spelt))
+            << row.text;
+    }
+
+    const QList<CityNameIndex::Town> towns = {
+        {{"St. Petersburg"}, {"Florida", "United States of America", "US"}, 250'000},
+        {{"Saint Petersburg"}, {"Saint Petersburg", "Russia", "RU"}, 5'000'000},
+        {{"Fort Worth"}, {"Texas", "United States of America", "US"}, 900'000},
+        {{"Mount Vernon"}, {"New York", "United States of America", "US"}, 68'000},
+        {{"Stockholm"}, {"Stockholm", "Sweden", "SE"}, 1'500'000},
+        {{"Sainte-Foy-lès-Lyon"}, {"Auvergne-Rhône-Alpes", "France", "FR"}, 22'000},
+    };
+    const CityNameIndex index(towns);
+    const struct
+    {
+        const char* query;
+        QList<int> found;
+    } rows[] = {
+        {"St. Petersburg", {1, 0}}, // both, the larger first
+        {"St Petersburg", {1, 0}},
+        {"Saint Petersburg", {1, 0}},
+        {"st. petersburg, florida", {0}},
+        {"Ft. Worth", {2}},
+        {"Ft Worth", {2}},
+        {"Mt. Vernon", {3}},
+        {"Ste. Foy", {5}},
+        {"St", {4, 0}},
+        {"Stock", {4}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(index.search(QString::fromUtf8(row.query), 64), row.found) << row.query;
+}
+
 namespace {
 
 // A catalogue in the file format gettext writes, little-endian.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace {
@@ -154,6 +156,40 @@ TEST(Geocoding, CitiesAreFoundByTheNamesPeopleType)
         EXPECT_EQ(cities[0].subtitle, QString::fromUtf8(row.subtitle));
     }
     EXPECT_TRUE(GeocodingClient::searchNow(QStringLiteral("Helsinki, Texas")).isEmpty());
+}
+
+// Abbreviations spelt out, and every other name the database holds for a
+// town in any language (the exonyms people still type), within the first
+// four the search fields show.
+TEST(Geocoding, AbbreviationsAndOtherNamesFindTheTown)
+{
+    const struct
+    {
+        const char* query;
+        const char* name;
+        const char* subtitleEnd;
+    } rows[] = {
+        {"St. Petersburg", "Saint Petersburg", "Russia"},
+        {"St. Petersburg", "St. Petersburg", "United States of America"},
+        {"Ft. Worth", "Fort Worth", "United States of America"},
+        {"Kiev", "Kyiv", "Ukraine"},
+        {"Moskau", "Moscow", "Russia"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.query);
+        const QList<City> cities = GeocodingClient::searchNow(QString::fromUtf8(row.query)).mid(0, 4);
+        const bool found = std::any_of(cities.begin(), cities.end(), [&](const City& city) {
+            return city.name == QString::fromUtf8(row.name) && city.subtitle.endsWith(QString::fromUtf8(row.subtitleEnd));
+        });
+        QStringList listed;
+        for (const City& city : cities)
+            listed.append(city.name + QStringLiteral(" (") + city.subtitle + QLatin1Char(')'));
+        EXPECT_TRUE(found) << listed.join(QStringLiteral("; ")).toStdString();
+    }
+    // The Russian city, far larger, comes first.
+    const QList<City> petersburg = GeocodingClient::searchNow(QStringLiteral("St. Petersburg"));
+    ASSERT_FALSE(petersburg.isEmpty());
+    EXPECT_TRUE(petersburg[0].subtitle.endsWith(QStringLiteral("Russia")));
 }
 
 TEST(Geocoding, NearestTownNamesAFix)

@@ -85,6 +85,55 @@ TEST_F(DefaultsStoreTest, UnreadableFileCountsAsEmptyAndIsKeptAside)
     EXPECT_EQ(readFile(path() + QStringLiteral(".unreadable.2")), QByteArray("garbage 2"));
 }
 
+// Only a regular file of a sane size is read (a link to one is followed):
+// a link to an endless device, a pipe nobody writes to, or a file far larger
+// than any record is never read, counts as empty, and is set aside like an
+// unreadable file before the first write. A pipe must not stop the load.
+TEST_F(DefaultsStoreTest, OnlyARegularFileOfASaneSizeIsRead)
+{
+    enum Kind { linkToZero, pipe, huge, linkToFile };
+    for (const Kind kind : {linkToZero, pipe, huge, linkToFile}) {
+        SCOPED_TRACE(int(kind));
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path() + QStringLiteral("/Tarvo"));
+        const QByteArray file = QFile::encodeName(path());
+        const QString elsewhere = m_dir.path() + QStringLiteral("/real.json");
+        switch (kind) {
+        case linkToZero:
+            ASSERT_EQ(::symlink("/dev/zero", file.constData()), 0);
+            break;
+        case pipe:
+            ASSERT_EQ(::mkfifo(file.constData(), 0600), 0);
+            break;
+        case huge:
+            // Valid JSON, and larger than the bound.
+            writeFile("{\"a\":\"" + QByteArray(int(DefaultsStore::maxFileBytes), 'x') + "\"}");
+            break;
+        case linkToFile: {
+            QFile real(elsewhere);
+            ASSERT_TRUE(real.open(QIODevice::WriteOnly));
+            real.write(R"({"a":"kept"})");
+            real.close();
+            ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), file.constData()), 0);
+            break;
+        }
+        }
+        DefaultsStore store(path());
+        if (kind == linkToFile) {
+            EXPECT_EQ(store.data(QStringLiteral("a")), QByteArray("kept"));
+            continue;
+        }
+        EXPECT_TRUE(store.values().isEmpty());
+        ASSERT_TRUE(store.setValue(QStringLiteral("k"), true));
+        struct stat aside {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path() + QStringLiteral(".unreadable")).constData(), &aside), 0);
+        EXPECT_EQ(S_ISLNK(aside.st_mode), kind == linkToZero);
+        EXPECT_EQ(S_ISFIFO(aside.st_mode), kind == pipe);
+        EXPECT_EQ(S_ISREG(aside.st_mode), kind == huge);
+        EXPECT_EQ(DefaultsStore(path()).value(QStringLiteral("k")), QJsonValue(true));
+    }
+}
+
 TEST_F(DefaultsStoreTest, WrongTypedValueLosesNothingElse)
 {
     writeFile(R"({"tarvo.settings.v1":{"scene":"misty-lake"},"other":"kept"})");

@@ -2,6 +2,7 @@
 
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/App/AppVisibility.h"
+#include "Tarvo/App/CommandLine.h"
 #include "Tarvo/App/LinuxSystemEvents.h"
 #include "Tarvo/App/OtherWindows.h"
 #include "Tarvo/Kit/Palette.h"
@@ -72,8 +73,12 @@ void AppDelegate::applicationDidFinishLaunching()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_model)
-                m_model->start();
+            if (!m_model)
+                return;
+            m_model->start();
+            m_started = true;
+            for (auto& [switches, answer] : std::exchange(m_pendingLaunches, {}))
+                answer(carryOutSecondLaunch(switches));
         },
         Qt::QueuedConnection);
 }
@@ -87,6 +92,73 @@ void AppDelegate::applicationShouldHandleReopen()
         m_model->openSettings(std::nullopt);
     else
         m_model->showOnboarding();
+}
+
+void AppDelegate::handleSecondLaunch(const QStringList& switches, std::function<void(const QString&)> answer)
+{
+    if (!m_started) {
+        m_pendingLaunches.emplace_back(switches, std::move(answer));
+        return;
+    }
+    answer(carryOutSecondLaunch(switches));
+}
+
+QString AppDelegate::carryOutSecondLaunch(const QStringList& switches)
+{
+    // The caller checked them, but this end only takes what it would have
+    // taken on its own command line.
+    if (CommandLine::check(QStringList{QStringLiteral("tarvo")} + switches).exitCode)
+        return QStringLiteral("it did nothing, as it does not take those switches.");
+    if (!m_model)
+        return QStringLiteral("it did nothing, as it is ending.");
+    SettingsStore& store = m_model->settings();
+    if (switches.isEmpty()) {
+        applicationShouldHandleReopen();
+        return store.data().hasOnboarded ? QStringLiteral("settings opened.") : QStringLiteral("welcome opened.");
+    }
+    const auto has = [&switches](const char* name) { return switches.contains(QLatin1String(name)); };
+    QStringList done;
+
+    const SettingsData before = store.data();
+    CommandLine::applyLaunchSwitches(switches, store);
+    const SettingsData after = store.data();
+    if (has("--skip-onboarding") && after.hasOnboarded && !before.hasOnboarded)
+        done.append(QStringLiteral("welcome marked as done"));
+    if ((has("--snow") || has("--effect")) && after.effectOverride)
+        done.append(QStringLiteral("effect set to %1").arg(after.effectOverride->title()));
+    if (!(after == before) && !store.flush())
+        done.append(QStringLiteral("the change could not be saved"));
+
+    if (has("--open-settings") || has("--settings-tab") || has("--show-menu") || has("--force-onboarding")) {
+        m_visibility->unhide();
+        if (!after.hasOnboarded) {
+            m_model->showOnboarding();
+            done.append(QStringLiteral("welcome opened"));
+        } else {
+            const bool settings = has("--open-settings") || has("--settings-tab");
+            const bool menu = has("--show-menu") && m_openStatusMenu && m_openStatusMenu();
+            const bool noTray = has("--show-menu") && !menu;
+            if (settings || noTray) {
+                const qsizetype at = switches.indexOf(QStringLiteral("--settings-tab"));
+                const std::optional<int> tab =
+                    at >= 0 && at + 1 < switches.size() ? CommandLine::tabNumber(switches[at + 1]) : std::nullopt;
+                m_model->openSettings(tab ? std::optional(SettingsSection(*tab)) : std::nullopt);
+                QString text = QStringLiteral("settings opened");
+                if (tab)
+                    text += QStringLiteral(" on ") + CommandLine::tabNames().at(*tab);
+                if (noTray)
+                    text += QStringLiteral(" (no system tray shows the status menu)");
+                done.append(text);
+            }
+            if (menu)
+                done.append(QStringLiteral("status menu opened"));
+        }
+    }
+    if (has("--preview-santa") || has("--preview-stars"))
+        done.append(QStringLiteral("previews run only when Tarvo starts"));
+    if (done.isEmpty())
+        done.append(QStringLiteral("nothing to change"));
+    return done.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 void AppDelegate::applicationWillTerminate()

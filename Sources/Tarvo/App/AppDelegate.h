@@ -5,9 +5,12 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class AppModel;
 class AppVisibility;
@@ -44,6 +47,18 @@ public:
     // The process is ending: stop all sound, nothing else.
     void applicationWillTerminate();
 
+    // A later launch's switches: none is a reopen; else those that change
+    // settings are applied as at start (stored like a change made in the
+    // settings window), then the window they ask for opens: the settings
+    // window ("--open-settings", on the tab "--settings-tab" names), the
+    // status menu ("--show-menu"; the settings window where no tray shows
+    // it), or the welcome for a user who has not finished it. `answer`
+    // hears, in a few words, what was done; a launch that comes before the
+    // model has started is carried out once it has.
+    void handleSecondLaunch(const QStringList& switches, std::function<void(const QString&)> answer);
+    // Opens the status menu; false when no tray shows it.
+    void setStatusMenuOpener(std::function<bool()> open) { m_openStatusMenu = std::move(open); }
+
     void showAbout();
     void openSettings();
 
@@ -64,6 +79,7 @@ private:
     void fillWindowList(QMenu* menu);
     void carryKeys();
     static void sendToFocusWidget(const char* slot);
+    QString carryOutSecondLaunch(const QStringList& switches);
 
     PartsFactory m_makeParts;
     MenuFactory m_makeMenu;
@@ -75,4 +91,7 @@ private:
     QList<QMenu*> m_menus;
     QList<QAction*> m_windowListActions;
     bool m_launched = false;
+    bool m_started = false;
+    std::function<bool()> m_openStatusMenu;
+    std::vector<std::pair<QStringList, std::function<void(const QString&)>>> m_pendingLaunches;
 };

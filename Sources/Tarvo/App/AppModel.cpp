@@ -1,6 +1,8 @@
 #include "Tarvo/App/AppModel.h"
 
+#include "Tarvo/App/CommandLine.h"
 #include "Tarvo/App/LoginItemSwitch.h"
+#include "Tarvo/App/MailLink.h"
 #include "Tarvo/Model/AppConfig.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/Weather/WeatherCache.h"
@@ -10,7 +12,6 @@
 #include "core/OverlayState.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -216,20 +217,7 @@ void AppModel::buildDesktopStep(int step)
 
 void AppModel::applyLaunchSwitches()
 {
-    const QStringList switches = m_arguments.mid(1);
-    auto store = [this](const std::function<void(SettingsData&)>& change) { m_settings->update(change); };
-
-    if (switches.contains(QStringLiteral("--skip-onboarding")))
-        store([](SettingsData& d) { d.hasOnboarded = true; });
-    if (switches.contains(QStringLiteral("--force-onboarding")))
-        store([](SettingsData& d) { d.hasOnboarded = false; });
-    if (switches.contains(QStringLiteral("--snow")))
-        store([](SettingsData& d) { d.effectOverride = EffectID::snow; });
-    const qsizetype at = switches.indexOf(QStringLiteral("--effect"));
-    if (at >= 0 && at + 1 < switches.size()) {
-        if (const std::optional<EffectID> effect = EffectID::fromRawValue(switches.at(at + 1)))
-            store([&](SettingsData& d) { d.effectOverride = *effect; });
-    }
+    CommandLine::applyLaunchSwitches(m_arguments.mid(1), *m_settings);
 }
 
 void AppModel::startTimers()
@@ -657,8 +645,9 @@ QUrl AppModel::bugReportUrl(const QString& supportAddress, const QString& versio
 void AppModel::reportBug()
 {
     const QUrl url = bugReportUrl(AppConfig::supportEmail(), AppConfig::version());
+    // Where no mail program takes it, the address is shown to copy.
     if (url.isValid())
-        QDesktopServices::openUrl(url);
+        MailLink::open(url, AppConfig::supportEmail());
 }
 
 // Published values -------------------------------------------------------------

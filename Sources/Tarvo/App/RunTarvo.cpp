@@ -1,6 +1,7 @@
 #include "Tarvo/App/RunTarvo.h"
 
 #include "Tarvo/App/AppDelegate.h"
+#include "Tarvo/App/CommandLine.h"
 #include "Tarvo/App/SingleInstance.h"
 #include "Tarvo/App/UnixSignalBridge.h"
 #include "Tarvo/Model/AppConfig.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 
 int runTarvo(int argc, char** argv, AppDelegate::PartsFactory makeParts, AppDelegate::MenuFactory makeMenu)
 {
@@ -22,9 +24,17 @@ int runTarvo(int argc, char** argv, AppDelegate::PartsFactory makeParts, AppDele
     // Closing the settings or onboarding window never ends the process.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A Tarvo already running is handed this launch's switches and says what
+    // it did with them; this launch then ends.
     SingleInstance instance;
-    if (!instance.claim())
-        return 0;
+    if (!instance.claim(CommandLine::check(QCoreApplication::arguments()).switches)) {
+        if (const std::optional<QString>& answer = instance.answer()) {
+            std::fprintf(stdout, "Tarvo is already running: %s\n", qPrintable(*answer));
+            return 0;
+        }
+        std::fprintf(stderr, "Tarvo is already running, but did not answer; it may not have done what was asked.\n");
+        return 1;
+    }
     // The model's start asks for the forecast, the promotion and the update
     // at once; the TLS library they need loads meanwhile, off this thread.
     GuardedFetch::loadTlsAhead();
@@ -39,7 +49,9 @@ int runTarvo(int argc, char** argv, AppDelegate::PartsFactory makeParts, AppDele
     QObject::connect(&signalBridge, &UnixSignalBridge::received, &app, [] { QCoreApplication::quit(); });
 
     AppDelegate delegate(std::move(makeParts), std::move(makeMenu));
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+    instance.setHandler([&delegate](const QStringList& switches, SingleInstance::Answer answer) {
+        delegate.handleSecondLaunch(switches, std::move(answer));
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 

@@ -3,20 +3,24 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QByteArray kReopen = QByteArrayLiteral("reopen\n");
-constexpr int kMaxMessage = 64;
+const QByteArray kRequest = QByteArrayLiteral("launch ");
+const QByteArray kAnswer = QByteArrayLiteral("done ");
 constexpr int kConnectMs = 1000;
 constexpr int kRetryMs = 50;
 
@@ -70,8 +74,9 @@ QString SingleInstance::defaultServerName()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/instance");
 }
 
-bool SingleInstance::claim()
+bool SingleInstance::claim(const QStringList& switches)
 {
+    m_answer.reset();
     if (m_name.isEmpty())
         return true;
     m_lock = std::make_unique<QLockFile>(m_name + QStringLiteral(".lock"));
@@ -90,7 +95,7 @@ bool SingleInstance::claim()
             m_lock.reset();
             return true;
         }
-        if (askRunningInstance())
+        if (askRunningInstance(switches))
             return false;
         if (deadline.hasExpired()) {
             // A holder that lives but never answers: it is still the running
@@ -101,18 +106,57 @@ bool SingleInstance::claim()
     }
 }
 
-bool SingleInstance::askRunningInstance()
+QByteArray SingleInstance::request(const QStringList& switches)
+{
+    return kRequest + QJsonDocument(QJsonArray::fromStringList(switches)).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<QStringList> SingleInstance::parseRequest(const QByteArray& line)
+{
+    if (!line.startsWith(kRequest) || !line.endsWith('\n'))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(line.mid(kRequest.size()));
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList switches;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        switches.append(value.toString());
+    }
+    return switches;
+}
+
+// True once the holder has answered, or has the switches and keeps the
+// caller waiting past answerWithinMs. A holder hangs up without an answer
+// only before it takes the switches in hand (too many callers at once, a
+// request it cannot read), so asking again then never does anything twice.
+bool SingleInstance::askRunningInstance(const QStringList& switches)
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(kConnectMs))
         return false;
-    socket.write(kReopen);
+    const QByteArray line = request(switches);
+    if (line.size() > maxLineBytes)
+        return true;
+    socket.write(line);
     const bool sent = socket.waitForBytesWritten(kConnectMs) || socket.bytesToWrite() == 0;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kConnectMs);
-    return sent;
+    if (!sent)
+        return false;
+    socket.setReadBufferSize(maxLineBytes);
+    const QDeadlineTimer deadline(answerWithinMs);
+    while (!socket.canReadLine() && socket.bytesAvailable() < maxLineBytes && !deadline.hasExpired()
+           && socket.state() == QLocalSocket::ConnectedState)
+        socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    if (socket.canReadLine()) {
+        const QByteArray answer = socket.readLine(maxLineBytes + 1);
+        if (answer.startsWith(kAnswer) && answer.endsWith('\n'))
+            m_answer = QString::fromUtf8(answer.mid(kAnswer.size()).chopped(1));
+    }
+    const bool dropped = !m_answer && socket.state() != QLocalSocket::ConnectedState;
+    socket.abort();
+    return !dropped;
 }
 
 bool SingleInstance::listen()
@@ -132,7 +176,9 @@ bool SingleInstance::listen()
 void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (m_connections >= maxConnections) {
+        // Beyond the cap, or from another user (the folder and the socket are
+        // this user's alone, but the peer's own word is what counts).
+        if (m_connections >= maxConnections || !fromThisUser(socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -141,12 +187,26 @@ void SingleInstance::acceptConnections()
     }
 }
 
+bool SingleInstance::fromThisUser(QLocalSocket* socket)
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0
+        || size != sizeof peer)
+        return false;
+    return peer.uid == ::getuid();
+}
+
 void SingleInstance::serve(QLocalSocket* socket)
 {
     ++m_connections;
     connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // A caller says its one line at once; one that stays silent is dropped.
+    // Qt reads no more than this from the peer; whatever it sends beyond
+    // waits in the system's buffer, which is the peer's to fill.
+    socket->setReadBufferSize(maxLineBytes);
+    // A caller says its one line at once; one that stays silent (or never
+    // ends its line) is dropped, and so is one whose answer never comes.
     auto* idle = new QTimer(socket);
     idle->setSingleShot(true);
     connect(idle, &QTimer::timeout, socket, [socket] {
@@ -154,13 +214,33 @@ void SingleInstance::serve(QLocalSocket* socket)
         socket->deleteLater();
     });
     idle->start(idleConnectionMs);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        while (socket->canReadLine()) {
-            const QByteArray line = socket->readLine(kMaxMessage);
-            if (line == kReopen)
-                Q_EMIT reopenRequested();
+    auto heard = std::make_shared<bool>(false);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle, heard] {
+        if (*heard)
+            return;
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() >= maxLineBytes) {
+                socket->abort();
+                socket->deleteLater();
+            }
+            return;
         }
-        if (socket->bytesAvailable() > kMaxMessage)
+        *heard = true;
+        const std::optional<QStringList> switches = parseRequest(socket->readLine(maxLineBytes + 1));
+        if (!switches || !m_handler) {
             socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        idle->start(answerWithinMs);
+        QPointer<QLocalSocket> caller(socket);
+        m_handler(*switches, [caller](const QString& text) {
+            if (!caller || caller->state() != QLocalSocket::ConnectedState)
+                return;
+            QString line = text;
+            line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            caller->write(kAnswer + line.toUtf8().left(maxLineBytes - kAnswer.size() - 1) + '\n');
+            caller->disconnectFromServer();
+        });
     });
 }

@@ -175,10 +175,11 @@ void SettingsStore::reportSave(bool stored, const QString& error)
         m_failureReported = false;
         return;
     }
-    qCWarning(lcSettings).noquote() << "Settings not saved:" << error;
+    // Said once, in the log and to the user, until a write succeeds again.
     if (m_failureReported)
         return;
     m_failureReported = true;
+    qCWarning(lcSettings).noquote() << "Settings not saved:" << error;
     Q_EMIT saveFailed(error);
 }
 

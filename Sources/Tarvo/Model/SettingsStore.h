@@ -21,8 +21,8 @@ class QTimer;
 // normal exit loses nothing. updateConfirmed() waits too, for a change that
 // must be on disk before its caller goes on.
 //
-// A write that fails is logged each time and announced once (saveFailed)
-// until a write succeeds again; the change is kept in memory meanwhile.
+// A write that fails is logged and announced (saveFailed) once, until a
+// write succeeds again; the change is kept in memory meanwhile.
 class SettingsStore : public QObject
 {
     Q_OBJECT

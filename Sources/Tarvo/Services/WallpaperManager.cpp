@@ -76,6 +76,10 @@ QString WallpaperManager::WallpaperError::description() const
     case Kind::backupNotRecorded:
         return QStringLiteral("Tarvo could not write its list of saved wallpapers, so your wallpaper was left as it is. "
                               "Check that your settings folder is writable and has free space.");
+    case Kind::backupNotSaved:
+        return QStringLiteral("Tarvo could not save a copy of your current wallpaper in ") + m_text
+            + QStringLiteral(", so your wallpaper was left as it is. Check that this folder is writable and has free "
+                             "space.");
     case Kind::unreadable:
         return QStringLiteral("Tarvo could not read your current wallpaper, so it was left as it is: ") + m_text;
     case Kind::system:
@@ -230,6 +234,7 @@ bool WallpaperManager::takeBackSetAside(SettingsStore& store)
 int WallpaperManager::backUp(SettingsStore& store, const QList<Place>& places)
 {
     int count = 0;
+    m_notSaved.clear();
     takeBackSetAside(store);
     QDir().mkpath(m_backupFolder);
     for (const Place& place : places) {
@@ -257,6 +262,8 @@ int WallpaperManager::backUp(SettingsStore& store, const QList<Place>& places)
             saved = save(place, picture);
             if (saved)
                 ++count;
+            else
+                m_notSaved.insert(place.key);
         }
         if (saved)
             record(store, { { place.key, *saved } });
@@ -318,6 +325,8 @@ std::optional<WallpaperManager::WallpaperError> WallpaperManager::setSceneWallpa
     for (const Place& place : places) {
         const std::optional<QString> saved = entry(store.data().wallpaperBackup, place);
         const bool ok = saved ? saved->isEmpty() || QFileInfo(*saved).isFile() : isOwnScene(m_backend->current(place));
+        if (!ok && m_notSaved.contains(place.key))
+            return WallpaperError::backupNotSaved(m_backupFolder);
         if (!ok)
             return WallpaperError::missingOriginal(place.name);
     }

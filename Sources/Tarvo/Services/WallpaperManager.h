@@ -3,6 +3,7 @@
 #include "Tarvo/Services/DesktopBackend.h"
 #include "core/SceneID.h"
 
+#include <QSet>
 #include <QString>
 
 #include <QMap>
@@ -31,13 +32,15 @@ public:
     class WallpaperError
     {
     public:
-        enum class Kind { setFailed, missingOriginal, noBackup, backupNotRecorded, unreadable, system };
+        enum class Kind { setFailed, missingOriginal, noBackup, backupNotRecorded, backupNotSaved, unreadable, system };
 
         static WallpaperError setFailed(const QString& screenName) { return { Kind::setFailed, screenName }; }
         static WallpaperError missingOriginal(const QString& screenName) { return { Kind::missingOriginal, screenName }; }
         static WallpaperError noBackup() { return { Kind::noBackup, {} }; }
         // The list of saved pictures could not be written to the settings.
         static WallpaperError backupNotRecorded() { return { Kind::backupNotRecorded, {} }; }
+        // The copy of the current picture could not be written in the folder.
+        static WallpaperError backupNotSaved(const QString& folder) { return { Kind::backupNotSaved, folder }; }
         // The desktop could not be asked for a picture; the reason as it stands.
         static WallpaperError unreadable(const QString& reason) { return { Kind::unreadable, reason }; }
         // The desktop's own refusal, shown as it stands.
@@ -107,4 +110,6 @@ private:
     // A map entry was made but could not be written, so it lives only in
     // memory until a later write succeeds.
     bool m_unrecorded = false;
+    // The places whose picture the last backup tried and failed to copy.
+    QSet<QString> m_notSaved;
 };

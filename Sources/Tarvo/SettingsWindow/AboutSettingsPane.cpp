@@ -27,6 +27,9 @@ constexpr qreal iconRadius = 19;
 const QString providerSite = QStringLiteral("https://www.met.no/en");
 const QString providerDomain = QStringLiteral("met.no");
 const QString providerTerms = QStringLiteral("https://api.met.no/doc/TermsOfService");
+// The offline city database behind the city search and the place names.
+const QString citySource = QStringLiteral("https://www.geonames.org/");
+const QString citySourceDomain = QStringLiteral("geonames.org");
 
 // The application's icon with rounded corners, or the drawn snowflake on a
 // card-coloured tile when the icon file is missing or unreadable.
@@ -131,7 +134,11 @@ void AboutSettingsPane::buildContent()
                                              "sends a rounded coordinate and an identifying User-Agent; it never sends "
                                              "window positions or screen contents."),
                               10, Palette::secondary()),
-            linkButton(providerDomain, providerSite)}));
+            linkButton(providerDomain, providerSite),
+            makeWrappingLabel(QStringLiteral("City search and place names from GeoNames, licensed under CC BY 4.0. "
+                                             "The city database is on this computer: searching sends nothing."),
+                              10, Palette::secondary()),
+            linkButton(citySourceDomain, citySource)}));
     addCard(PaneLayout::verticalStack(
         8, {cardTitle(QStringLiteral("Privacy")),
             makeWrappingLabel(QStringLiteral("Tarvo reads window frames only to draw snow on title bars. It does not "

@@ -1,5 +1,7 @@
 #include "Tarvo/Weather/CityNameIndex.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <optional>
 
@@ -70,9 +72,10 @@ CityNameIndex::CityNameIndex(const QList<Town>& towns)
         Entry entry;
         entry.population = town.population;
         for (const QString& name : town.names) {
-            const QString folded = fold(name);
-            if (!folded.isEmpty() && !entry.names.contains(folded))
-                entry.names.append(folded);
+            for (const QString& folded : {fold(name), fold(expandAbbreviations(name))}) {
+                if (!folded.isEmpty() && !entry.names.contains(folded))
+                    entry.names.append(folded);
+            }
         }
         for (const QString& region : town.regions) {
             const QString folded = fold(region);
@@ -108,11 +111,38 @@ QString CityNameIndex::fold(const QString& text)
     return folded;
 }
 
+QString CityNameIndex::expandAbbreviations(const QString& text)
+{
+    static const QRegularExpression abbreviation(
+        QStringLiteral("(?<![\\p{L}\\p{N}])(St|Ste|Ft|Mt)(?:\\.\\s*|\\s+)(?=[\\p{L}\\p{N}])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (!text.contains(abbreviation))
+        return text;
+    QString spelt;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = abbreviation.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString word = match.captured(1).toLower();
+        spelt += text.mid(from, match.capturedStart() - from);
+        spelt += word == u"st" ? QStringLiteral("Saint ")
+            : word == u"ste"   ? QStringLiteral("Sainte ")
+            : word == u"ft"    ? QStringLiteral("Fort ")
+                               : QStringLiteral("Mount ");
+        from = match.capturedEnd();
+    }
+    return spelt + text.mid(from);
+}
+
 QList<int> CityNameIndex::search(const QString& query, int limit) const
 {
     // "Paris, Texas": the name, then the places it must lie in.
     QStringList parts = query.split(QLatin1Char(','));
-    const QString name = fold(parts.takeFirst());
+    const QString typed = parts.takeFirst();
+    const QString name = fold(typed);
+    // "St. Petersburg" is searched as typed and spelt out.
+    QString spelt = fold(expandAbbreviations(typed));
+    if (spelt == name)
+        spelt.clear();
     QStringList within;
     for (const QString& part : std::as_const(parts)) {
         const QString folded = fold(part);
@@ -134,6 +164,10 @@ QList<int> CityNameIndex::search(const QString& query, int limit) const
         std::optional<int> best;
         for (const QString& candidate : town.names) {
             if (const std::optional<int> t = tier(candidate, name); t && (!best || *t < *best))
+                best = t;
+            if (spelt.isEmpty())
+                continue;
+            if (const std::optional<int> t = tier(candidate, spelt); t && (!best || *t < *best))
                 best = t;
         }
         if (!best)

@@ -7,8 +7,10 @@
 // The search over the towns' names as people type them: accents and case
 // do not matter on either side ("zurich" finds Zürich, "Zürich" finds
 // Zurich), a town answers to every name it is given (the database's own and
-// those of its country's languages), and a trailing ", Country" or ", State"
-// narrows the towns to those whose country or state begins so.
+// every other name it holds for the town), the usual abbreviations are
+// spelt out on both sides ("St. Petersburg" is also "Saint Petersburg", "Ft."
+// "Fort"), and a trailing ", Country" or ", State" narrows the towns to those
+// whose country or state begins so.
 class CityNameIndex
 {
 public:
@@ -25,6 +27,9 @@ public:
     // Lower case without accents, marks or apostrophes, every run of
     // punctuation and space one space: the form both sides are compared in.
     static QString fold(const QString& text);
+    // "St.", "Ste.", "Ft." and "Mt." (with or without the point, as whole
+    // words followed by another) spelt out: Saint, Sainte, Fort, Mount.
+    static QString expandAbbreviations(const QString& text);
 
     // Positions in the list given of the towns that match, best first: a
     // name equal to the query, then a name that begins with it, then a name

@@ -4,8 +4,9 @@
 #include "Tarvo/Weather/MessageCatalog.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -78,34 +79,35 @@ const std::vector<Coordinates>& townPositions()
     return positions;
 }
 
-// The catalogue of a language's names for the towns, where the system has one.
-QString catalogPath(const QString& language)
+// Every catalogue of the towns' names the system has, one per language
+// (the database's other names for its towns: "Kiev", "Moskau", "Москва").
+QStringList catalogPaths()
 {
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                  QStringLiteral("locale/%1/LC_MESSAGES/geonames.mo").arg(language));
-}
-
-// The catalogue names for a locale, most specific first ("de_AT", "de").
-QStringList catalogNames(const QLocale& locale)
-{
-    QStringList names{locale.name()};
-    const QString language = QLocale::languageToCode(locale.language());
-    if (!names.contains(language))
-        names.append(language);
-    return names;
+    QStringList paths;
+    QSet<QString> languages;
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QDir locale(data + QStringLiteral("/locale"));
+        for (const QString& language : locale.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString path = locale.filePath(language + QStringLiteral("/LC_MESSAGES/geonames.mo"));
+            if (!languages.contains(language) && QFileInfo(path).isFile()) {
+                languages.insert(language);
+                paths.append(path);
+            }
+        }
+    }
+    return paths;
 }
 
 // Every town with the names it answers to: the database's (in the language
-// the process runs in, and as stored), the system's translations into the
-// languages spoken in its country, and those into the user's own languages.
-// Built on the first search, a fraction of a second. Caller holds the lock.
+// the process runs in, and as stored) and every other name the system's
+// catalogues of the database give it, in any language. Built on the first
+// search, off the GUI thread. Caller holds the lock.
 const CityNameIndex& nameIndex()
 {
     static const CityNameIndex index = [] {
         const int count = std::max(geonames_get_n_cities(), 0);
         QList<CityNameIndex::Town> towns(count);
         QList<QByteArray> ids(count);
-        QList<QString> countries(count);
         QSet<QByteArray> allIds;
         for (int i = 0; i < count; ++i) {
             GeonamesCity* city = geonames_get_city(i);
@@ -116,7 +118,6 @@ const CityNameIndex& nameIndex()
             town.regions = {text(geonames_city_get_state(city)), text(geonames_city_get_country(city)),
                             text(geonames_city_get_country_code(city))};
             town.population = geonames_city_get_population(city);
-            countries[i] = text(geonames_city_get_country_code(city));
             // The record holds the town's id, its stored name and its state's
             // and country's stored names (id, name, state code, state, country
             // code, country, ...).
@@ -135,48 +136,19 @@ const CityNameIndex& nameIndex()
             geonames_city_free(city);
         }
 
-        QHash<QString, QHash<QByteArray, QString>> catalogs;
-        auto translations = [&](const QString& language) -> const QHash<QByteArray, QString>& {
-            auto found = catalogs.find(language);
-            if (found == catalogs.end()) {
-                const QString path = catalogPath(language);
-                found = catalogs.insert(language, path.isEmpty() ? QHash<QByteArray, QString>()
-                                                                 : MessageCatalog::read(path, allIds));
-            }
-            return *found;
-        };
-        QStringList userLanguages;
-        for (const QString& language : QLocale::system().uiLanguages()) {
-            for (const QString& name : catalogNames(QLocale(language))) {
-                if (!userLanguages.contains(name))
-                    userLanguages.append(name);
-            }
-        }
-        QHash<QString, QStringList> countryLanguages;
+        // Position of each town by its id, so each catalogue is walked once.
+        QHash<QByteArray, int> byId;
+        byId.reserve(allIds.size());
         for (int i = 0; i < count; ++i) {
-            if (ids[i].isEmpty())
-                continue;
-            auto languages = countryLanguages.find(countries[i]);
-            if (languages == countryLanguages.end()) {
-                QStringList names;
-                const QLocale::Territory territory = QLocale::codeToTerritory(countries[i]);
-                if (territory != QLocale::AnyTerritory) {
-                    for (const QLocale& locale :
-                         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, territory)) {
-                        for (const QString& name : catalogNames(locale)) {
-                            if (!names.contains(name))
-                                names.append(name);
-                        }
-                    }
-                }
-                languages = countryLanguages.insert(countries[i], names);
-            }
-            for (const QStringList* list : {&*languages, &userLanguages}) {
-                for (const QString& language : *list) {
-                    const QString name = translations(language).value(ids[i]);
-                    if (!name.isEmpty() && !towns[i].names.contains(name))
-                        towns[i].names.append(name);
-                }
+            if (!ids[i].isEmpty())
+                byId.insert(ids[i], i);
+        }
+        for (const QString& path : catalogPaths()) {
+            const QHash<QByteArray, QString> names = MessageCatalog::read(path, allIds);
+            for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+                const int i = byId.value(it.key(), -1);
+                if (i >= 0 && !it.value().isEmpty() && !towns[i].names.contains(it.value()))
+                    towns[i].names.append(it.value());
             }
         }
         return CityNameIndex(towns);

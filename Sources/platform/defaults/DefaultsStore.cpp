@@ -11,7 +11,11 @@
 #include <QStringDecoder>
 #include <QThread>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,20 +64,62 @@ DefaultsStore& DefaultsStore::standard()
     return store;
 }
 
+// The file's bytes when it is a regular file of at most `limit` bytes
+// (reached through a link or not); no value for anything else: a device, a
+// pipe or a socket is never read from, so nothing here waits or reads
+// without end. `missing` tells a file that is not there at all.
+std::optional<QByteArray> DefaultsStore::readBounded(const QString& path, qint64 limit, bool* missing)
+{
+    *missing = false;
+    // Non-blocking: opening a pipe with no writer would otherwise wait for one.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit) {
+        QByteArray read(qsizetype(std::min<qint64>(info.st_size, limit) + 1), Qt::Uninitialized);
+        qsizetype total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, read.data() + total, size_t(read.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n == 0)
+                    bytes = read.left(total);
+                break;
+            }
+            total += n;
+            if (total == read.size()) {
+                // Grown since fstat: read on, up to the limit and one byte.
+                if (total > limit)
+                    break;
+                read.resize(qsizetype(std::min<qint64>(limit + 1, read.size() * 2)));
+            }
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 void DefaultsStore::load()
 {
     AtomicFile::removeLeftovers(m_filePath);
-    QFile file(m_filePath);
-    if (!file.exists())
+    bool missing = false;
+    const std::optional<QByteArray> bytes = readBounded(m_filePath, maxFileBytes, &missing);
+    if (missing)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Present but unreadable (permissions): start empty, and never replace
-        // what we could not read.
+    if (!bytes) {
+        // Present but unreadable (permissions), too large for any real
+        // record, or not a file at all: start empty, and never replace what
+        // we could not read.
         m_unreadableOnDisk = true;
         return;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         m_unreadableOnDisk = true;
         return;
@@ -217,9 +263,12 @@ bool DefaultsStore::setAsideUnreadable(QString* errorMessage)
     // Keep the bytes we could not read under a name of their own; never
     // replace an earlier set-aside copy.
     QString target = m_filePath + QStringLiteral(".unreadable");
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    struct stat existing {};
+    for (int n = 2; ::lstat(QFile::encodeName(target).constData(), &existing) == 0; ++n)
         target = m_filePath + QStringLiteral(".unreadable.%1").arg(n);
-    if (!QFile::rename(m_filePath, target)) {
+    // rename(2) itself, never a copy: the file may be a pipe or a device,
+    // which a copy would wait on or read without end.
+    if (::rename(QFile::encodeName(m_filePath).constData(), QFile::encodeName(target).constData()) != 0) {
         if (errorMessage)
             *errorMessage = QStringLiteral("Could not move the unreadable file %1 aside.").arg(m_filePath);
         return false;
@@ -240,7 +289,9 @@ bool DefaultsStore::writeFile(const QByteArray& bytes, QString* errorMessage)
             *errorMessage = QStringLiteral("Could not create the folder %1.").arg(info.absolutePath());
         return false;
     }
-    if (m_unreadableOnDisk && QFileInfo::exists(m_filePath) && !setAsideUnreadable(errorMessage))
+    struct stat present {};
+    if (m_unreadableOnDisk && ::lstat(QFile::encodeName(m_filePath).constData(), &present) == 0
+        && !setAsideUnreadable(errorMessage))
         return false;
 
     m_written = AtomicFile::write(m_filePath, bytes, errorMessage);

@@ -16,8 +16,10 @@ class QThread;
 // value, rewritten atomically (AtomicFile) on every change that alters it.
 //
 // A file that cannot be read as a JSON object counts as empty; before it is
-// first replaced, its bytes are moved aside to "<file>.unreadable" (or a
-// numbered sibling), so nothing is lost.
+// first replaced, it is moved aside to "<file>.unreadable" (or a numbered
+// sibling), so nothing is lost. So is one larger than maxFileBytes, or one
+// that is not a regular file (a device, a pipe): such a file is never read
+// from, so loading never waits and never reads without end.
 //
 // The file is written by one writer thread of the store's own, in order; a
 // write still waiting when a newer one is asked for is dropped (the newer one
@@ -38,6 +40,9 @@ public:
     ~DefaultsStore();
     DefaultsStore(const DefaultsStore&) = delete;
     DefaultsStore& operator=(const DefaultsStore&) = delete;
+
+    // Far beyond any real settings file (a few kilobytes).
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
     // "$XDG_CONFIG_HOME/Tarvo/<name>.json".
     static QString standardPath(const QString& name = QStringLiteral("settings"));
@@ -77,6 +82,7 @@ private:
     };
 
     void load();
+    static std::optional<QByteArray> readBounded(const QString& path, qint64 limit, bool* missing);
     static std::optional<QString> decodedText(const QString& key, const QByteArray& bytes, QString* errorMessage);
     quint64 queue(const QJsonObject& values, WriteDone done);
     bool writeAndWait(const QJsonObject& values, QString* errorMessage);
