@@ -20,11 +20,13 @@
 #include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/Services/PromotionStore.h"
 #include "Tarvo/Services/UpdateChecker.h"
+#include "Tarvo/Snow/SystemSnowPlatform.h"
 #include "Tarvo/Snow/WindowSnowController.h"
 #include "Tarvo/Toys/WinterToys.h"
 #include "Tarvo/Visitors/SantaController.h"
 #include "Tarvo/Visitors/ShootingStarsController.h"
 #include "Tarvo/Visitors/YetiController.h"
+#include "platform/x11/X11Services.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -44,6 +46,9 @@ QImage scenePicture(SceneID scene, bool fullResolution)
 
 AppModelParts AppWiring::parts(SystemEvents* system)
 {
+    // The window layer, made once in the order its parts need each other
+    // (none off X11).
+    const X11Services* x11 = X11Services::get();
     AppModelParts parts;
     parts.overlay = std::make_unique<OverlayAdapter>();
     auto promotions = std::make_unique<PromotionStore>();
@@ -55,7 +60,7 @@ AppModelParts AppWiring::parts(SystemEvents* system)
     parts.yeti = std::make_unique<VisitorAdapter<YetiController>>(std::make_unique<YetiController>());
     parts.santa = std::make_unique<VisitorAdapter<SantaController>>(std::make_unique<SantaController>());
     parts.stars = std::make_unique<VisitorAdapter<ShootingStarsController>>(std::make_unique<ShootingStarsController>());
-    auto snow = std::make_unique<WindowSnowAdapter>();
+    auto snow = std::make_unique<WindowSnowAdapter>(std::make_unique<SystemSnowPlatform>(x11));
     snow->controller().setToysFactory(WinterToys::factory());
     parts.windowSnow = std::move(snow);
     parts.sound = std::make_unique<SoundEngineDriver>();

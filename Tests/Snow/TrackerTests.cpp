@@ -39,7 +39,7 @@ TEST(WindowTracker, RawWindowsBecomeSurfaces)
         raw(9, Rect(0, 0, 800, 600), 42), // one of our overlays
         raw(10, Rect(300, 300, 500, 400), std::nullopt),
     };
-    const auto surfaces = WindowTracker::surfaces(list, 1080, 1.0, 42, {9});
+    const auto surfaces = WindowTracker::surfaces(list, 1080, {}, 42, {9});
     std::vector<uint32_t> ids;
     for (const auto& s : surfaces)
         ids.push_back(s.id);
@@ -54,11 +54,24 @@ TEST(WindowTracker, RawWindowsBecomeSurfaces)
     EXPECT_EQ(surfaces[4].ownerPID, std::nullopt);
 }
 
-TEST(WindowTracker, DevicePixelsBecomePoints)
+TEST(WindowTracker, DevicePixelsBecomePointsOfTheirScreen)
 {
-    const auto surfaces = WindowTracker::surfaces({raw(1, Rect(200, 100, 1600, 1200))}, 1080, 2.0, 42, {});
+    // One screen at scale 2.
+    const std::vector<DesktopCoordinates::ScreenScale> single{{QRect(0, 0, 1920, 1080), 2.0}};
+    auto surfaces = WindowTracker::surfaces({raw(1, Rect(200, 100, 1600, 1200))}, 1080, single, 42, {});
     ASSERT_EQ(surfaces.size(), 1u);
     EXPECT_EQ(surfaces[0].frame, Rect(100, 1080 - 650, 800, 600));
+
+    // Two monitors of 800x1000 device pixels side by side, the right one at
+    // scale 2: Qt keeps its left edge at 800 and halves its size. A window at
+    // device x 1000 on it lies 100 points into it, at 900.
+    const std::vector<DesktopCoordinates::ScreenScale> mixed{{QRect(0, 0, 800, 1000), 1.0},
+                                                             {QRect(800, 0, 400, 500), 2.0}};
+    surfaces = WindowTracker::surfaces(
+        {raw(1, Rect(1000, 200, 400, 200)), raw(2, Rect(100, 200, 400, 200))}, 1000, mixed, 42, {});
+    ASSERT_EQ(surfaces.size(), 2u);
+    EXPECT_EQ(surfaces[0].frame, Rect(900, 1000 - 200, 200, 100));
+    EXPECT_EQ(surfaces[1].frame, Rect(100, 1000 - 400, 400, 200));
 }
 
 TEST(WindowTracker, AttachedDialogsAreClassified)
@@ -66,7 +79,7 @@ TEST(WindowTracker, AttachedDialogsAreClassified)
     // A dialog of the same program in front of its main window, near its
     // top: it loses its snow.
     const auto surfaces = WindowTracker::surfaces(
-        {raw(2, Rect(150, 140, 500, 420)), raw(1, Rect(100, 100, 800, 600))}, 1080, 1.0, 42, {});
+        {raw(2, Rect(150, 140, 500, 420)), raw(1, Rect(100, 100, 800, 600))}, 1080, {}, 42, {});
     ASSERT_EQ(surfaces.size(), 2u);
     EXPECT_FALSE(surfaces[0].acceptsSnow);
     EXPECT_TRUE(surfaces[1].acceptsSnow);

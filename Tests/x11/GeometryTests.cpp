@@ -33,6 +33,46 @@ TEST(DesktopCoordinates, FlipsAgainstTheDesktopBottom)
     EXPECT_EQ(DesktopCoordinates::fromQt(QPointF(10, 80), 1080), QPointF(10, 1000));
 }
 
+TEST(DesktopCoordinates, EachScreenScalesFromItsOwnTopLeft)
+{
+    using Screens = std::vector<DesktopCoordinates::ScreenScale>;
+    // Two monitors of 800x1000 device pixels side by side, as Qt reports
+    // them: each keeps its device top-left and divides its size.
+    const Screens both2{{QRect(0, 0, 400, 500), 2.0}, {QRect(800, 0, 400, 500), 2.0}};
+    const Screens mixed{{QRect(0, 0, 800, 1000), 1.0}, {QRect(800, 0, 400, 500), 2.0}};
+    const Screens rightFirst{{QRect(800, 0, 400, 500), 2.0}, {QRect(0, 0, 800, 1000), 1.0}};
+    struct Case
+    {
+        const char* what;
+        Screens screens;
+        QPointF native;
+        QPointF qt;
+    };
+    const Case cases[] = {
+        {"scale 2, left monitor", both2, {600, 900}, {300, 450}},
+        {"scale 2, right monitor's corner", both2, {800, 0}, {800, 0}},
+        {"scale 2, right monitor", both2, {1200, 400}, {1000, 200}},
+        {"mixed, left at 1", mixed, {799, 999}, {799, 999}},
+        {"mixed, right at 2", mixed, {1600, 1000}, {1200, 500}},
+        {"mixed, in Qt's other order", rightFirst, {1000, 100}, {900, 50}},
+        {"no screens: unscaled", {}, {123, 45}, {123, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DesktopCoordinates::nativeToQt(c.native, c.screens), c.qt);
+        EXPECT_EQ(DesktopCoordinates::qtToNative(c.qt, c.screens), c.native);
+    }
+    // A rectangle takes the scale of the screen holding its centre.
+    EXPECT_EQ(DesktopCoordinates::nativeToQt(QRectF(1000, 100, 400, 200), mixed), QRectF(900, 50, 200, 100));
+    EXPECT_EQ(DesktopCoordinates::qtToNative(QRectF(800, 0, 400, 500), both2), QRectF(800, 0, 800, 1000));
+    EXPECT_EQ(DesktopCoordinates::qtToNative(QRectF(0, 0, 400, 500), both2), QRectF(0, 0, 800, 1000));
+    // A point in the gap between two screens at scale 2 (in Qt's terms)
+    // or beyond every screen goes with the nearest one.
+    EXPECT_EQ(DesktopCoordinates::qtToNative(QPointF(500, 100), both2), QPointF(1000, 200));
+    EXPECT_EQ(DesktopCoordinates::nativeToQt(QPointF(1700, 1100), mixed), QPointF(1250, 550));
+    EXPECT_EQ((DesktopCoordinates::ScreenScale{QRect(800, 0, 400, 500), 2.0}.native()), QRect(800, 0, 800, 1000));
+}
+
 TEST(WindowLevel, SurfacesKeepTheirOrderAndBands)
 {
     using Band = WindowLevel::Band;

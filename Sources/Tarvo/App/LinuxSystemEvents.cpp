@@ -3,7 +3,6 @@
 #include "Tarvo/App/AppVisibility.h"
 #include "Tarvo/App/XSettings.h"
 #include "platform/x11/X11Display.h"
-#include "platform/x11/X11Reply.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -16,11 +15,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-
-#include <xcb/dpms.h>
-#include <xcb/screensaver.h>
-#include <xcb/xcb.h>
-
 
 namespace {
 
@@ -39,12 +33,6 @@ const QString kPowerService = QStringLiteral("net.hadess.PowerProfiles");
 const QString kPowerPath = QStringLiteral("/net/hadess/PowerProfiles");
 const QString kPlatformProfile = QStringLiteral("/sys/firmware/acpi/platform_profile");
 const QByteArray kEnableAnimations = QByteArrayLiteral("Gtk/EnableAnimations");
-
-xcb_connection_t* x11Connection()
-{
-    X11Display* display = X11Display::instance();
-    return display ? display->connection() : nullptr;
-}
 
 // The portal wraps each value in one or two variants, depending on the call.
 QVariant unwrap(QVariant value)
@@ -170,26 +158,10 @@ void LinuxSystemEvents::watchScreenSaver()
 
 void LinuxSystemEvents::pollScreenSaver()
 {
-    xcb_connection_t* c = x11Connection();
-    if (!c)
+    X11Display* display = X11Display::instance();
+    if (!display)
         return;
-
-    bool asleep = false;
-    const xcb_query_extension_reply_t* saverExt = xcb_get_extension_data(c, &xcb_screensaver_id);
-    if (saverExt && saverExt->present) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        auto cookie = xcb_screensaver_query_info(c, screen->root);
-        if (const X11Reply<xcb_screensaver_query_info_reply_t> reply{
-                xcb_screensaver_query_info_reply(c, cookie, nullptr)})
-            asleep = reply->state == XCB_SCREENSAVER_STATE_ON;
-    }
-    const xcb_query_extension_reply_t* dpmsExt = xcb_get_extension_data(c, &xcb_dpms_id);
-    if (!asleep && dpmsExt && dpmsExt->present) {
-        auto cookie = xcb_dpms_info(c);
-        if (const X11Reply<xcb_dpms_info_reply_t> reply{xcb_dpms_info_reply(c, cookie, nullptr)})
-            asleep = reply->state && reply->power_level != XCB_DPMS_DPMS_MODE_ON;
-    }
-
+    const bool asleep = display->screensBlanked();
     if (asleep == m_screensAsleep)
         return;
     m_screensAsleep = asleep;
@@ -206,17 +178,13 @@ void LinuxSystemEvents::watchXSettings()
     X11Display* display = X11Display::instance();
     if (!display)
         return;
-    xcb_connection_t* c = display->connection();
-    const xcb_atom_t selection = display->atom(QByteArrayLiteral("_XSETTINGS_S0"));
+    const quint32 selection =
+        display->atom(QByteArrayLiteral("_XSETTINGS_S") + QByteArray::number(display->screenNumber()));
     m_xsettingsAtom = display->atom(QByteArrayLiteral("_XSETTINGS_SETTINGS"));
-    if (selection == XCB_ATOM_NONE || m_xsettingsAtom == XCB_ATOM_NONE)
+    if (selection == 0 || m_xsettingsAtom == 0)
         return;
-    const X11Reply<xcb_get_selection_owner_reply_t> owner{
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr)};
-    if (!owner)
-        return;
-    m_xsettingsOwner = owner->owner;
-    if (m_xsettingsOwner == XCB_WINDOW_NONE)
+    m_xsettingsOwner = display->selectionOwner(selection);
+    if (m_xsettingsOwner == 0)
         return;
 
     // The daemon rewrites the property on every change; we hear of it.
@@ -231,16 +199,13 @@ void LinuxSystemEvents::watchXSettings()
 
 void LinuxSystemEvents::readXSettings()
 {
-    xcb_connection_t* c = x11Connection();
-    if (!c || m_xsettingsOwner == 0)
+    X11Display* display = X11Display::instance();
+    if (!display || m_xsettingsOwner == 0)
         return;
-    auto cookie = xcb_get_property(c, 0, m_xsettingsOwner, m_xsettingsAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64 * 1024);
-    const X11Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(c, cookie, nullptr)};
-    if (!reply)
+    const X11Property property = display->property(m_xsettingsOwner, m_xsettingsAtom, XCB_ATOM_ANY, 64 * 1024);
+    if (!property.exists)
         return;
-    const QByteArray property(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                              xcb_get_property_value_length(reply.get()));
-    if (const std::optional<qint32> animations = XSettings::integer(property, kEnableAnimations))
+    if (const std::optional<qint32> animations = XSettings::integer(property.data, kEnableAnimations))
         setReduceMotion(*animations == 0);
 }
 

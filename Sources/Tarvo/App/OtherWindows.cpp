@@ -6,8 +6,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <optional>
 #include <unistd.h>
@@ -27,30 +25,22 @@ std::optional<uint32_t> first32(const X11Property& property)
     return values.front();
 }
 
-void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1)
-{
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = type;
-    event.data.data32[0] = d0;
-    event.data.data32[1] = d1;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-}
-
 } // namespace
+
+OtherWindows::OtherWindows(X11Display* display)
+    : m_display(display)
+{
+}
 
 OtherWindows& OtherWindows::shared()
 {
-    static OtherWindows windows;
+    static OtherWindows windows(X11Display::instance());
     return windows;
 }
 
 void OtherWindows::minimizeOthers()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return;
     xcb_connection_t* c = display->connection();
@@ -99,15 +89,15 @@ void OtherWindows::minimizeOthers()
             types.empty() || types.front() == atoms.netWmWindowTypeNormal || types.front() == typeDialog;
         if (!ordinary || column(States).contains32(atoms.netWmStateHidden))
             continue;
-        sendToRoot(c, root, window, changeState, kIconicState, 0);
+        display->sendToRoot(window, changeState, {kIconicState, 0, 0, 0, 0});
         m_minimized.append(window);
     }
-    xcb_flush(c);
+    display->flush();
 }
 
 void OtherWindows::restoreMinimized()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display || m_minimized.isEmpty())
         return;
     xcb_connection_t* c = display->connection();
@@ -118,8 +108,8 @@ void OtherWindows::restoreMinimized()
     const std::vector<uint32_t> clients = batch.at(0).values32();
     for (uint32_t window : std::as_const(m_minimized)) {
         if (std::find(clients.begin(), clients.end(), window) != clients.end())
-            sendToRoot(c, root, window, display->atoms().netActiveWindow, kSourcePager, XCB_CURRENT_TIME);
+            display->sendToRoot(window, display->atoms().netActiveWindow, {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
     }
     m_minimized.clear();
-    xcb_flush(c);
+    display->flush();
 }

@@ -11,7 +11,8 @@
 #include "Tarvo/Menu/StatusIcon.h"
 #include "Tarvo/Menu/TrayWatch.h"
 #include "Tarvo/Model/SettingsStore.h"
-#include "platform/x11/X11Reply.h"
+#include "platform/x11/DesktopCoordinates.h"
+#include "platform/x11/X11Display.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QTimer>
 #include <QWidgetAction>
 
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -215,28 +215,15 @@ QRect MenuController::statusItemGeometry() const
         return {};
     // Qt measures an item embedded in an X11 tray from the tray's window, not
     // from the screen, so the window system is asked where it really is.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->connection()) {
+    if (X11Display* display = X11Display::instance()) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") != 0 || !widget->isVisible())
                 continue;
-            xcb_connection_t* connection = x11->connection();
-            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-            if (!screen)
-                break;
-            const xcb_window_t window = xcb_window_t(widget->winId());
-            const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(connection, window);
-            const xcb_translate_coordinates_cookie_t cookie =
-                xcb_translate_coordinates(connection, window, screen->root, 0, 0);
-            const X11Reply<xcb_get_window_attributes_reply_t> attributes{
-                xcb_get_window_attributes_reply(connection, attributesCookie, nullptr)};
-            const X11Reply<xcb_translate_coordinates_reply_t> reply{
-                xcb_translate_coordinates_reply(connection, cookie, nullptr)};
             // Not yet shown by the tray (or no tray at all): nowhere.
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !reply)
+            const std::optional<QPoint> at = display->viewableRootPosition(xcb_window_t(widget->winId()));
+            if (!at)
                 return {};
-            const qreal ratio = widget->devicePixelRatioF();
-            return QRect(QPoint(qRound(reply->dst_x / ratio), qRound(reply->dst_y / ratio)), widget->size());
+            return QRect(DesktopCoordinates::nativeToQt(QPointF(*at)).toPoint(), widget->size());
         }
     }
     return m_statusItem->geometry();

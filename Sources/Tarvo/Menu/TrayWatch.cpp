@@ -1,9 +1,8 @@
 #include "Tarvo/Menu/TrayWatch.h"
 
-#include "platform/x11/X11Reply.h"
+#include "platform/x11/X11Display.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -11,11 +10,6 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QGuiApplication>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 
 
 namespace {
@@ -24,13 +18,6 @@ const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString watcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
-{
-    const X11Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr)};
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // Whether the watcher has a host that shows its items.
 QDBusMessage hostQuestion()
 {
@@ -38,12 +25,6 @@ QDBusMessage hostQuestion()
         watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
     return get;
-}
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
 }
 
 } // namespace
@@ -55,11 +36,7 @@ TrayWatch::TrayWatch(QObject* parent)
     watchStatusNotifierHost();
 }
 
-TrayWatch::~TrayWatch()
-{
-    if (m_trayAtom != XCB_ATOM_NONE)
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+TrayWatch::~TrayWatch() = default;
 
 void TrayWatch::seen(bool& kind)
 {
@@ -105,54 +82,19 @@ void TrayWatch::askStatusNotifierHost()
 
 void TrayWatch::watchX11Tray()
 {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection)
+    X11Display* display = X11Display::instance();
+    if (!display)
         return;
     // The screen named in DISPLAY, as Qt's own tray lookup takes it.
-    char* host = nullptr;
-    int displayNumber = 0;
-    int screenNumber = 0;
-    if (!xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber))
-        screenNumber = 0;
-    std::free(host);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0)
+    m_trayAtom = display->atom("_NET_SYSTEM_TRAY_S" + QByteArray::number(display->screenNumber()));
+    if (m_trayAtom == 0)
         return;
-    m_root = screens.data->root;
-    m_trayAtom = internAtom(connection, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber));
-    m_managerAtom = internAtom(connection, "MANAGER");
-    if (m_trayAtom == XCB_ATOM_NONE || m_managerAtom == XCB_ATOM_NONE)
-        return;
-
-    // A tray that takes the selection tells every client with a structure
-    // notify mask on the root window; the mask is added to the ones already
-    // selected there.
-    const X11Reply<xcb_get_window_attributes_reply_t> attributes{
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, m_root), nullptr)};
-    if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY)) {
-        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
-    }
-    QCoreApplication::instance()->installNativeEventFilter(this);
-
-    const X11Reply<xcb_get_selection_owner_reply_t> owner{
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_trayAtom), nullptr)};
-    if (owner && owner->owner != XCB_WINDOW_NONE)
+    // A tray that takes the selection announces it on the root, whose
+    // structure the display listens to.
+    connect(display, &X11Display::selectionAnnounced, this, [this](quint32 selection, quint32) {
+        if (!m_x11Tray && selection == m_trayAtom)
+            seen(m_x11Tray);
+    });
+    if (display->selectionOwner(m_trayAtom) != 0)
         m_x11Tray = true;
-}
-
-bool TrayWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (m_x11Tray || eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
-        return false;
-    const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
-    if (client->window == m_root && client->type == m_managerAtom && client->format == 32
-        && client->data.data32[1] == m_trayAtom)
-        seen(m_x11Tray);
-    return false;
 }

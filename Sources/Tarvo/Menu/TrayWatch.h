@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 
 #include <cstdint>
@@ -17,7 +16,7 @@
 // after the application would then never show a status notifier item, so
 // the item is made only once this says a tray is present. From then on Qt
 // follows a tray that restarts, of either kind.
-class TrayWatch : public QObject, public QAbstractNativeEventFilter
+class TrayWatch : public QObject
 {
     Q_OBJECT
 
@@ -27,8 +26,6 @@ public:
 
     // A tray of either kind was seen; stays true once it has been.
     bool present() const { return m_statusNotifierHost || m_x11Tray; }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 Q_SIGNALS:
     // Emitted once, when the first tray is seen after construction.
@@ -45,6 +42,4 @@ private:
     bool m_statusNotifierHost = false;
     bool m_x11Tray = false;
     uint32_t m_trayAtom = 0;
-    uint32_t m_managerAtom = 0;
-    uint32_t m_root = 0;
 };

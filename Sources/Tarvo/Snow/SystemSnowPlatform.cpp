@@ -24,6 +24,11 @@ Rect toRect(const QRectF& r)
 
 } // namespace
 
+SystemSnowPlatform::SystemSnowPlatform(const X11Services* x11)
+    : m_x11(x11 ? *x11 : X11Services())
+{
+}
+
 std::vector<WindowSnowPlatform::Screen> SystemSnowPlatform::screens() const
 {
     std::vector<Screen> out;
@@ -64,29 +69,24 @@ std::vector<WindowSnowGeometry::Surface> SystemSnowPlatform::windows(uint32_t be
 
 std::optional<Rect> SystemSnowPlatform::dockFrame(const std::vector<Rect>& screens)
 {
-    X11Display* display = X11Display::instance();
-    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    X11Display* display = m_x11.display;
+    X11WindowSnapshot* snapshot = m_x11.snapshot;
     if (!display || !snapshot || screens.empty())
         return std::nullopt;
     const xcb_atom_t dock = display->atoms().netWmWindowTypeDock;
 
-    const double ratio = DesktopCoordinates::devicePixelRatio();
+    const std::vector<DesktopCoordinates::ScreenScale> scales = DesktopCoordinates::screenScales();
     const double bottom = DesktopCoordinates::desktopBottom();
     const auto toGlobal = [&](const Rect& pixels) {
-        return Rect(pixels.minX() / ratio, bottom - pixels.maxY() / ratio, pixels.width() / ratio,
-                    pixels.height() / ratio);
+        return toRect(DesktopCoordinates::fromQt(
+            DesktopCoordinates::nativeToQt(QRectF(pixels.minX(), pixels.minY(), pixels.width(), pixels.height()), scales),
+            bottom));
     };
     std::vector<Rect> candidates;
     std::vector<Rect> struts;
-    const xcb_setup_t* setup = xcb_get_setup(display->connection());
-    double rootWidth = 0;
-    double rootHeight = 0;
-    for (auto it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it)) {
-        if (it.data->root == display->root()) {
-            rootWidth = it.data->width_in_pixels;
-            rootHeight = it.data->height_in_pixels;
-        }
-    }
+    const QSize root = display->rootSize();
+    const double rootWidth = root.width();
+    const double rootHeight = root.height();
     for (const X11WindowSnapshot::Client& client : snapshot->current().clients) {
         if (!client.hasType(dock))
             continue;
@@ -120,8 +120,7 @@ bool SystemSnowPlatform::isKeptOffScreen(const QWindow* window) const
 {
     if (const auto* overlay = qobject_cast<const OverlayWindow*>(window); overlay && overlay->isHeldBack())
         return true;
-    X11Stacking* stacking = X11Stacking::instance();
-    return stacking && stacking->isOccluded(window);
+    return m_x11.stacking && m_x11.stacking->isOccluded(window);
 }
 
 void SystemSnowPlatform::onKeptOffScreenChanged(std::function<void()> changed)
@@ -129,9 +128,9 @@ void SystemSnowPlatform::onKeptOffScreenChanged(std::function<void()> changed)
     // Queued: windows taken off or put back while the snow world rebuilds
     // them are looked at once the rebuild is over, and windows held back or
     // let go when a compositor comes or goes have done so by then.
-    if (X11Stacking* stacking = X11Stacking::instance())
+    if (X11Stacking* stacking = m_x11.stacking)
         QObject::connect(stacking, &X11Stacking::occlusionChanged, &m_context, changed, Qt::QueuedConnection);
-    if (X11Display* display = X11Display::instance())
+    if (X11Display* display = m_x11.display)
         QObject::connect(display, &X11Display::compositorChanged, &m_context, [changed](bool) { changed(); },
                          Qt::QueuedConnection);
 }

@@ -3,6 +3,7 @@
 #include "Tarvo/Snow/WindowSnowPlatform.h"
 #include "core/Clock.h"
 #include "platform/x11/X11PointerWatch.h"
+#include "platform/x11/X11Services.h"
 
 #include <QObject>
 
@@ -14,6 +15,9 @@
 class SystemSnowPlatform final : public WindowSnowPlatform
 {
 public:
+    // `x11`: the window layer's objects; null off X11.
+    explicit SystemSnowPlatform(const X11Services* x11 = X11Services::get());
+
     std::vector<Screen> screens() const override;
     double now() const override;
     Pointer pointer() const override;
@@ -23,6 +27,7 @@ public:
     void onKeptOffScreenChanged(std::function<void()> changed) override;
 
 private:
+    X11Services m_x11;
     // Ends the occlusion connection with the platform.
     QObject m_context;
     // Read at every sample: never waits for the server.

@@ -62,24 +62,23 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::snapshot(uint32_t belowW
         for (xcb_window_t id : stacking->ownWindows())
             overlays.insert(id);
     }
-    m_last = surfaces(raw, DesktopCoordinates::desktopBottom(), DesktopCoordinates::devicePixelRatio(),
+    m_last = surfaces(raw, DesktopCoordinates::desktopBottom(), DesktopCoordinates::screenScales(),
                       int32_t(getpid()), overlays);
     return m_last;
 }
 
-std::vector<WindowSnowGeometry::Surface> WindowTracker::surfaces(const std::vector<RawWindow>& raw, double bottom,
-                                                                 double ratio, int32_t ownPid,
-                                                                 const std::set<uint32_t>& overlays)
+std::vector<WindowSnowGeometry::Surface> WindowTracker::surfaces(
+    const std::vector<RawWindow>& raw, double bottom, const std::vector<DesktopCoordinates::ScreenScale>& screens,
+    int32_t ownPid, const std::set<uint32_t>& overlays)
 {
-    if (!(ratio > 0))
-        ratio = 1;
     std::vector<WindowSnowGeometry::Surface> out;
     out.reserve(raw.size());
     for (const RawWindow& w : raw) {
         if (!w.bounds || !w.viewable || !w.onCurrentDesktop)
             continue;
         const Rect b = *w.bounds;
-        const Rect frame(b.minX() / ratio, bottom - b.maxY() / ratio, b.width() / ratio, b.height() / ratio);
+        const QRectF qt = DesktopCoordinates::nativeToQt(QRectF(b.minX(), b.minY(), b.width(), b.height()), screens);
+        const Rect frame(qt.x(), bottom - qt.bottom(), qt.width(), qt.height());
         auto surface = WindowSnowGeometry::Surface::make(w.id, frame, w.layer, w.alpha, w.pid && *w.pid == ownPid,
                                                          overlays.contains(w.id), w.pid);
         if (surface)

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Rect.h"
 #include "core/WindowSnowGeometry.h"
+#include "platform/x11/DesktopCoordinates.h"
 
 #include <QtGlobal>
 
@@ -44,11 +45,13 @@ public:
     std::vector<WindowSnowGeometry::Surface> snapshot(uint32_t belowWindow);
 
     // Turns raw records (front to back) into surfaces: drops unviewable ones
-    // and those on other workspaces, converts root pixels (y down, divided
-    // by `ratio`) to y-up points with the desktop's bottom edge `bottom`,
-    // marks our own process's windows and skips our own overlays.
-    static std::vector<WindowSnowGeometry::Surface> surfaces(const std::vector<RawWindow>& raw, double bottom,
-                                                             double ratio, int32_t ownPid,
+    // and those on other workspaces, converts root pixels (y down, scaled by
+    // the screen each window is on; none scaled without screens) to y-up
+    // points with the desktop's bottom edge `bottom`, marks our own
+    // process's windows and skips our own overlays.
+    static std::vector<WindowSnowGeometry::Surface> surfaces(
+        const std::vector<RawWindow>& raw, double bottom,
+        const std::vector<DesktopCoordinates::ScreenScale>& screens, int32_t ownPid,
                                                              const std::set<uint32_t>& overlays);
 
     // Forces the next snapshot to read the server.

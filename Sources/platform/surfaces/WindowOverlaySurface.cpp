@@ -2,6 +2,7 @@
 
 #include "platform/surfaces/OverlayWindow.h"
 
+#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11OcclusionWatch.h"
 
@@ -31,12 +32,8 @@ void WindowOverlaySurface::updateSceneVisibility()
     OverlayWindow* window = m_window.get();
     if (!watch || WindowLevel::band(window->level()) != WindowLevel::Band::Desktop)
         return;
-    const double ratio = window->devicePixelRatio();
-    const QRect logical = window->geometry();
-    const QRect native(QPoint(int(logical.x() * ratio), int(logical.y() * ratio)),
-        QSize(int(logical.width() * ratio), int(logical.height() * ratio)));
     // The layer time runs on; uncovered, the next frame shows the present.
-    window->setObscured(watch->visibilityAt(native).covered);
+    window->setObscured(watch->visibilityAt(DesktopCoordinates::qtToNative(window->geometry())).covered);
 }
 
 WindowOverlaySurface::~WindowOverlaySurface()

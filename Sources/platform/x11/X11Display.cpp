@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <xcb/dpms.h>
 #include <xcb/screensaver.h>
 #include <xcb/shape.h>
 
@@ -173,6 +174,94 @@ xcb_window_t X11Display::windowId(QWindow* window)
     return window ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+QSize X11Display::rootSize() const
+{
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it)) {
+        if (it.data->root == m_root)
+            return QSize(it.data->width_in_pixels, it.data->height_in_pixels);
+    }
+    return {};
+}
+
+xcb_window_t X11Display::selectionOwner(xcb_atom_t selection)
+{
+    if (selection == XCB_ATOM_NONE)
+        return XCB_WINDOW_NONE;
+    const X11Reply<xcb_get_selection_owner_reply_t> reply{
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr)};
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+X11Property X11Display::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, uint32_t maxLongs)
+{
+    X11Property out;
+    // A window that has gone answers with an error, which is no news here.
+    const X11Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, maxLongs), nullptr)};
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return out;
+    out.exists = true;
+    out.type = reply->type;
+    out.format = reply->format;
+    out.data = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    return out;
+}
+
+std::optional<QPoint> X11Display::viewableRootPosition(xcb_window_t window)
+{
+    const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(m_connection, window);
+    const xcb_translate_coordinates_cookie_t originCookie =
+        xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes{
+        xcb_get_window_attributes_reply(m_connection, attributesCookie, nullptr)};
+    const X11Reply<xcb_translate_coordinates_reply_t> origin{
+        xcb_translate_coordinates_reply(m_connection, originCookie, nullptr)};
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !origin)
+        return std::nullopt;
+    return QPoint(origin->dst_x, origin->dst_y);
+}
+
+void X11Display::sendToRoot(xcb_window_t window, xcb_atom_t type, const std::array<uint32_t, 5>& data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    for (size_t i = 0; i < data.size(); ++i)
+        event.data.data32[i] = data[i];
+    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+bool X11Display::screensBlanked()
+{
+    const xcb_query_extension_reply_t* saver = xcb_get_extension_data(m_connection, &xcb_screensaver_id);
+    if (saver && saver->present) {
+        if (const X11Reply<xcb_screensaver_query_info_reply_t> reply{
+                xcb_screensaver_query_info_reply(m_connection, xcb_screensaver_query_info(m_connection, m_root), nullptr)};
+            reply && reply->state == XCB_SCREENSAVER_STATE_ON)
+            return true;
+    }
+    const xcb_query_extension_reply_t* dpms = xcb_get_extension_data(m_connection, &xcb_dpms_id);
+    if (dpms && dpms->present) {
+        if (const X11Reply<xcb_dpms_info_reply_t> reply{
+                xcb_dpms_info_reply(m_connection, xcb_dpms_info(m_connection), nullptr)})
+            return reply->state && reply->power_level != XCB_DPMS_DPMS_MODE_ON;
+    }
+    return false;
+}
+
+void X11Display::logError(const xcb_generic_error_t& error) const
+{
+    // The request is named by its codes: the major code is the core
+    // request, or an extension's (the minor code then names its request).
+    qCWarning(lcX11).nospace() << "X11 error " << int(error.error_code) << " for request " << int(error.major_code)
+                               << "." << int(error.minor_code) << " (sequence " << error.sequence << ", resource 0x"
+                               << Qt::hex << error.resource_id << ")";
+}
+
 void X11Display::flush()
 {
     xcb_flush(m_connection);
@@ -185,6 +274,10 @@ bool X11Display::nativeEventFilter(const QByteArray& eventType, void* message, q
     auto* event = static_cast<xcb_generic_event_t*>(message);
     const int type = event->response_type & ~0x80;
     switch (type) {
+    case 0:
+        // Taken here, so it is logged once, under our category.
+        logError(*reinterpret_cast<const xcb_generic_error_t*>(event));
+        return true;
     case XCB_PROPERTY_NOTIFY: {
         auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
         if (property->window != m_root) {
@@ -199,9 +292,11 @@ bool X11Display::nativeEventFilter(const QByteArray& eventType, void* message, q
     case XCB_CLIENT_MESSAGE: {
         // A new selection owner announces itself with MANAGER on the root.
         auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
-        if (client->window == m_root && client->type == m_atoms.manager
-            && client->data.data32[1] == m_atoms.compositorSelection)
+        if (client->window != m_root || client->type != m_atoms.manager || client->format != 32)
+            break;
+        if (client->data.data32[1] == m_atoms.compositorSelection)
             refreshCompositor();
+        Q_EMIT selectionAnnounced(client->data.data32[1], client->data.data32[2]);
         break;
     }
     case XCB_CONFIGURE_NOTIFY: {

@@ -1,21 +1,29 @@
 #pragma once
 
 #include "platform/x11/X11Atoms.h"
+#include "platform/x11/X11Property.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPoint>
+#include <QSize>
 #include <QTimer>
 
 #include <xcb/xcb.h>
+
+#include <array>
+#include <optional>
 
 class QWindow;
 
 // The X server as the window layer sees it: Qt's own xcb connection, the root
 // window, the interned atoms, and the one place where X events are read.
 // Every event the rest of the program cares about is decoded here and comes
-// out as a typed signal; nobody else installs a native event filter. The
+// out as a typed signal; nobody else installs a native event filter. Errors
+// the server sends back for requests on the connection are logged here too,
+// with the request they answer. The
 // root's property changes and the structure of its children (maps, unmaps,
 // moves, restacks of every top-level window) are always listened to; other
 // windows' events arrive once somebody asks for them with selectEvents().
@@ -49,6 +57,23 @@ public:
     void refreshCompositor();
 
     bool hasShapeExtension() const { return m_hasShape; }
+
+    // The root window's size in device pixels.
+    QSize rootSize() const;
+    // The window owning a selection now, or none (one round trip).
+    xcb_window_t selectionOwner(xcb_atom_t selection);
+    // Reads one property of a window (one round trip); !exists when the
+    // window or the property is not there.
+    X11Property property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type = XCB_ATOM_ANY,
+                         uint32_t maxLongs = 4096);
+    // Where a window's top-left lies in root pixels, while it is viewable.
+    std::optional<QPoint> viewableRootPosition(xcb_window_t window);
+    // A client message about `window` sent to the root, where the window
+    // manager takes requests (EWMH); sent on the next flush().
+    void sendToRoot(xcb_window_t window, xcb_atom_t type, const std::array<uint32_t, 5>& data);
+    // The screen saver is on or DPMS has switched the monitors off (one or
+    // two round trips; false for what the server cannot tell).
+    bool screensBlanked();
 
     // Asks for the events in the mask on a window of another program (its
     // properties, its structure). Replaces what this connection asked for on
@@ -86,10 +111,14 @@ Q_SIGNALS:
     void windowCirculated(quint32 window);
     // The screen saver started or ended (after selectScreenSaverEvents()).
     void screenSaverChanged();
+    // A client announced on the root that it now owns a selection (the
+    // MANAGER message): a tray, a compositor, a settings daemon.
+    void selectionAnnounced(quint32 selection, quint32 owner);
 
 private:
     X11Display(xcb_connection_t* connection, int screenNumber);
     void selectRootEvents();
+    void logError(const xcb_generic_error_t& error) const;
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;

@@ -99,10 +99,10 @@ QRect X11Monitors::geometry(const QScreen* screen)
     const QRect found = cache->monitors().value(screen->name().toUtf8());
     if (found.isNull())
         return qt;
-    // Native pixels to Qt's logical ones.
+    // Native pixels to Qt's logical ones: Qt keeps the monitor's top-left
+    // where the server has it and divides only its size by the scale.
     const double ratio = screen->devicePixelRatio();
     if (ratio == 1.0)
         return found;
-    return QRect(int(std::lround(found.x() / ratio)), int(std::lround(found.y() / ratio)),
-                 int(std::lround(found.width() / ratio)), int(std::lround(found.height() / ratio)));
+    return QRect(found.topLeft(), QSize(int(std::lround(found.width() / ratio)), int(std::lround(found.height() / ratio))));
 }

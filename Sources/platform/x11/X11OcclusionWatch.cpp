@@ -1,7 +1,9 @@
 #include "platform/x11/X11OcclusionWatch.h"
 
+#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Display.h"
-#include "platform/x11/X11Stacking.h"
+#include "platform/x11/X11OwnSurfaces.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
 #include <QCoreApplication>
@@ -17,27 +19,20 @@ Rect toRect(const QRect& r)
     return Rect(r.x(), r.y(), r.width(), r.height());
 }
 
-QRect nativeGeometry(const QScreen* screen)
-{
-    const QRect logical = screen->geometry();
-    const double ratio = screen->devicePixelRatio();
-    return QRect(QPoint(int(logical.x() * ratio), int(logical.y() * ratio)),
-        QSize(int(logical.width() * ratio), int(logical.height() * ratio)));
-}
-
 } // namespace
 
 X11OcclusionWatch* X11OcclusionWatch::instance()
 {
-    static X11OcclusionWatch* watch = nullptr;
-    if (!watch && X11Display::instance()) {
-        watch = new X11OcclusionWatch;
-        watch->setParent(X11Display::instance());
-    }
-    return watch;
+    const X11Services* services = X11Services::get();
+    return services ? services->occlusion : nullptr;
 }
 
-X11OcclusionWatch::X11OcclusionWatch()
+X11OcclusionWatch::X11OcclusionWatch(X11Display& display, X11WindowSnapshot& snapshot, const X11OwnSurfaces& own,
+                                     QObject* parent)
+    : QObject(parent)
+    , m_display(&display)
+    , m_snapshot(&snapshot)
+    , m_own(&own)
 {
     m_readTimer.setSingleShot(true);
     // Window managers change the list, the state and the geometry of a
@@ -45,7 +40,7 @@ X11OcclusionWatch::X11OcclusionWatch()
     m_readTimer.setInterval(40);
     connect(&m_readTimer, &QTimer::timeout, this, &X11OcclusionWatch::refreshNow);
     // The window list, a window's state, place or size: what is seen.
-    connect(X11WindowSnapshot::instance(), &X11WindowSnapshot::changed, this, &X11OcclusionWatch::scheduleRead);
+    connect(m_snapshot, &X11WindowSnapshot::changed, this, &X11OcclusionWatch::scheduleRead);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] {
         watchScreens();
         scheduleRead();
@@ -83,19 +78,13 @@ ScreenVisibility X11OcclusionWatch::visibilityAt(const QRect& nativeRect) const
 void X11OcclusionWatch::refreshNow()
 {
     m_readTimer.stop();
-    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
-    if (!snapshot)
-        return;
-    const X11Atoms& atoms = X11Display::instance()->atoms();
-    const X11WindowSnapshot::State& state = snapshot->current();
+    const X11Atoms& atoms = m_display->atoms();
+    const X11WindowSnapshot::State& state = m_snapshot->current();
 
     // Our own surfaces behind windows may be ordinary managed windows kept
     // below the others (under KWin); they cover nothing of the user's.
-    QSet<xcb_window_t> own;
-    if (X11Stacking* stacking = X11Stacking::existing()) {
-        const QList<xcb_window_t> ids = stacking->ownWindows();
-        own = QSet<xcb_window_t>(ids.begin(), ids.end());
-    }
+    const QList<xcb_window_t> ownIds = m_own->ownWindows();
+    const QSet<xcb_window_t> own(ownIds.begin(), ownIds.end());
     std::vector<OcclusionWindow> windows;
     windows.reserve(state.clients.size());
     for (const X11WindowSnapshot::Client& client : state.clients) {
@@ -114,7 +103,7 @@ void X11OcclusionWatch::refreshNow()
     std::vector<QRect> screenRects;
     std::vector<Rect> screens;
     for (QScreen* screen : QGuiApplication::screens()) {
-        screenRects.push_back(nativeGeometry(screen));
+        screenRects.push_back(DesktopCoordinates::nativeGeometry(screen));
         screens.push_back(toRect(screenRects.back()));
     }
     std::vector<ScreenVisibility> visibility = ScreenOcclusion::evaluate(screens, windows);

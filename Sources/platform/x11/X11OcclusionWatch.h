@@ -8,6 +8,10 @@
 
 #include <vector>
 
+class X11Display;
+class X11OwnSurfaces;
+class X11WindowSnapshot;
+
 // Follows what the user can see of each screen: which screens a full-screen
 // window has taken, and which the user's windows cover completely. Driven by
 // X events only (the shared window snapshot going stale, screen changes);
@@ -18,7 +22,10 @@ class X11OcclusionWatch final : public QObject
     Q_OBJECT
 
 public:
-    // Null off X11.
+    // `own`: the application's surfaces, left out of what covers a screen.
+    X11OcclusionWatch(X11Display& display, X11WindowSnapshot& snapshot, const X11OwnSurfaces& own,
+                      QObject* parent = nullptr);
+    // The process's watch (X11Services); null off X11.
     static X11OcclusionWatch* instance();
     ~X11OcclusionWatch() override;
 
@@ -34,10 +41,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    X11OcclusionWatch();
     void scheduleRead();
     void watchScreens();
 
+    X11Display* m_display;
+    X11WindowSnapshot* m_snapshot;
+    const X11OwnSurfaces* m_own;
     QTimer m_readTimer;
     std::vector<QRect> m_screenRects;
     std::vector<ScreenVisibility> m_visibility;

@@ -2,10 +2,12 @@
 
 #include "core/Clock.h"
 #include "core/LogCategories.h"
+#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
 #include <QEvent>
@@ -111,47 +113,46 @@ void askToKeepBelow(xcb_window_t window)
 
 } // namespace
 
-namespace {
-X11Stacking* theStacking = nullptr;
-}
-
 X11Stacking* X11Stacking::instance()
 {
-    if (!theStacking && X11Display::instance()) {
-        theStacking = new X11Stacking;
-        theStacking->setParent(X11Display::instance());
-    }
-    return theStacking;
+    const X11Services* services = X11Services::get();
+    return services ? services->stacking : nullptr;
 }
 
-X11Stacking* X11Stacking::existing()
-{
-    return theStacking;
-}
-
-X11Stacking::X11Stacking()
+X11Stacking::X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, QObject* parent)
+    : QObject(parent)
+    , m_display(&display)
+    , m_snapshot(&snapshot)
 {
     m_restackTimer.setSingleShot(true);
     m_restackTimer.setInterval(0);
     connect(&m_restackTimer, &QTimer::timeout, this, &X11Stacking::restackNow);
-    connect(X11Display::instance(), &X11Display::stackingChanged, this, &X11Stacking::scheduleRestack);
+    connect(m_display, &X11Display::stackingChanged, this, &X11Stacking::scheduleRestack);
     // A window another program maps may be a bar the manager does not list
     // (i3's, in a frame of its own); the next pass puts it in its place.
-    connect(X11Display::instance(), &X11Display::windowMapped, this, [this](quint32 window) {
+    connect(m_display, &X11Display::windowMapped, this, [this](quint32 window) {
         for (const Entry& entry : m_entries) {
             if (entry.id == window)
                 return;
         }
         scheduleRestack();
     });
-    connect(X11Display::instance(), &X11Display::rootPropertyChanged, this, [this](quint32 atom) {
-        const X11Atoms& atoms = X11Display::instance()->atoms();
+    connect(m_display, &X11Display::rootPropertyChanged, this, [this](quint32 atom) {
+        const X11Atoms& atoms = m_display->atoms();
         if (atom == atoms.netSupported || atom == atoms.netSupportingWmCheck)
             readSupported();
     });
     readSupported();
-    if (X11OcclusionWatch* watch = X11OcclusionWatch::instance())
+}
+
+void X11Stacking::setOcclusionWatch(X11OcclusionWatch* watch)
+{
+    if (m_occlusion)
+        disconnect(m_occlusion, nullptr, this, nullptr);
+    m_occlusion = watch;
+    if (watch)
         connect(watch, &X11OcclusionWatch::changed, this, &X11Stacking::scheduleRestack);
+    scheduleRestack();
 }
 
 bool X11Stacking::translucencyAvailable()
@@ -235,7 +236,7 @@ void X11Stacking::rebuild(Entry& entry, WindowLevel::Band band)
 
 void X11Stacking::readSupported()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     xcb_connection_t* connection = display->connection();
     const X11Atoms& atoms = display->atoms();
     X11PropertyBatch batch(connection);
@@ -337,7 +338,7 @@ void X11Stacking::applyBand(Entry& entry)
 
 void X11Stacking::writeProperties(const Entry& entry)
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display || entry.id == XCB_WINDOW_NONE)
         return;
     xcb_connection_t* connection = display->connection();
@@ -407,7 +408,7 @@ void X11Stacking::scheduleRestack()
 std::vector<xcb_window_t> X11Stacking::rootStacking() const
 {
     std::vector<xcb_window_t> children;
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return children;
     xcb_connection_t* connection = display->connection();
@@ -424,7 +425,7 @@ std::vector<xcb_window_t> X11Stacking::rootStacking() const
 
 xcb_window_t X11Stacking::topLevelAncestor(xcb_window_t window) const
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return window;
     xcb_connection_t* connection = display->connection();
@@ -530,14 +531,14 @@ X11Stacking::Ours X11Stacking::oursByKind() const
 
 X11Stacking::Stacking X11Stacking::readStacking(const Ours& ours) const
 {
-    const X11Atoms& atoms = X11Display::instance()->atoms();
+    const X11Atoms& atoms = m_display->atoms();
     Stacking stacking;
     stacking.ours = ours.ids;
     // The root's children and the window manager's clients, each resolved to
     // the root child that holds it (the window manager's frame), from the
     // shared window snapshot. Our own maps and restacks may not have come
     // back as events yet, so the root's order is read in any case.
-    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    X11WindowSnapshot* snapshot = m_snapshot;
     snapshot->invalidateStacking();
     const X11WindowSnapshot::State& state = snapshot->current();
     for (const X11WindowSnapshot::RootChild& child : state.rootChildren) {
@@ -575,7 +576,7 @@ X11Stacking::Stacking X11Stacking::readStacking(const Ours& ours) const
 
 void X11Stacking::restackNow()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return;
     const Ours ours = oursByKind();
@@ -600,7 +601,7 @@ bool X11Stacking::keepManagedInOrder(const std::vector<const Entry*>& ours, cons
 {
     if (ours.empty())
         return false;
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     const X11Atoms& atoms = display->atoms();
 
     // A desktop program's own window (and its icons) goes below the scene.
@@ -672,7 +673,7 @@ bool X11Stacking::keepAboveDesktop(const std::vector<const Entry*>& ours, const 
         inPlace = inPlace && places[i] == topDesktop + 1 + int(i);
     if (inPlace)
         return false;
-    stackRun(X11Display::instance()->connection(), ids(ours),
+    stackRun(m_display->connection(), ids(ours),
         topDesktop >= 0 ? stacking.children[size_t(topDesktop)] : xcb_window_t(XCB_WINDOW_NONE), XCB_STACK_MODE_BELOW);
     return true;
 }
@@ -691,7 +692,7 @@ bool X11Stacking::keepAtBottom(const std::vector<const Entry*>& ours, const Stac
     }
     if (ascendingBetween(stacking.places(ours), -1, lowestOther))
         return false;
-    stackRun(X11Display::instance()->connection(), ids(ours), XCB_WINDOW_NONE, XCB_STACK_MODE_BELOW);
+    stackRun(m_display->connection(), ids(ours), XCB_WINDOW_NONE, XCB_STACK_MODE_BELOW);
     return true;
 }
 
@@ -730,7 +731,7 @@ bool X11Stacking::keepInFront(const std::vector<const Entry*>& ours, const Stack
     if (ascendingBetween(underPlaces, topOrdinary, lowestPanel)
         && ascendingBetween(stacking.places(over), overFloor, int(children.size())))
         return false;
-    xcb_connection_t* connection = X11Display::instance()->connection();
+    xcb_connection_t* connection = m_display->connection();
     if (!under.empty()) {
         // Directly below the lowest panel over the user's windows.
         const uint32_t values[] = {children[size_t(lowestPanel)], XCB_STACK_MODE_BELOW};
@@ -746,8 +747,8 @@ bool X11Stacking::keepInFront(const std::vector<const Entry*>& ours, const Stack
 
 bool X11Stacking::applyOcclusion()
 {
-    X11Display* display = X11Display::instance();
-    X11OcclusionWatch* watch = X11OcclusionWatch::instance();
+    X11Display* display = m_display;
+    X11OcclusionWatch* watch = m_occlusion;
     if (!display || !watch)
         return false;
     xcb_connection_t* connection = display->connection();
@@ -760,11 +761,7 @@ bool X11Stacking::applyOcclusion()
             // The desktop-type scene window belongs to the window manager,
             // which must not see it vanish; the override-redirect surfaces
             // are ours to map and unmap.
-            const double ratio = entry.window->devicePixelRatio();
-            const QRect logical = entry.window->geometry();
-            const QRect native(QPoint(int(logical.x() * ratio), int(logical.y() * ratio)),
-                QSize(int(logical.width() * ratio), int(logical.height() * ratio)));
-            const ScreenVisibility seen = watch->visibilityAt(native);
+            const ScreenVisibility seen = watch->visibilityAt(DesktopCoordinates::qtToNative(entry.window->geometry()));
             occluded = entry.band == WindowLevel::Band::InFront ? seen.fullscreen : seen.covered;
         }
         if (occluded == entry.occluded)

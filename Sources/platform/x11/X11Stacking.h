@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11OwnSurfaces.h"
 
 #include <QList>
 #include <QObject>
@@ -12,6 +13,9 @@
 #include <vector>
 
 class QWindow;
+class X11Display;
+class X11OcclusionWatch;
+class X11WindowSnapshot;
 
 // Realises window levels on X11 for the application's own surfaces.
 //
@@ -40,15 +44,18 @@ class QWindow;
 // never takes the focus. Whenever the manager restacks (it rewrites
 // _NET_CLIENT_LIST_STACKING, or the active window changes) the order is
 // checked against the server's and mended where it went wrong.
-class X11Stacking final : public QObject
+class X11Stacking final : public QObject, public X11OwnSurfaces
 {
     Q_OBJECT
 
 public:
-    // Null off X11 (the offscreen platform in tests).
+    X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, QObject* parent = nullptr);
+    // The process's stacking (X11Services); null off X11 (the offscreen
+    // platform in tests).
     static X11Stacking* instance();
-    // The instance if it was made, without making it.
-    static X11Stacking* existing();
+    // Where the screens' visibility comes from: surfaces nobody can see are
+    // taken off the screen. Without one nothing is.
+    void setOcclusionWatch(X11OcclusionWatch* watch);
 
     // Gives the window the flags and properties of the level's band; creates
     // its native window. Call before the window is first shown.
@@ -71,7 +78,7 @@ public:
     bool isOccluded(const QWindow* window) const;
     int level(const QWindow* window) const;
     // The X ids of every surface managed here: the application's own overlays.
-    QList<xcb_window_t> ownWindows() const;
+    QList<xcb_window_t> ownWindows() const override;
 
     // The window manager lists _NET_WM_WINDOW_TYPE_DESKTOP as supported.
     bool desktopTypeSupported() const { return m_desktopType; }
@@ -111,7 +118,6 @@ private:
         bool occluded = false;
     };
 
-    X11Stacking();
     Entry* find(const QWindow* window);
     const Entry* find(const QWindow* window) const;
     void applyBand(Entry& entry);
@@ -137,6 +143,9 @@ private:
     bool keepAtBottom(const std::vector<const Entry*>& ours, const Stacking& stacking);
     bool keepInFront(const std::vector<const Entry*>& ours, const Stacking& stacking);
 
+    X11Display* m_display;
+    X11WindowSnapshot* m_snapshot;
+    X11OcclusionWatch* m_occlusion = nullptr;
     std::vector<Entry> m_entries;
     quint64 m_nextOrder = 0;
     QTimer m_restackTimer;

@@ -4,6 +4,7 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
+#include "platform/x11/X11Services.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -32,40 +33,39 @@ bool X11WindowSnapshot::Client::hasState(xcb_atom_t state) const
 
 X11WindowSnapshot* X11WindowSnapshot::instance()
 {
-    static X11WindowSnapshot* snapshot = nullptr;
-    if (!snapshot && X11Display::instance()) {
-        snapshot = new X11WindowSnapshot;
-        snapshot->setParent(X11Display::instance());
-    }
-    return snapshot;
+    const X11Services* services = X11Services::get();
+    return services ? services->snapshot : nullptr;
 }
 
-X11WindowSnapshot::X11WindowSnapshot()
+X11WindowSnapshot::X11WindowSnapshot(X11Display& display, QObject* parent)
+    : QObject(parent)
+    , m_display(&display)
 {
-    X11Display* display = X11Display::instance();
-    const X11Atoms& atoms = display->atoms();
+    const X11Atoms& atoms = display.atoms();
     m_rootAtoms = {atoms.netClientListStacking, atoms.netClientList, atoms.netActiveWindow,
-        display->atom("_NET_CURRENT_DESKTOP")};
+        display.atom("_NET_CURRENT_DESKTOP")};
     m_clientAtoms = {atoms.netFrameExtents, atoms.gtkFrameExtents, atoms.netWmDesktop, atoms.netWmState,
-        atoms.netWmPid, atoms.netWmWindowType, display->atom("_NET_WM_WINDOW_OPACITY"),
-        display->atom("_NET_WM_STRUT_PARTIAL"), display->atom("_NET_WM_STRUT")};
+        atoms.netWmPid, atoms.netWmWindowType, display.atom("_NET_WM_WINDOW_OPACITY"),
+        display.atom("_NET_WM_STRUT_PARTIAL"), display.atom("_NET_WM_STRUT")};
 
     // The display listens to the root's properties and to the structure of
     // all its children; the clients' own events are selected after each read.
-    connect(display, &X11Display::rootPropertyChanged, this,
-        [this](quint32 atom) { onPropertyChanged(X11Display::instance()->root(), atom); });
-    connect(display, &X11Display::windowPropertyChanged, this, &X11WindowSnapshot::onPropertyChanged);
-    connect(display, &X11Display::windowConfigured, this,
-        [this](quint32, bool overrideRedirect) { onStructureChanged(overrideRedirect); });
-    connect(display, &X11Display::windowMapped, this, [this](quint32, bool overrideRedirect) {
+    connect(m_display, &X11Display::rootPropertyChanged, this,
+        [this](quint32 atom) { onPropertyChanged(m_display->root(), atom); });
+    connect(m_display, &X11Display::windowPropertyChanged, this, &X11WindowSnapshot::onPropertyChanged);
+    connect(m_display, &X11Display::windowConfigured, this,
+        [this](quint32 window, bool overrideRedirect) { onStructureChanged(window, overrideRedirect); });
+    connect(m_display, &X11Display::windowMapped, this, [this](quint32 window, bool overrideRedirect) {
         // A window the manager leaves alone may hold a bar.
         m_docksStale = true;
-        onStructureChanged(overrideRedirect);
+        onStructureChanged(window, overrideRedirect);
     });
-    connect(display, &X11Display::windowUnmapped, this, &X11WindowSnapshot::onWindowGone);
-    connect(display, &X11Display::windowDestroyed, this, &X11WindowSnapshot::onWindowGone);
-    connect(display, &X11Display::windowReparented, this, [this] { onStructureChanged(false); });
-    connect(display, &X11Display::windowCirculated, this, [this] { onStructureChanged(false); });
+    connect(m_display, &X11Display::windowUnmapped, this, &X11WindowSnapshot::onWindowGone);
+    connect(m_display, &X11Display::windowDestroyed, this, &X11WindowSnapshot::onWindowGone);
+    connect(m_display, &X11Display::windowReparented, this,
+        [this](quint32 window) { onStructureChanged(window, false); });
+    connect(m_display, &X11Display::windowCirculated, this,
+        [this](quint32 window) { onStructureChanged(window, false); });
 }
 
 X11WindowSnapshot::~X11WindowSnapshot() = default;
@@ -104,7 +104,7 @@ void X11WindowSnapshot::markClientsStale()
 void X11WindowSnapshot::readStacking()
 {
     m_stackingStale = false;
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     xcb_connection_t* c = display->connection();
     X11Reply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(c, xcb_query_tree(c, display->root()), nullptr)};
     std::vector<RootChild> children;
@@ -128,7 +128,7 @@ void X11WindowSnapshot::readStacking()
     }
     m_ignoredChildren.clear();
     for (const RootChild& child : children) {
-        if (child.overrideRedirect)
+        if (child.overrideRedirect && !m_holders.contains(child.id))
             m_ignoredChildren.insert(child.id);
     }
     m_state.rootChildren = std::move(children);
@@ -138,7 +138,7 @@ void X11WindowSnapshot::readClients()
 {
     m_clientsStale = false;
     ++m_reads;
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     xcb_connection_t* c = display->connection();
     const X11Atoms& atoms = display->atoms();
     const xcb_window_t root = display->root();
@@ -286,10 +286,43 @@ void X11WindowSnapshot::readClients()
         w.frame = WindowFrame::outer(facts);
     }
 
+    // Bottom to top as the server stacks them. Some window managers
+    // (fluxbox, JWM, herbstluftwm) keep _NET_CLIENT_LIST_STACKING in the
+    // order the windows were mapped, so a full-screen window mapped before
+    // another would seem to lie under it: the root's children, where each
+    // client's frame stands, tell what is really on top. Clients in the same
+    // frame, or in none found, keep their order in the list.
+    QHash<xcb_window_t, int> place;
+    for (size_t i = 0; i < m_state.rootChildren.size(); ++i)
+        place.insert(m_state.rootChildren[i].id, int(i));
+    std::vector<int> keys(clients.size(), -1);
+    int last = -1;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const auto found = place.constFind(clients[i].holder);
+        if (found != place.constEnd())
+            last = found.value();
+        keys[i] = last;
+    }
+    std::vector<size_t> order(clients.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    {
+        std::vector<Client> sorted;
+        sorted.reserve(clients.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(clients[i]));
+        clients = std::move(sorted);
+    }
+
     m_state.clients = std::move(clients);
     m_clientIds.clear();
-    for (const Client& w : m_state.clients)
+    m_holders.clear();
+    for (const Client& w : m_state.clients) {
         m_clientIds.insert(w.id);
+        m_holders.insert(w.holder);
+        m_ignoredChildren.remove(w.holder);
+    }
     selectClientEvents();
     m_docksStale = true;
 }
@@ -297,7 +330,7 @@ void X11WindowSnapshot::readClients()
 void X11WindowSnapshot::readUnlistedDocks()
 {
     m_docksStale = false;
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     xcb_connection_t* c = display->connection();
     const xcb_atom_t typeAtom = display->atoms().netWmWindowType;
     const xcb_atom_t dockType = display->atoms().netWmWindowTypeDock;
@@ -352,7 +385,7 @@ void X11WindowSnapshot::readUnlistedDocks()
 
 void X11WindowSnapshot::selectClientEvents()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     // Event masks are per client and per window: on our own windows this
     // would replace the mask Qt chose, so leave those alone.
     QSet<xcb_window_t> own;
@@ -372,17 +405,19 @@ void X11WindowSnapshot::selectClientEvents()
 
 void X11WindowSnapshot::onPropertyChanged(xcb_window_t window, xcb_atom_t atom)
 {
-    if (window == X11Display::instance()->root() ? m_rootAtoms.contains(atom)
+    if (window == m_display->root() ? m_rootAtoms.contains(atom)
                                                  : m_clientIds.contains(window) && m_clientAtoms.contains(atom))
         markClientsStale();
 }
 
-void X11WindowSnapshot::onStructureChanged(bool overrideRedirect)
+void X11WindowSnapshot::onStructureChanged(xcb_window_t window, bool overrideRedirect)
 {
     // Override-redirect windows (our own surfaces among them) are in no
-    // client list: only the root's stacking needs reading again.
+    // client list: only the root's stacking needs reading again. But some
+    // window managers (fluxbox) make their frames override-redirect too: a
+    // frame holding a client that moves or is raised changes the clients.
     m_stackingStale = true;
-    if (!overrideRedirect)
+    if (!overrideRedirect || m_holders.contains(window))
         markClientsStale();
 }
 

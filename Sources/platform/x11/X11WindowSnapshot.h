@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+class X11Display;
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -61,8 +63,10 @@ public:
 
     struct State
     {
-        // _NET_CLIENT_LIST_STACKING, bottom to top (_NET_CLIENT_LIST where
-        // the window manager keeps no stacking list).
+        // The clients of _NET_CLIENT_LIST_STACKING (_NET_CLIENT_LIST where
+        // the window manager keeps no stacking list), bottom to top as the
+        // server stacks their frames: a manager's list may be only the order
+        // of mapping.
         std::vector<Client> clients;
         // The root's children, bottom to top.
         std::vector<RootChild> rootChildren;
@@ -73,7 +77,8 @@ public:
         std::optional<uint32_t> currentDesktop;
     };
 
-    // Null off X11.
+    explicit X11WindowSnapshot(X11Display& display, QObject* parent = nullptr);
+    // The process's snapshot (X11Services); null off X11.
     static X11WindowSnapshot* instance();
     ~X11WindowSnapshot() override;
 
@@ -94,16 +99,16 @@ Q_SIGNALS:
     void changed();
 
 private:
-    X11WindowSnapshot();
     void markClientsStale();
     void readStacking();
     void readClients();
     void selectClientEvents();
     void readUnlistedDocks();
     void onPropertyChanged(xcb_window_t window, xcb_atom_t atom);
-    void onStructureChanged(bool overrideRedirect);
+    void onStructureChanged(xcb_window_t window, bool overrideRedirect);
     void onWindowGone(xcb_window_t window);
 
+    X11Display* m_display;
     State m_state;
     bool m_clientsStale = true;
     bool m_stackingStale = true;
@@ -111,6 +116,8 @@ private:
     quint64 m_reads = 0;
     QSet<xcb_window_t> m_clientIds;
     QSet<xcb_window_t> m_ignoredChildren;
+    // The root's children holding the clients of the last read.
+    QSet<xcb_window_t> m_holders;
     QSet<xcb_window_t> m_selected;
     QSet<xcb_atom_t> m_clientAtoms;
     QSet<xcb_atom_t> m_rootAtoms;

@@ -1,0 +1,25 @@
+#include "platform/x11/X11Services.h"
+
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11OcclusionWatch.h"
+#include "platform/x11/X11Stacking.h"
+#include "platform/x11/X11WindowSnapshot.h"
+
+const X11Services* X11Services::get()
+{
+    static X11Services services;
+    static bool built = false;
+    if (built)
+        return services.display ? &services : nullptr;
+    X11Display* display = X11Display::instance();
+    if (!display)
+        return nullptr; // asked again later: there may be no application yet
+    built = true;
+    // All live as long as the display, which lives as long as the application.
+    services.display = display;
+    services.snapshot = new X11WindowSnapshot(*display, display);
+    services.stacking = new X11Stacking(*display, *services.snapshot, display);
+    services.occlusion = new X11OcclusionWatch(*display, *services.snapshot, *services.stacking, display);
+    services.stacking->setOcclusionWatch(services.occlusion);
+    return &services;
+}

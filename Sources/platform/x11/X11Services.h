@@ -1,0 +1,25 @@
+#pragma once
+
+class X11Display;
+class X11OcclusionWatch;
+class X11Stacking;
+class X11WindowSnapshot;
+
+// The window layer's shared objects, made once for the process in the order
+// they depend on each other: the display (Qt's own connection), the window
+// snapshot, the stacking of the application's surfaces and the occlusion
+// watch, each handed what it needs. The application builds them at start
+// and hands them down; code that was handed none (tests, the demos) reaches
+// the same objects through each class's instance(), which builds them on
+// first use. Off X11 (the offscreen platform) there are none.
+class X11Services
+{
+public:
+    // The objects, built on the first call; null off X11.
+    static const X11Services* get();
+
+    X11Display* display = nullptr;
+    X11WindowSnapshot* snapshot = nullptr;
+    X11Stacking* stacking = nullptr;
+    X11OcclusionWatch* occlusion = nullptr;
+};
