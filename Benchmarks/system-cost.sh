@@ -5,9 +5,12 @@
 # memory. The test display is Xvfb 1920x1080 with two ordinary windows open;
 # every run is measured over a span after a warm-up.
 #
-# Desktops: openbox + picom (xrender backend), then xfwm4 with its own
-# compositor when xfwm4 is installed (there the window manager is the
-# compositor, and its whole process counts).
+# Desktops: openbox + picom (xrender backend), xfwm4 with its own
+# compositor, KWin (kwin_x11) and mutter on X11, each where installed (the
+# last three composite themselves: the window manager's whole process counts
+# as the compositor). KWin and mutter run on software GL (llvmpipe), as on a
+# machine without a GPU: there the compositor copies the whole of a window
+# into a texture each time it is drawn into, and blends what changed.
 #
 # Runs on each desktop: `tarvo --skip-onboarding --snow`, `xsnow -defaults`,
 # and `tarvo --skip-onboarding --effect E` for each of the nine effects; then
@@ -29,14 +32,23 @@
 # Each desktop ends with one line per target: its figure, the target, and
 # met or NOT met.
 #
+# With TARVO_BEFORE_BUILD set to another build, every Tarvo run is measured
+# twice, that build's first ("before: tarvo ..."), so a change is compared
+# with what came before it in one run, on the same desktop.
+# TARVO_SKIP="brushed startup" leaves out the brushed run and the start-ups.
+#
 #   Benchmarks/system-cost.sh [seconds] [warm-up seconds] [desktops]
-#   (TARVO_BUILD_DIR selects the build; desktops: "picom xfwm4" by default;
-#    TARVO_EFFECTS narrows the effect list, e.g. TARVO_EFFECTS="snow clear")
+#   (TARVO_BUILD_DIR selects the build; desktops: "picom xfwm4 kwin mutter"
+#    by default; TARVO_EFFECTS narrows the effect list, e.g.
+#    TARVO_EFFECTS="snow clear")
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-20}"
 warmup="${2:-8}"
-desktops="${3:-picom xfwm4}"
+desktops="${3:-picom xfwm4 kwin mutter}"
+before_bin=""
+[ -n "${TARVO_BEFORE_BUILD:-}" ] && before_bin="$TARVO_BEFORE_BUILD/Sources/Tarvo/tarvo"
+skip=" ${TARVO_SKIP:-} "
 effects="${TARVO_EFFECTS:-snow rain storm mist leaves petals fireflies clouds clear}"
 
 # The private home, scratch space, test display, cpu_ticks and rss_kb; its
@@ -59,6 +71,15 @@ cleanup() {
 }
 
 percent() { cpu_percent "$1" "$2" "$seconds"; }
+
+# The pid of the process named NAME that runs on this display (other test
+# displays may run the same window manager), or nothing.
+process_on_display() {
+  local pid
+  for pid in $(pgrep -x "$1"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && { echo "$pid"; return; }
+  done
+}
 
 # Starts the display with the named desktop; sets xserver_pid and
 # compositor_pid.
@@ -83,6 +104,27 @@ start_desktop() {
         sleep 0.1
       done
       sleep 1
+      ;;
+    kwin | mutter)
+      desktop_start_server xvfb
+      xserver_pid="${desktop_pids[0]}"
+      if [ "$1" = kwin ]; then
+        LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$scratch/wm.log" 2>&1 &
+      else
+        LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --x11 --replace >"$scratch/wm.log" 2>&1 &
+      fi
+      desktop_pids+=($!)
+      # Both start slowly on software GL; the compositor is the window
+      # manager's own process, under dbus-run-session.
+      local i
+      compositor_pid=""
+      for i in $(seq 1 600); do
+        compositor_pid="$(process_on_display "$([ "$1" = kwin ] && echo kwin_x11 || echo mutter)")"
+        [ -n "$compositor_pid" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+        sleep 0.1
+      done
+      [ -n "$compositor_pid" ] || { echo "$1 did not start:" >&2; cat "$scratch/wm.log" >&2; return 1; }
+      sleep 5
       ;;
   esac
   # The same desktop for every program: two ordinary windows.
@@ -238,76 +280,135 @@ startup_row() {
     "shown at $mark ms (±10 ms)" "$(at_most "$asked" $(( mark + 10 )))"
 }
 
+# ratio_of RUN XSNOW_TOTAL: the run's total over xsnow's, two decimals.
+ratio_of() { awk -v a="$(total_of "$1")" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b }'; }
+# before_of FUNCTION RUN ARGS...: "; before: <figure>" for the before build's
+# run of the same kind, when there was one.
+before_of() {
+  local f="$1" run="$2"; shift 2
+  [ -n "$before_bin" ] && [ -n "$(total_of "before: $run")" ] && echo "; before: $("$f" "before: $run" "$@")"
+  true
+}
+compositor_of() {
+  awk -F'|' -v l="$1" '{ gsub(/^ +| +$/, "", $2) } $2 == l { gsub(/ /, "", $5); print $5 }' "$scratch/table.txt" | tail -1
+}
+
 total_of() {
   awk -F'|' -v l="$1" '{ gsub(/^ +| +$/, "", $2) } $2 == l { gsub(/ /, "", $6); print $6 }' "$scratch/table.txt" | tail -1
 }
 
 for desktop in $desktops; do
-  if [ "$desktop" = xfwm4 ] && ! command -v xfwm4 >/dev/null; then
-    echo "xfwm4 is not installed: its compositor is left out." >&2
+  case "$desktop" in xfwm4) needed=xfwm4 ;; kwin) needed=kwin_x11 ;; mutter) needed=mutter ;; *) needed=picom ;; esac
+  if ! command -v "$needed" >/dev/null; then
+    echo "$needed is not installed: that desktop is left out." >&2
     continue
   fi
   : >"$scratch/table.txt"
   start_desktop "$desktop"
   echo
-  echo "Desktop: Xvfb 1920x1080, $([ "$desktop" = picom ] && echo "openbox + picom" || echo "xfwm4 compositing"); ${seconds} s after ${warmup} s, percent of one core"
+  case "$desktop" in
+    picom) named="openbox + picom" ;; xfwm4) named="xfwm4 compositing" ;;
+    kwin) named="KWin (kwin_x11), software GL" ;; mutter) named="mutter on X11, software GL" ;;
+  esac
+  echo "Desktop: Xvfb 1920x1080, $named; ${seconds} s after ${warmup} s, percent of one core; load average $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
   echo "| run | program | X server | compositor | total | resident |"
   echo "|---|---|---|---|---|---|"
+  [ -n "$before_bin" ] && measure "before: tarvo --snow" "$before_bin" --skip-onboarding --snow
   measure "tarvo --snow" "$tarvo_bin" --skip-onboarding --snow
   measure "xsnow -defaults" "$xsnow_bin" -defaults
   for effect in $effects; do
+    [ -n "$before_bin" ] && measure "before: tarvo --effect $effect" "$before_bin" --skip-onboarding --effect "$effect"
     measure "tarvo --effect $effect" "$tarvo_bin" --skip-onboarding --effect "$effect"
   done
-  measure_brushed
-  read -r welcome welcome_wm welcome_own < <(welcome_once "$tarvo_bin")
-  trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
-  tray=$!
-  sleep 1
-  read -r menu menu_wm menu_own < <(menu_once "$tarvo_bin")
-  stop_program "$tray"
+  caps_missing="not measured"; stalls_from=0; stalls_to=0; : >"$scratch/stalls.txt"
+  [[ "$skip" == *" brushed "* ]] || measure_brushed
+  welcome=none; welcome_own=-; menu=none; menu_own=-
+  if [[ "$skip" != *" startup "* ]]; then
+    read -r welcome welcome_wm welcome_own < <(welcome_once "$tarvo_bin")
+    trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+    tray=$!
+    sleep 1
+    read -r menu menu_wm menu_own < <(menu_once "$tarvo_bin")
+    stop_program "$tray"
+  fi
 
   echo
   echo "| target | figure | target | |"
   echo "|---|---|---|---|"
   snow_total="$(total_of "tarvo --snow")"
   xsnow_total="$(total_of "xsnow -defaults")"
-  ratio="$(awk -v a="$snow_total" -v b="$xsnow_total" 'BEGIN { if (b > 0) printf "%.2f", a / b }')"
-  target_row "total tarvo --snow / xsnow" "${ratio:-xsnow used no CPU} ($snow_total / $xsnow_total %)" "at most 0.5" \
-    "$(at_most "$ratio" 0.5)"
+  ratio="$(ratio_of "tarvo --snow" "$xsnow_total")"
+  target_row "total tarvo --snow / xsnow" "${ratio:-xsnow used no CPU} ($snow_total / $xsnow_total %)$(before_of ratio_of "tarvo --snow" "$xsnow_total")" \
+    "at most 0.5" "$(at_most "$ratio" 0.5)"
   if [ -n "$(total_of "tarvo --effect snow")" ]; then
-    ratio="$(awk -v a="$(total_of "tarvo --effect snow")" -v b="$xsnow_total" 'BEGIN { if (b > 0) printf "%.2f", a / b }')"
-    target_row "total tarvo --effect snow / xsnow (the same configuration)" "${ratio:-xsnow used no CPU}" "at most 0.5" \
-      "$(at_most "$ratio" 0.5)"
+    ratio="$(ratio_of "tarvo --effect snow" "$xsnow_total")"
+    target_row "total tarvo --effect snow / xsnow (the same configuration)" \
+      "${ratio:-xsnow used no CPU}$(before_of ratio_of "tarvo --effect snow" "$xsnow_total")" "at most 0.5" "$(at_most "$ratio" 0.5)"
   fi
+  for effect in rain storm; do
+    [ -n "$(total_of "tarvo --effect $effect")" ] || continue
+    ratio="$(ratio_of "tarvo --effect $effect" "$xsnow_total")"
+    target_row "total tarvo --effect $effect / xsnow" "${ratio:-xsnow used no CPU}$(before_of ratio_of "tarvo --effect $effect" "$xsnow_total")" \
+      "at most 0.8 (openbox + picom)" "$([ "$desktop" = picom ] && at_most "$ratio" 0.8 || echo -)"
+  done
   listed=""
   for effect in $effects; do
     listed="$listed${listed:+, }$effect $(total_of "tarvo --effect $effect")"
   done
   target_row "total of each effect, % of one core" "$listed" "listed" -
+  listed=""
+  for run in "tarvo --snow" "xsnow -defaults" $(for effect in $effects; do echo "tarvo --effect $effect"; done | tr ' ' '~'); do
+    run="${run//\~/ }"
+    listed="$listed${listed:+, }${run#tarvo --effect } $(compositor_of "$run")"
+  done
+  target_row "the compositor's share of each total, % of one core" "$listed" "listed" -
+  if [ -n "$(total_of "tarvo --effect fireflies")" ]; then
+    echo "$desktop $(total_of "tarvo --effect fireflies") $(total_of "before: tarvo --effect fireflies")" >>"$scratch/fireflies.txt"
+  fi
   if [ -n "$(total_of "tarvo --effect clear")" ]; then
-    target_row "total tarvo --effect clear" "$(total_of "tarvo --effect clear") %" "at most 1 %" \
-      "$(at_most "$(total_of "tarvo --effect clear")" 1)"
+    target_row "total tarvo --effect clear" "$(total_of "tarvo --effect clear") %$(before_of total_of "tarvo --effect clear")" \
+      "at most 1 %" "$(at_most "$(total_of "tarvo --effect clear")" 1)"
   fi
   read -r largest largest_run < <(awk -F'|' '$2 ~ /^ tarvo/ { mb = $7 + 0; if (mb > m) { m = mb; r = $2 } }
     END { gsub(/^ +| +$/, "", r); print m, r }' "$scratch/table.txt")
   target_row "largest resident memory of the Tarvo runs" "$largest MB ($largest_run)" "at most 100 MB" \
     "$(at_most "$largest" 100)"
-  startup_row "welcome window" "$welcome" "$welcome_wm" "$welcome_own" 700
-  startup_row "--show-menu popup" "$menu" "$menu_wm" "$menu_own" 1400
-  read -r busy wait < <(longest_stall "$scratch/stalls.txt" "$stalls_from" "$stalls_to")
-  target_row "longest GUI-thread busy stretch, tarvo --snow after ${warmup} s, brush included" \
-    "$([ "$wait" -gt 0 ] && echo "$busy ms (wait $wait ms)" || echo "no wait of 20 ms")" "at most 50 ms" \
-    "$(at_most "$busy" 50)"
-  if [ -n "$caps_missing" ]; then
-    target_row "brushed caps and ground band stop" "$caps_missing" "stop after regrowth" no
-  else
-    read -r b1 b2 b3 <<<"$caps_rates"
-    read -r g1 g2 g3 <<<"$band_rates"
-    target_row "brushed caps stop (pushes/s: before, growing back, after)" "$b1, $b2, $b3" \
-      "as before, once grown back" "$(stopped $b1 $b2 $b3)"
-    target_row "brushed ground band stops (pushes/s: before, growing back, after)" "$g1, $g2, $g3" \
-      "as before, once grown back" "$(stopped $g1 $g2 $g3)"
+  if [[ "$skip" != *" startup "* ]]; then
+    startup_row "welcome window" "$welcome" "$welcome_wm" "$welcome_own" 700
+    startup_row "--show-menu popup" "$menu" "$menu_wm" "$menu_own" 1400
+  fi
+  if [[ "$skip" != *" brushed "* ]]; then
+    read -r busy wait < <(longest_stall "$scratch/stalls.txt" "$stalls_from" "$stalls_to")
+    target_row "longest GUI-thread busy stretch, tarvo --snow after ${warmup} s, brush included" \
+      "$([ "$wait" -gt 0 ] && echo "$busy ms (wait $wait ms)" || echo "no wait of 20 ms")" "at most 50 ms" \
+      "$(at_most "$busy" 50)"
+    if [ -n "$caps_missing" ]; then
+      target_row "brushed caps and ground band stop" "$caps_missing" "stop after regrowth" no
+    else
+      read -r b1 b2 b3 <<<"$caps_rates"
+      read -r g1 g2 g3 <<<"$band_rates"
+      target_row "brushed caps stop (pushes/s: before, growing back, after)" "$b1, $b2, $b3" \
+        "as before, once grown back" "$(stopped $b1 $b2 $b3)"
+      target_row "brushed ground band stops (pushes/s: before, growing back, after)" "$g1, $g2, $g3" \
+        "as before, once grown back" "$(stopped $g1 $g2 $g3)"
+    fi
   fi
   cleanup
 done
+
+# Fireflies on each GL compositor against openbox + picom, in this run.
+if [ -f "$scratch/fireflies.txt" ] && grep -q '^picom ' "$scratch/fireflies.txt"; then
+  read -r _ picom_ff picom_ff_before < <(grep '^picom ' "$scratch/fireflies.txt")
+  echo
+  echo "| target | figure | target | |"
+  echo "|---|---|---|---|"
+  while read -r desk ff ff_before; do
+    [ "$desk" = picom ] && continue
+    ratio="$(awk -v a="$ff" -v b="$picom_ff" 'BEGIN { if (b > 0) printf "%.1f", a / b }')"
+    was=""
+    [ -n "$ff_before" ] && was="; before: $(awk -v a="$ff_before" -v b="$picom_ff_before" 'BEGIN { if (b > 0) printf "%.1f", a / b }') ($ff_before / $picom_ff_before %)"
+    target_row "tarvo --effect fireflies on $desk / on openbox + picom" "$ratio ($ff / $picom_ff %)$was" "at most 2 (KWin)" \
+      "$([ "$desk" = kwin ] && at_most "$ratio" 2 || echo -)"
+  done <"$scratch/fireflies.txt"
+fi

@@ -35,9 +35,9 @@ TEST(DamageBands, HoldsEveryChangedPixelInFewRectangles)
     };
     const Case cases[] = {
         {"a few flakes", 12, 10, 24, 0.02},
-        {"sparse snow", 150, 10, 220, 0.35},
-        {"dense snow", 1500, 10, 220, 1.0},
-        {"big leaves", 60, 60, 220, 0.6},
+        {"sparse snow", 150, 10, DamageBands::rectBudget, 0.2},
+        {"dense snow", 1500, 10, DamageBands::rectBudget, 1.0},
+        {"big leaves", 60, 60, DamageBands::rectBudget, 0.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,11 +80,53 @@ TEST(DamageBands, NothingAllOrAnOddSizedWindow)
 
     // The cells at the right and bottom edges are cut at the window's edge.
     damage.add(QRect(95, 65, 10, 10));
-    EXPECT_EQ(damage.region(), QRegion(QRect(64, 64, 36, 6)));
+    EXPECT_EQ(damage.region(), QRegion(QRect(88, 64, 12, 6)));
 
     damage.addAll();
     EXPECT_TRUE(damage.coversAll());
     EXPECT_EQ(damage.region(), QRegion(QRect(0, 0, 100, 70)));
     damage.reset(QSize(100, 70));
     EXPECT_TRUE(damage.region().isEmpty());
+}
+
+TEST(DamageBands, ThinStreaksAreSentNarrowWithinTheBudget)
+{
+    // Rain: a few hundred thin slanted streaks, each where it was and where
+    // it is. Rounded out to wide cells they would add up to most of the
+    // screen; sent narrow, a small part of it.
+    QRandomGenerator random(5);
+    DamageBands damage;
+    damage.reset(screen);
+    std::vector<QRect> drawn;
+    for (int i = 0; i < 220; ++i) {
+        const QRect was(random.bounded(screen.width()), random.bounded(screen.height()), 4, 26);
+        const QRect is = was.translated(3, 16);
+        drawn.push_back(was);
+        drawn.push_back(is);
+        damage.add(was);
+        damage.add(is);
+    }
+    const QRegion region = damage.region();
+    for (const QRect& streak : drawn) {
+        const QRect seen = streak.intersected(QRect(QPoint(), screen));
+        ASSERT_TRUE(region.intersected(seen) == QRegion(seen)) << streak.x() << "," << streak.y();
+    }
+    EXPECT_LE(region.rectCount(), DamageBands::rectBudget);
+    EXPECT_LE(double(areaOf(region)), 0.25 * screen.width() * screen.height());
+
+    // Over the budget, the narrowest gaps close first: still every pixel,
+    // and no more rectangles than allowed.
+    damage.reset(screen);
+    drawn.clear();
+    for (int i = 0; i < 1200; ++i) {
+        const QRect streak(random.bounded(screen.width()), random.bounded(screen.height()), 4, 40);
+        drawn.push_back(streak);
+        damage.add(streak);
+    }
+    const QRegion dense = damage.region();
+    for (const QRect& streak : drawn) {
+        const QRect seen = streak.intersected(QRect(QPoint(), screen));
+        ASSERT_TRUE(dense.intersected(seen) == QRegion(seen)) << streak.x() << "," << streak.y();
+    }
+    EXPECT_LE(dense.rectCount(), DamageBands::rectBudget);
 }

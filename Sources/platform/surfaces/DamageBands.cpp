@@ -42,19 +42,12 @@ QRegion DamageBands::region() const
     if (!m_any)
         return {};
 
+    // Each band's runs of marked cells, near ones joined.
     using Run = std::pair<int, int>; // first and last cell
-    std::vector<QRect> rects;
-    std::vector<Run> runs;
-    std::vector<Run> previous;
-    int previousTop = 0;
-    auto emit = [&](const std::vector<Run>& band, int top, int bottom) {
-        for (const Run& run : band) {
-            const QRect cells(run.first * cellWidth, top, (run.second - run.first + 1) * cellWidth, bottom - top);
-            rects.push_back(cells.intersected(window));
-        }
-    };
+    std::vector<std::vector<Run>> bands(static_cast<size_t>(m_bands));
+    size_t count = 0;
     for (int b = 0; b < m_bands; ++b) {
-        runs.clear();
+        std::vector<Run>& runs = bands[size_t(b)];
         const uint8_t* row = m_cells.data() + size_t(b) * size_t(m_columns);
         for (int c = 0; c < m_columns; ++c) {
             if (!row[c])
@@ -64,16 +57,57 @@ QRegion DamageBands::region() const
             else
                 runs.emplace_back(c, c);
         }
-        // Too many runs: close the narrowest gaps until few remain.
-        while (runs.size() > size_t(runsPerBand)) {
-            size_t narrowest = 0;
-            for (size_t i = 1; i + 1 < runs.size(); ++i) {
-                if (runs[i + 1].first - runs[i].second < runs[narrowest + 1].first - runs[narrowest].second)
-                    narrowest = i;
-            }
-            runs[narrowest].second = runs[narrowest + 1].second;
-            runs.erase(runs.begin() + ptrdiff_t(narrowest) + 1);
+        count += runs.size();
+    }
+    // Too many rectangles: close the narrowest gaps of the whole window,
+    // which adds the fewest pixels, until the budget is kept.
+    const size_t budget = size_t(rectBudget);
+    std::vector<int> gaps;
+    if (count > budget) {
+        for (const std::vector<Run>& runs : bands) {
+            for (size_t i = 0; i + 1 < runs.size(); ++i)
+                gaps.push_back(runs[i + 1].first - runs[i].second - 1);
         }
+    }
+    if (count > budget && !gaps.empty()) {
+        const size_t closing = std::min(count - budget, gaps.size());
+        std::nth_element(gaps.begin(), gaps.begin() + ptrdiff_t(closing - 1), gaps.end());
+        const int widest = gaps[closing - 1];
+        // Gaps narrower than the widest closed one all close; of those just
+        // as wide, only as many as still needed.
+        size_t narrower = 0;
+        for (size_t i = 0; i < closing; ++i)
+            narrower += gaps[i] < widest ? 1 : 0;
+        size_t equalToClose = closing - narrower;
+        for (std::vector<Run>& runs : bands) {
+            std::vector<Run> joined;
+            for (const Run& run : runs) {
+                if (!joined.empty()) {
+                    const int gap = run.first - joined.back().second - 1;
+                    if (gap < widest || (gap == widest && equalToClose > 0)) {
+                        if (gap == widest)
+                            --equalToClose;
+                        joined.back().second = run.second;
+                        continue;
+                    }
+                }
+                joined.push_back(run);
+            }
+            runs = std::move(joined);
+        }
+    }
+
+    std::vector<QRect> rects;
+    std::vector<Run> previous;
+    int previousTop = 0;
+    auto emit = [&](const std::vector<Run>& band, int top, int bottom) {
+        for (const Run& run : band) {
+            const QRect cells(run.first * cellWidth, top, (run.second - run.first + 1) * cellWidth, bottom - top);
+            rects.push_back(cells.intersected(window));
+        }
+    };
+    for (int b = 0; b < m_bands; ++b) {
+        const std::vector<Run>& runs = bands[size_t(b)];
         if (runs == previous)
             continue; // the band above grows down over this one
         emit(previous, previousTop, b * bandHeight);

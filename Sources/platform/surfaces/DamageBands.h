@@ -7,21 +7,25 @@
 #include <cstdint>
 #include <vector>
 
-// What a window tells the X server changed in a frame: a short list of
-// rectangles. The drawn and cleared rectangles (often thousands of small
-// ones) are rounded out to a coarse grid of cells; each row band of cells
-// becomes a few horizontal runs (near runs merged, at most a handful a
-// band), and neighbouring bands with the same runs become one rectangle.
-// The server and the compositor then copy and blend only about what
-// changed, in a few dozen requests at most instead of one per flake.
+// What a window tells the X server changed in a frame: a list of at most a
+// few hundred rectangles. The drawn and cleared rectangles (often thousands
+// of small ones) are rounded out to a grid of narrow cells in row bands;
+// each band becomes horizontal runs (near runs merged), and neighbouring
+// bands with the same runs become one rectangle. Over the budget, the
+// narrowest gaps of the whole window are closed first. The server and the
+// compositor then copy and blend about what changed (a thin rain streak
+// stays a narrow column, not a 32-pixel block), in a few hundred requests
+// at most instead of one per flake.
 class DamageBands
 {
 public:
-    static constexpr int cellWidth = 32;
+    static constexpr int cellWidth = 8;
     static constexpr int bandHeight = 32;
     // Gaps of up to this many cells inside a band are sent along.
-    static constexpr int mergedGap = 1;
-    static constexpr int runsPerBand = 6;
+    static constexpr int mergedGap = 2;
+    // At most this many rectangles a frame: the narrowest gaps of the whole
+    // window are closed first, which adds the fewest pixels.
+    static constexpr int rectBudget = 400;
 
     // Empties the list for a window of `pixels`.
     void reset(const QSize& pixels);
