@@ -11,6 +11,7 @@
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 
+#include "support/ScopedResourceRoot.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -536,7 +537,7 @@ TEST(OnboardingScene, AMissingOrUnreadablePictureShowsTheWindowColourUnderTheSha
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture at all");
     broken.close();
-    ResourceLocator::setRootForTesting(root.path());
+    ScopedResourceRoot resources(root.path());
 
     for (const SceneID scene : {SceneID::auroraLake /* missing */, SceneID::koiGarden /* unreadable */}) {
         SettingsData stored = Onboarding::storedRecord();
@@ -547,7 +548,6 @@ TEST(OnboardingScene, AMissingOrUnreadablePictureShowsTheWindowColourUnderTheSha
         EXPECT_TRUE(o.view().background()->image().isNull());
         expectUnderShade(cornerColour(o.window), Palette::background());
     }
-    ResourceLocator::setRootForTesting(QString());
 }
 
 TEST(OnboardingLayout, ColumnsSitWhereTheWindowPlacesThem)
@@ -579,7 +579,7 @@ TEST(OnboardingLook, GrabsEachStep)
     if (folder.isEmpty())
         GTEST_SKIP() << "set TARVO_ONBOARDING_SHOTS to a folder to write the pictures";
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
+    ScopedResourceRoot resources(QStringLiteral(TARVO_TEST_ASSETS_DIR));
     QDir().mkpath(folder);
 
     Onboarding o;
@@ -613,7 +613,6 @@ TEST(OnboardingLook, GrabsEachStep)
     QWidget* list = v.scenePopUp()->view()->window();
     EXPECT_TRUE(list->grab().save(QDir(folder).filePath(QStringLiteral("5-popup.png"))));
     v.scenePopUp()->hidePopup();
-    ResourceLocator::setRootForTesting(QString());
 }
 
 // Every welcome text keeps a contrast of 4.5:1 over every scene: for each
@@ -622,7 +621,7 @@ TEST(OnboardingLook, GrabsEachStep)
 // brightest 2 % of the pixels under the label (a star or a lit window).
 TEST(OnboardingWindow, WelcomeTextReadsOnEveryScene)
 {
-    ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
+    ScopedResourceRoot resources(QStringLiteral(TARVO_TEST_ASSETS_DIR));
     Onboarding o;
     OnboardingViewController& view = o.view();
     QWidget* column = view.leftColumn();
@@ -656,5 +655,4 @@ TEST(OnboardingWindow, WelcomeTextReadsOnEveryScene)
         }
     }
     std::printf("lowest contrast %.2f (%s)\n", worst, qPrintable(worstAt));
-    ResourceLocator::setRootForTesting(QString());
 }
