@@ -55,6 +55,7 @@ TaskBarShowNetStatus=0
 TaskBarShowMailboxStatus=0
 TaskBarShowAPMStatus=0
 TaskBarShowTray=0
+TaskBarEnableSystemTray=0
 TaskBarShowWorkspaces=0
 TaskBarShowWindows=0
 TaskBarShowStartMenu=0
@@ -237,6 +238,25 @@ if awk -v g="${ground:-0}" 'BEGIN { exit !(g > 0.5) }'; then
   pass "the ground snow lies on the panel's top edge ($ground)"
 else
   fail "no ground snow on the panel's top edge ($ground)"
+fi
+
+# A bar that only the work area tells of, as GNOME Shell's and Cinnamon's,
+# which draw their bars themselves with no window: the window manager's
+# per-monitor work area (_GTK_WORKAREAS_D0) says the top 40 rows are taken,
+# and the weather window's shape (as the server holds it) leaves them out.
+weather_id="$(timeout 30 xdotool search --name '^Tarvo Weather$' 2>/dev/null | head -1)"
+timeout 30 xprop -root -f _GTK_WORKAREAS_D0 32c -set _GTK_WORKAREAS_D0 "0, 40, 1920, $(( floor - 40 ))"
+# The extents of its shape: WxH+X+Y.
+shape_extents() {
+  timeout 30 xwininfo -shape -id "$weather_id" 2>/dev/null |
+    awk '/shape extents/ { print; exit }' | grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*'
+}
+top_cut() { [ "$(shape_extents)" = "1920x$(( floor - 40 ))+0+40" ]; }
+if [ -n "$weather_id" ] && wait_for 30 top_cut; then
+  pass "the weather leaves a bar free that only the work area tells of"
+else
+  fail "the weather is not cut to the work area's top edge (shape $(shape_extents))"
+  timeout 30 xwininfo -shape -id "$weather_id" 2>/dev/null | tail -8
 fi
 
 if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
