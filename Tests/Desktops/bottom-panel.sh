@@ -56,11 +56,6 @@ TaskBarShowMailboxStatus=0
 TaskBarShowAPMStatus=0
 TaskBarShowTray=0
 TaskBarEnableSystemTray=0
-TaskBarShowWorkspaces=0
-TaskBarShowWindows=0
-TaskBarShowStartMenu=0
-TaskBarShowShowDesktopButton=0
-TaskBarShowWindowListMenu=0
 TaskBarAutoHide=0
 CONF
 cat >"$scratch/tint2rc" <<'CONF'
@@ -123,7 +118,7 @@ workarea_bottom() {
 panel_reserved() {
   local bottom
   bottom="$(workarea_bottom)"
-  [ -n "$bottom" ] && [ "$bottom" -lt 1080 ] && [ "$bottom" -gt 1000 ]
+  [ -n "$bottom" ] && [ "$bottom" -le 1060 ] && [ "$bottom" -gt 1000 ]
 }
 wm_running() { timeout 30 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 start_desktop() {
