@@ -59,6 +59,11 @@ TaskBarEnableSystemTray=0
 TaskBarAutoHide=0
 CONF
 cat >"$scratch/tint2rc" <<'CONF'
+# Background 1: opaque, no border.
+rounded = 0
+border_width = 0
+background_color = #405070 100
+border_color = #405070 100
 panel_items = T
 panel_size = 100% 30
 panel_margin = 0 0
@@ -70,9 +75,6 @@ panel_monitor = all
 strut_policy = follow_size
 wm_menu = 0
 panel_dock = 0
-rounded = 0
-border_width = 0
-background_color = #405070 100
 CONF
 
 desktop_start_server xvfb || exit 1
@@ -203,7 +205,18 @@ share_apart() {
 }
 # Snow falls: the sky above the panel has flakes in it (so the check on the
 # panel below is not passed by a screen with no snow at all), and none cross
-# the panel. Five screens a second apart.
+# the panel. Five screens a second apart. The snow lying on the panel's top
+# edge (its own strip window, meant to be over the panel) is left out: the
+# panel is compared below that strip.
+dock_snow="$(geometries '^Tarvo Dock Snow$' | head -1)"
+checked_top="$floor"
+if [ -n "$dock_snow" ]; then
+  IFS='x+' read -r dw dh dx dy <<<"$dock_snow"
+  [ $(( dy + dh )) -gt "$checked_top" ] && checked_top=$(( dy + dh ))
+fi
+[ "$checked_top" -lt 1078 ] || { fail "the snow on the panel covers all of it ($dock_snow)"; checked_top=1078; }
+below="1920x$(( 1080 - checked_top ))+0+$(( checked_top - floor ))"
+convert "$before" -crop "$below" +repage "$scratch/panel-below.png"
 flakes_seen=no
 painted_over=0
 for i in 1 2 3 4 5; do
@@ -214,14 +227,14 @@ for i in 1 2 3 4 5; do
     sky="$(share_apart "$shot" 1920 400 0 $(( floor - 500 )))"
     awk -v s="${sky:-0}" 'BEGIN { exit !(s > 0.0005) }' && flakes_seen=yes
   fi
-  timeout 60 convert "$shot" -crop "$band" +repage "$scratch/panel-now.png"
-  apart="$(timeout 60 compare -metric AE -fuzz 10% "$before" "$scratch/panel-now.png" null: 2>&1)"
+  timeout 60 convert "$shot" -crop "1920x$(( 1080 - checked_top ))+0+$checked_top" +repage "$scratch/panel-now.png"
+  apart="$(timeout 60 compare -metric AE -fuzz 10% "$scratch/panel-below.png" "$scratch/panel-now.png" null: 2>&1)"
   [ "${apart%%.*}" -eq 0 ] 2>/dev/null || painted_over=$(( painted_over + 1 ))
   sleep 1
 done
 if [ "$flakes_seen" = yes ]; then pass "snow falls above the panel"; else fail "no snow seen above the panel"; fi
 if [ "$painted_over" -eq 0 ]; then
-  pass "nothing painted over the panel in five screens"
+  pass "nothing painted over the panel (rows $checked_top-1079) in five screens"
 else
   fail "something painted over the panel in $painted_over of five screens"
 fi
