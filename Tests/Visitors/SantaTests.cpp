@@ -440,8 +440,10 @@ TEST_F(Santa, FramesAreCutForThePixelsOfTheScreenItCrosses)
     // The screen changes to one pixel a point: the next flight's frames are
     // cut again, to its pixels.
     screens.front().devicePixelRatio = 1.0;
-    ASSERT_TRUE(scheduler.advanceUntil([&] { return !santa.panelWindow(); }, 60.0, 0.05));
-    ASSERT_TRUE(untilPanelShows(santa, 200.0));
+    ASSERT_TRUE(scheduler.advanceUntil([&] { return !santa.panelWindow(); }, 60.0, 0.5));
+    // The next flight comes two minutes after the first.
+    scheduler.advance(100.0);
+    ASSERT_TRUE(untilPanelShows(santa, 30.0));
     EXPECT_EQ(art()->contents().size(), QSize(230, 58));
     EXPECT_DOUBLE_EQ(art()->contentsScale(), 1.0);
 }

@@ -266,9 +266,10 @@ QMarginsF X11Panels::insets(const QScreen* screen)
     const QByteArray name = screen->name().toUtf8();
     const Monitor* monitor = nullptr;
     for (const Monitor& m : m_monitors) {
-        if (m.name == name || (m_monitors.size() == 1 && m.name.isEmpty()))
+        if (m.name == name)
             monitor = &m;
     }
+    // Without RandR the whole root is the one monitor.
     if (!monitor && m_monitors.size() == 1)
         monitor = &m_monitors.front();
     if (!monitor)
