@@ -60,10 +60,12 @@ void SnowCapLayout::updateDepths(std::map<uint32_t, double>& depth,
 
 std::vector<SnowCap> SnowCapLayout::capsForScreen(const Rect& screen,
                                                   const std::vector<WindowSnowGeometry::Surface>& tracked,
-                                                  const std::map<uint32_t, double>& depth, double floorDepth)
+                                                  const std::map<uint32_t, double>& depth, double floorDepth,
+                                                  double floorBase)
 {
     std::vector<SnowCap> caps;
-    caps.push_back(SnowCap{0, {groundBand(screen.width(), floorDepth)}, floorDepth, 0, 0});
+    caps.push_back(
+        SnowCap{0, {groundBand(screen.width(), floorDepth).offsetBy(0, floorBase)}, floorDepth, 0, floorBase});
     const std::span<const WindowSnowGeometry::Surface> all(tracked);
     for (size_t k = 0; k < tracked.size(); ++k) {
         const auto& s = tracked[k];

@@ -43,10 +43,12 @@ public:
                              const std::vector<Rect>& screens, bool advance);
 
     // The caps of the screen `screen` (global frame): the ground first, then
-    // the visible pieces of every window band, front to back.
+    // the visible pieces of every window band, front to back. The ground lies
+    // `floorBase` above the screen's bottom edge (on top of a bottom panel).
     static std::vector<SnowCap> capsForScreen(const Rect& screen,
                                               const std::vector<WindowSnowGeometry::Surface>& tracked,
-                                              const std::map<uint32_t, double>& depth, double floorDepth);
+                                              const std::map<uint32_t, double>& depth, double floorDepth,
+                                              double floorBase = 0.0);
 
     // Forgets the depths of windows that are no longer live.
     static void pruneDepths(std::map<uint32_t, double>& depth, const std::set<uint32_t>& live);

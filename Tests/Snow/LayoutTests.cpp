@@ -100,6 +100,17 @@ TEST(SnowCapLayout, CapsOfAScreen)
     EXPECT_EQ(SnowCapLayout::capsForScreen(right, full, {{8, 1.0}}, 0.25).size(), 1u);
 }
 
+TEST(SnowCapLayout, GroundLiesOnTopOfABottomPanel)
+{
+    // A 26-point panel along the bottom: the ground band and its cap's edge
+    // move up by that much, the window caps stay where their windows are.
+    const std::vector<Surface> tracked{window(6, Rect(1100, 200, 600, 400))};
+    const auto caps = SnowCapLayout::capsForScreen(right, tracked, {{6, 1.0}}, 0.25, 26);
+    ASSERT_EQ(caps.size(), 2u);
+    EXPECT_EQ(caps[0], (SnowCap{0, {Rect(0, 25, 1000, 7.5)}, 0.25, 0, 26}));
+    EXPECT_EQ(caps[1].edgeY, 600);
+}
+
 TEST(SnowCapLayout, GroundBaseLineLiesOnTheScreenEdge)
 {
     const Rect band = SnowCapLayout::groundBand(1000, 1.0);

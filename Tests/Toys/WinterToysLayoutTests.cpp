@@ -65,6 +65,24 @@ TEST_F(ToysTest, ANarrowSafeAreaScalesEveryToyAndOffset)
     EXPECT_EQ(toys->toyArt(Tree1)->frame().width(), 54 * s);
 }
 
+TEST_F(ToysTest, APanelAlongTheBottomRaisesTheFloor)
+{
+    // A 26-point taskbar along the bottom and a dock at the left: the toys
+    // stand on the taskbar's top edge, whole, inside the free area.
+    visible = QRectF(48, 26, kWidth - 48, kHeight - 26);
+    tick();
+    EXPECT_EQ(toys->safeArea(), QRectF(48, 26, kWidth - 48, kHeight - 26));
+    for (int i = 0; i < WinterToys::toyCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(position(i).y(), 26.0);
+        WinterToyPanel* panel = toys->toyPanel(i);
+        EXPECT_TRUE(panel->isVisible());
+        // Nothing of a picture is cut: its panel covers it whole.
+        EXPECT_EQ(panel->frame(), toys->toyArt(i)->frame().translated(window->frame().topLeft()));
+    }
+    EXPECT_DOUBLE_EQ(position(Tree1).x(), 48 + 39);
+}
+
 TEST_F(ToysTest, AFloorOutsideTheHostIsClamped)
 {
     struct Case

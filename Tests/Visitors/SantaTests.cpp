@@ -424,3 +424,26 @@ TEST_F(Santa, SheetIsReadShortlyBeforeTheFirstFlight)
         EXPECT_TRUE(santa.isFlying()) << c.flightAt;
     }
 }
+
+TEST_F(Santa, FramesAreCutForThePixelsOfTheScreenItCrosses)
+{
+    writeSleigh();
+    // A 2x screen: the sleigh is drawn with all of a cell's pixels.
+    screens.front().devicePixelRatio = 2.0;
+    SantaController santa(environment({QStringLiteral("--preview-santa")}));
+    santa.update(true, false);
+    ASSERT_TRUE(untilPanelShows(santa, 10.0));
+    const auto art = [&] { return santa.panelWindow()->rootLayer()->sublayers().front(); };
+    EXPECT_EQ(art()->contents().size(), QSize(460, 116));
+    EXPECT_DOUBLE_EQ(art()->contentsScale(), 2.0);
+
+    // The screen changes to one pixel a point: the next flight's frames are
+    // cut again, to its pixels.
+    screens.front().devicePixelRatio = 1.0;
+    ASSERT_TRUE(scheduler.advanceUntil([&] { return !santa.panelWindow(); }, 60.0, 0.5));
+    // The next flight comes two minutes after the first.
+    scheduler.advance(100.0);
+    ASSERT_TRUE(untilPanelShows(santa, 30.0));
+    EXPECT_EQ(art()->contents().size(), QSize(230, 58));
+    EXPECT_DOUBLE_EQ(art()->contentsScale(), 1.0);
+}

@@ -240,3 +240,17 @@ TEST_F(Yeti, SheetIsReadShortlyBeforeTheFirstWalk)
     scheduler.advance(YetiController::loadAhead);
     EXPECT_TRUE(yeti.panel());
 }
+
+TEST_F(Yeti, FramesAreCutForThePixelsOfTheScreenItWalksOn)
+{
+    writeYeti();
+    // On a 2x screen the sheet's own 160 x 128 cells are drawn whole.
+    screens.front().devicePixelRatio = 2.0;
+    YetiController yeti(environment());
+    yeti.update(true, false);
+    scheduler.advance(180.0);
+    ASSERT_TRUE(yeti.panel());
+    const LayerPtr sprite = yeti.panel()->rootLayer();
+    EXPECT_EQ(sprite->contents().size(), QSize(160, 128));
+    EXPECT_NEAR(sprite->contentsScale(), 160.0 / 135.0, 1e-9);
+}

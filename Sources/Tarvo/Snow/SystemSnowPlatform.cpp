@@ -6,6 +6,7 @@
 #include "core/DockSnowGeometry.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Monitors.h"
+#include "platform/x11/X11Panels.h"
 #include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11WindowSnapshot.h"
@@ -33,9 +34,10 @@ std::vector<WindowSnowPlatform::Screen> SystemSnowPlatform::screens() const
 {
     std::vector<Screen> out;
     const double bottom = DesktopCoordinates::desktopBottom();
+    X11Panels* panels = X11Panels::instance();
     for (const QScreen* screen : QGuiApplication::screens())
         out.push_back(Screen{toRect(DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen)), bottom)),
-                             screen->refreshRate()});
+                             screen->refreshRate(), panels ? panels->insets(screen).bottom() : 0.0});
     return out;
 }
 

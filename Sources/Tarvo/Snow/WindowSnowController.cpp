@@ -401,21 +401,24 @@ void WindowSnowController::tick(double now, bool advance, std::optional<Point> d
     for (size_t i = 0; i < frames.size(); ++i) {
         const Rect& f = frames[i];
         WindowSnowView& view = *m_views[i];
-        const std::vector<SnowCap> caps = SnowCapLayout::capsForScreen(f, tracked, m_depth, m_floorDepth);
+        // The ground lies on the work area's bottom edge, above a bottom panel.
+        const double base = std::clamp(screens[i].floorBase, 0.0, f.height() / 2);
+        const std::vector<SnowCap> caps = SnowCapLayout::capsForScreen(f, tracked, m_depth, m_floorDepth, base);
         // The pointer brushes only ground snow that can be seen.
         if (tracked.empty()) {
             view.setVisibleGround(std::nullopt);
         } else {
-            const Rect band = SnowCapLayout::groundBand(f.width(), m_floorDepth).offsetBy(f.minX(), f.minY());
+            const Rect band =
+                SnowCapLayout::groundBand(f.width(), m_floorDepth).offsetBy(f.minX(), f.minY() + base);
             view.setVisibleGround(WindowSnowGeometry::visibleSegments(band, f, tracked));
         }
         view.apply(caps, live, advance, now);
         if (m_avalancheView == &view)
-            view.updateAvalancheField(tracked, f, m_avalancheDock, floorY);
+            view.updateAvalancheField(tracked, f, m_avalancheDock, floorY + base);
         view.updateToyLedges(accepting, f);
         if (advance && (view.toys() || mayMakeToys)) {
             const bool making = !view.toys();
-            view.updateToys(floorY, now, m_reduceMotion, m_toyVisibility);
+            view.updateToys(floorY + base, now, m_reduceMotion, m_toyVisibility);
             if (making)
                 mayMakeToys = false;
         }

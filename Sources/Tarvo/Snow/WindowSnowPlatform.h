@@ -22,6 +22,10 @@ public:
         Rect frame;
         // Frames per second of the screen's display.
         double refreshRate = 60.0;
+        // How far above the screen's bottom edge its work area begins: the
+        // depth of a panel along the bottom. The ground and the toys stand
+        // there.
+        double floorBase = 0.0;
 
         friend bool operator==(const Screen&, const Screen&) = default;
     };

@@ -59,7 +59,13 @@ public:
     // Snapshots that read the server (for tests and measurements).
     quint64 reads() const { return m_reads; }
     // The clock that ages the last list; null goes back to the system's.
-    void setClockForTesting(const Clock* clock) { m_clock = clock ? clock : &Clock::system(); }
+    // A new clock makes the age of the last read meaningless: the next
+    // snapshot reads afresh.
+    void setClockForTesting(const Clock* clock)
+    {
+        m_clock = clock ? clock : &Clock::system();
+        m_dirty = true;
+    }
 
 private:
     explicit WindowTracker(const Clock& clock);

@@ -9,6 +9,7 @@
 #include "Tarvo/Toys/WinterToyPanel.h"
 #include "platform/layers/Transaction.h"
 #include "platform/x11/DesktopCoordinates.h"
+#include "platform/x11/X11Panels.h"
 
 #include <QScreen>
 
@@ -340,16 +341,27 @@ void WinterToys::update(double width, double floorY, double now, bool reduceMoti
 
 QRectF WinterToys::freeArea(const QRectF& hostArea) const
 {
-    // The part of the screen a dock at its side leaves free, in window
-    // coordinates; its height is always the whole host's.
+    // The part of the screen the panels along its edges leave free, in
+    // window coordinates: a dock at a side narrows it, a panel along the
+    // bottom raises its floor (ground toys stand on its bottom edge); it
+    // always reaches the host's top.
     const QRectF windowFrame = m_window->frame();
     QRectF visible = windowFrame;
-    if (visibleFrame)
+    if (visibleFrame) {
         visible = visibleFrame();
-    else if (QScreen* screen = m_window->screen())
-        visible = DesktopCoordinates::fromQt(QRectF(screen->availableGeometry()));
+    } else if (QScreen* screen = m_window->screen()) {
+        if (X11Panels* panels = X11Panels::instance()) {
+            // y up: the bottom inset raises the frame's minimum y.
+            const QMarginsF in = panels->insets(screen);
+            visible = windowFrame.adjusted(in.left(), in.bottom(), -in.right(), -in.top());
+        } else {
+            visible = DesktopCoordinates::fromQt(QRectF(screen->availableGeometry()));
+        }
+    }
     visible.translate(-windowFrame.topLeft());
-    return hostArea.intersected(QRectF(visible.left(), hostArea.top(), visible.width(), hostArea.height()));
+    const double floor = std::clamp(visible.top(), hostArea.top(), hostArea.top() + hostArea.height() / 2);
+    return hostArea.intersected(
+        QRectF(visible.left(), floor, visible.width(), hostArea.top() + hostArea.height() - floor));
 }
 
 void WinterToys::restartMotion(double width, double now, bool reduceMotion)

@@ -60,8 +60,10 @@ public:
     std::function<std::optional<PloughTarget>(QPointF)> onPloughDrop;
 
     // The visible frame (global y-up points) of the host window's screen:
-    // the screen less a dock at its side. By default the screen's available
-    // geometry, or the window's frame when it has no screen.
+    // the screen less the panels and docks along its edges. By default the
+    // host window's frame less the panels X11 reports on its screen (the
+    // screen's available geometry off X11), or the window's frame when it
+    // has no screen.
     std::function<QRectF()> visibleFrame;
 
     // The factory the snow views make their toys with; the plough asks the

@@ -52,7 +52,7 @@ void WinterToys::layoutToys()
         const double w = toy.art->bounds().width() * m_scale;
         const double a = toy.art->anchorPoint().x() * w;
         x = std::min(std::max(x, m_safeArea.left() + a), m_safeArea.right() - (w - a));
-        place(toy, m_backgroundRoot, QPointF(x, 0), false);
+        place(toy, m_backgroundRoot, QPointF(x, m_safeArea.top()), false);
     }
 }
 

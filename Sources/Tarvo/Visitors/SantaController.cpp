@@ -457,12 +457,24 @@ void SantaController::armFirstWake()
     if (m_frames || m_loading.isValid()) {
         schedule(untilFlight);
     } else if (untilFlight <= loadAhead) {
-        m_loading = loadFramesLater(DesktopCoordinates::devicePixelRatio());
+        startLoading();
         schedule(untilFlight);
     } else {
         m_loadWake = true;
         schedule(untilFlight - loadAhead);
     }
+}
+
+double SantaController::flightRatio() const
+{
+    const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
+    return screens.isEmpty() ? DesktopCoordinates::devicePixelRatio() : screens.first().devicePixelRatio;
+}
+
+void SantaController::startLoading()
+{
+    m_loadingRatio = flightRatio();
+    m_loading = loadFramesLater(m_loadingRatio);
 }
 
 void SantaController::stop()
@@ -496,7 +508,7 @@ void SantaController::schedule(double seconds)
             tick();
         } else if (m_loadWake) {
             m_loadWake = false;
-            m_loading = loadFramesLater(DesktopCoordinates::devicePixelRatio());
+            startLoading();
             schedule(std::max(0.0, m_deadline - m_env.scheduler->now()));
         } else {
             wake();
@@ -519,9 +531,20 @@ bool SantaController::beginFlight()
     const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
     if (screens.isEmpty())
         return false;
+    // Frames cut for another screen's pixels would be drawn soft (or kept
+    // larger than needed) on this one: cut them again for it.
+    const double ratio = screens.first().devicePixelRatio;
+    if (m_frames && m_framesRatio != ratio)
+        m_frames.reset();
     if (!m_frames) {
-        m_frames = m_loading.isValid() ? VisitorSheet::take(m_loading)
-                                       : loadFrames(DesktopCoordinates::devicePixelRatio());
+        if (m_loading.isValid()) {
+            QList<QImage> loaded = VisitorSheet::take(m_loading);
+            if (m_loadingRatio == ratio)
+                m_frames = std::move(loaded);
+        }
+        if (!m_frames)
+            m_frames = loadFrames(ratio);
+        m_framesRatio = ratio;
     }
     if (m_frames->size() != frameCount)
         return false;

@@ -34,7 +34,7 @@ QList<VisitorScreen> VisitorEnvironment::systemScreens()
     const double bottom = DesktopCoordinates::desktopBottom();
     const auto add = [&](const QScreen* screen) {
         result.append(VisitorScreen{DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen)), bottom),
-            DesktopCoordinates::fromQt(QRectF(screen->availableGeometry()), bottom)});
+            DesktopCoordinates::fromQt(QRectF(screen->availableGeometry()), bottom), screen->devicePixelRatio()});
     };
     add(primary);
     for (const QScreen* screen : QGuiApplication::screens()) {

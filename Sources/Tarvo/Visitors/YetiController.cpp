@@ -101,6 +101,12 @@ void YetiController::hide()
     }
 }
 
+double YetiController::walkRatio() const
+{
+    const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
+    return screens.isEmpty() ? DesktopCoordinates::devicePixelRatio() : screens.first().devicePixelRatio;
+}
+
 void YetiController::schedule(double seconds)
 {
     m_timer = m_env.scheduler->after(seconds, [this] {
@@ -109,8 +115,10 @@ void YetiController::schedule(double seconds)
             tick();
         } else if (m_loadWake) {
             m_loadWake = false;
-            if (!m_frames && !m_loading.isValid())
-                m_loading = loadFramesLater(DesktopCoordinates::devicePixelRatio());
+            if (!m_frames && !m_loading.isValid()) {
+                m_loadingRatio = walkRatio();
+                m_loading = loadFramesLater(m_loadingRatio);
+            }
             schedule(std::max(0.0, m_next - m_env.scheduler->now()));
         } else {
             wake();
@@ -137,9 +145,20 @@ bool YetiController::walk()
     if (screens.isEmpty())
         return false;
     const QRectF screen = screens.first().frame;
+    // Frames cut for another screen's pixels would be drawn soft (or kept
+    // larger than needed) on this one: cut them again for it.
+    const double ratio = screens.first().devicePixelRatio;
+    if (m_frames && m_framesRatio != ratio)
+        m_frames.reset();
     if (!m_frames) {
-        m_frames = m_loading.isValid() ? VisitorSheet::take(m_loading)
-                                       : loadFrames(DesktopCoordinates::devicePixelRatio());
+        if (m_loading.isValid()) {
+            QList<QImage> loaded = VisitorSheet::take(m_loading);
+            if (m_loadingRatio == ratio)
+                m_frames = std::move(loaded);
+        }
+        if (!m_frames)
+            m_frames = loadFrames(ratio);
+        m_framesRatio = ratio;
     }
     if (m_frames->size() != frameCount)
         return false;

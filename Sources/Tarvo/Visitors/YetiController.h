@@ -65,6 +65,8 @@ public:
 
 private:
     void schedule(double seconds);
+    // The device pixel ratio of the screen the next walk crosses.
+    double walkRatio() const;
     void wake();
     bool walk();
     void tick();
@@ -89,9 +91,12 @@ private:
     std::unique_ptr<OverlayWindow> m_panel;
     std::unique_ptr<OverlayWindow> m_trail;
     std::optional<QList<QImage>> m_frames;
+    // The device pixel ratio the frames were cut for.
+    double m_framesRatio = 1.0;
     // The frames being read on the pool since shortly before the first
     // walk, so that it does not decode the sheet on the GUI thread.
     QFuture<QList<QImage>> m_loading;
+    double m_loadingRatio = 1.0;
     // The pending wake starts the loading rather than a walk.
     bool m_loadWake = false;
     std::optional<Walk> m_walk;

@@ -8,6 +8,7 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11InputShape.h"
 #include "platform/x11/X11Monitors.h"
+#include "platform/x11/X11PanelClip.h"
 #include "platform/x11/X11Stacking.h"
 
 #include <QBackingStore>
@@ -28,6 +29,13 @@ QRect toWindowGeometry(const QRectF& yUp)
     const QRectF qt = DesktopCoordinates::toQt(yUp);
     return {int(std::lround(qt.x())), int(std::lround(qt.y())), int(std::lround(qt.width())),
         int(std::lround(qt.height()))};
+}
+
+// Surfaces in front of the user's windows stay under the desktop's panels and
+// docks; only those meant to sit on a dock (its snow) are drawn over it.
+bool staysUnderPanels(int level)
+{
+    return WindowLevel::band(level) == WindowLevel::Band::InFront && level < WindowLevel::dock();
 }
 
 } // namespace
@@ -67,6 +75,7 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
 
     if (X11Stacking* stacking = X11Stacking::instance())
         stacking->manage(this, level);
+    (new X11PanelClip(this))->setEnabled(staysUnderPanels(level));
     if (X11Display* display = X11Display::instance())
         connect(display, &X11Display::compositorChanged, this, &OverlayWindow::updateVisibility);
 }
@@ -89,6 +98,8 @@ void OverlayWindow::setLevel(int level)
     m_level = level;
     if (X11Stacking* stacking = X11Stacking::instance())
         stacking->setLevel(this, level);
+    if (auto* clip = findChild<X11PanelClip*>(QString(), Qt::FindDirectChildrenOnly))
+        clip->setEnabled(staysUnderPanels(level));
     updateVisibility();
 }
 

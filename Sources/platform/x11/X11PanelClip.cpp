@@ -1,0 +1,120 @@
+#include "platform/x11/X11PanelClip.h"
+
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Panels.h"
+#include "platform/x11/X11Reply.h"
+
+#include <QEvent>
+#include <QPlatformSurfaceEvent>
+#include <QWindow>
+
+#include <xcb/shape.h>
+
+#include <vector>
+
+X11PanelClip::X11PanelClip(QWindow* window)
+    : QObject(window)
+    , m_window(window)
+{
+    m_apply.setSingleShot(true);
+    m_apply.setInterval(0);
+    connect(&m_apply, &QTimer::timeout, this, &X11PanelClip::applyNow);
+}
+
+X11PanelClip::~X11PanelClip() = default;
+
+void X11PanelClip::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled || !m_window)
+        return;
+    m_enabled = enabled;
+    X11Panels* panels = X11Panels::instance();
+    if (enabled) {
+        m_window->installEventFilter(this);
+        if (panels)
+            connect(panels, &X11Panels::changed, this, &X11PanelClip::schedule);
+    } else {
+        m_window->removeEventFilter(this);
+        if (panels)
+            disconnect(panels, nullptr, this, nullptr);
+    }
+    schedule();
+}
+
+bool X11PanelClip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            schedule();
+            break;
+        case QEvent::PlatformSurface:
+            // A new native window has no shape yet.
+            if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
+                == QPlatformSurfaceEvent::SurfaceCreated) {
+                m_shapedId = XCB_WINDOW_NONE;
+                m_cutOut = QRegion();
+                schedule();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void X11PanelClip::schedule()
+{
+    if (!m_apply.isActive())
+        m_apply.start();
+}
+
+void X11PanelClip::applyNow()
+{
+    m_apply.stop();
+    X11Display* display = X11Display::instance();
+    if (!m_window || !display || !display->hasShapeExtension() || !m_window->handle())
+        return;
+    xcb_connection_t* c = display->connection();
+    const xcb_window_t id = xcb_window_t(m_window->winId());
+
+    QRegion cut;
+    QRect own;
+    X11Panels* panels = m_enabled ? X11Panels::instance() : nullptr;
+    if (panels && !panels->areas().empty()) {
+        // Where the window is on the root, in the server's pixels (Qt's own
+        // geometry is in logical pixels, which differ at a scale).
+        X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+        X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, id, display->root(), 0, 0), nullptr));
+        if (geometry && origin) {
+            own = QRect(0, 0, geometry->width, geometry->height);
+            for (const Rect& area : panels->areas()) {
+                const QRect local(int(area.minX()) - origin->dst_x, int(area.minY()) - origin->dst_y,
+                                  int(area.width()), int(area.height()));
+                cut += local.intersected(own);
+            }
+        }
+    }
+    if (cut == m_cutOut && id == m_shapedId)
+        return;
+    if (cut.isEmpty()) {
+        if (m_shapedId == id)
+            xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_PIXMAP_NONE);
+    } else {
+        const QRegion kept = QRegion(own) - cut;
+        std::vector<xcb_rectangle_t> rectangles;
+        rectangles.reserve(size_t(kept.rectCount()));
+        for (const QRect& r : kept)
+            rectangles.push_back({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+        // An empty list leaves nothing of the window: a panel covers all of it.
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             uint32_t(rectangles.size()), rectangles.data());
+    }
+    display->flush();
+    m_cutOut = cut;
+    m_shapedId = cut.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : id;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+class QWindow;
+
+// Keeps the desktop's panels and docks (X11Panels) out of a window that
+// stands in front of the user's windows: the window's bounding shape leaves
+// out every part of it a panel takes, so nothing it draws covers a bar,
+// whatever the stacking (a shell that draws its bar itself has no window to
+// stack below, and an override-redirect surface is above every managed one).
+//
+// The shape follows the panels, the window's moves and resizes, and a new
+// native window; while clipping is off, or no panel meets the window, the
+// window has no shape of its own.
+class X11PanelClip final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Owned by the window.
+    explicit X11PanelClip(QWindow* window);
+    ~X11PanelClip() override;
+
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled; }
+
+    // The parts of the window left out, window pixels (native, y down), as
+    // last set on the server; empty when the window is not clipped.
+    const QRegion& cutOut() const { return m_cutOut; }
+    // Sets the shape now instead of on the next turn of the event loop.
+    void applyNow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void schedule();
+
+    QPointer<QWindow> m_window;
+    bool m_enabled = false;
+    QRegion m_cutOut;
+    xcb_window_t m_shapedId = XCB_WINDOW_NONE;
+    QTimer m_apply;
+};

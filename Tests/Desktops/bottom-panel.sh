@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# Tarvo over a panel along the bottom of the screen, with picom compositing,
+# read back from the X server and the screen:
+# - the winter toys stand on the work area's bottom edge, above the panel,
+#   whole;
+# - the ground snow lies there too, on the panel's top edge;
+# - nothing of the snow falling in front of the windows is painted over the
+#   panel: the panel's band on screen stays as it was before Tarvo started,
+#   while flakes fall everywhere above it.
+#
+#   bottom-panel.sh PANEL TARVO_BINARY DESKTOP_PROBE
+#
+# PANEL: icewm (its own taskbar) or tint2 (along the bottom, under openbox).
+# Exits 77 (skipped) when the panel is not installed. With TARVO_DESKTOP_SHOTS
+# set to a folder, leaves a screenshot there.
+set -uo pipefail
+panel="$1"
+tarvo_bin="$2"
+probe="$3"
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$root/scripts/lib/desktop.sh"
+
+need() {
+  local program
+  for program in "$@"; do
+    command -v "$program" >/dev/null || { echo "SKIPPED: $program is not installed"; exit 77; }
+  done
+}
+case "$panel" in
+  icewm) need icewm picom ;;
+  tint2) need openbox tint2 picom ;;
+  *) echo "unknown panel $panel"; exit 2 ;;
+esac
+
+scratch="$(mktemp -d /tmp/tarvo-panel-XXXXXX)"
+tarvo_pid=""
+cleanup() {
+  # shellcheck disable=SC2086
+  desktop_end $tarvo_pid
+  desktop_stop
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+desktop_fresh_home "$scratch"
+
+# A panel that holds still: no clock, no meters, nothing that blinks, so
+# every change of its band on screen is something painted over it.
+mkdir -p "$HOME/.icewm"
+cat >"$HOME/.icewm/preferences" <<'CONF'
+TaskBarShowClock=0
+TaskBarShowCPUStatus=0
+TaskBarShowMEMStatus=0
+TaskBarShowNetStatus=0
+TaskBarShowMailboxStatus=0
+TaskBarShowAPMStatus=0
+TaskBarShowTray=0
+TaskBarEnableSystemTray=0
+TaskBarAutoHide=0
+CONF
+cat >"$scratch/tint2rc" <<'CONF'
+# Background 1: opaque, no border.
+rounded = 0
+border_width = 0
+background_color = #405070 100
+border_color = #405070 100
+panel_items = T
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 2 0 2
+panel_background_id = 1
+panel_position = bottom center horizontal
+panel_layer = top
+panel_monitor = all
+strut_policy = follow_size
+wm_menu = 0
+panel_dock = 0
+CONF
+
+desktop_start_server xvfb || exit 1
+
+# wait_for SECONDS COMMAND...: until the command succeeds; false when it
+# never did. The limit only keeps a broken desktop from hanging the test.
+wait_for() {
+  local limit="$1" start
+  shift
+  start="$(date +%s)"
+  until "$@"; do
+    [ $(( $(date +%s) - start )) -ge "$limit" ] && return 1
+    sleep 0.2
+  done
+}
+start() {
+  "$@" >>"$scratch/desktop.log" 2>&1 &
+  desktop_pids+=($!)
+  started_pids+=($!)
+}
+# up_or_again WHAT LIMIT CHECK STARTER: runs STARTER and waits for CHECK; on a
+# loaded machine a window manager or panel now and then fails to come up, and
+# what STARTER started is then ended and started once more. That is the
+# desktop, not Tarvo: no check of Tarvo's is retried.
+up_or_again() {
+  local what="$1" limit="$2" check="$3" starter="$4" attempt
+  for attempt in 1 2; do
+    started_pids=()
+    "$starter"
+    wait_for "$limit" "$check" && return 0
+    echo "note: $what did not come up (attempt $attempt); its last words:"
+    tail -n 5 "$scratch/desktop.log" | sed 's/^/  /'
+    # shellcheck disable=SC2086
+    desktop_end ${started_pids[@]}
+  done
+  return 1
+}
+
+# The work area's bottom edge, from _NET_WORKAREA (x, y, width, height).
+workarea_bottom() {
+  timeout 30 xprop -root _NET_WORKAREA 2>/dev/null | awk -F'[=,]' 'NF >= 5 { print $3 + $5; exit }'
+}
+panel_reserved() {
+  local bottom
+  bottom="$(workarea_bottom)"
+  [ -n "$bottom" ] && [ "$bottom" -le 1060 ] && [ "$bottom" -gt 1000 ]
+}
+wm_running() { timeout 30 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+start_desktop() {
+  case "$panel" in
+    icewm) start icewm ;;
+    tint2)
+      start openbox
+      wait_for 60 wm_running
+      start tint2 -c "$scratch/tint2rc"
+      ;;
+  esac
+}
+up_or_again "the panel" 90 panel_reserved start_desktop || {
+  echo "FAIL $panel: no panel reserved the bottom of the screen"; cat "$scratch/desktop.log"; exit 1; }
+compositor_running() { [ "$(timeout 30 "$probe" compositor)" = yes ]; }
+start_picom() { start picom --backend xrender --no-fading-openclose; }
+up_or_again "picom" 60 compositor_running start_picom || {
+  echo "FAIL $panel: no compositor"; cat "$scratch/desktop.log"; exit 1; }
+
+floor="$(workarea_bottom)"
+band="1920x$(( 1080 - floor ))+0+$floor"
+# The panel's band as the panel alone paints it, once it has settled (a
+# compositor shows a newly mapped window on a later frame).
+before="$scratch/panel-before.png"
+band_settled() {
+  timeout 60 import -window root -crop "$band" +repage "$scratch/panel-a.png" 2>/dev/null || return 1
+  sleep 0.5
+  timeout 60 import -window root -crop "$band" +repage "$before" 2>/dev/null || return 1
+  [ "$(timeout 60 compare -metric AE "$scratch/panel-a.png" "$before" null: 2>&1)" = 0 ]
+}
+wait_for 60 band_settled || echo "note: the panel's band never held still"
+
+"$tarvo_bin" --skip-onboarding --snow >"$scratch/tarvo.log" 2>&1 &
+tarvo_pid=$!
+
+status=0
+pass() { echo "PASS $panel: $*"; }
+fail() { echo "FAIL $panel: $*"; status=1; }
+stack() { timeout 30 "$probe" stack; }
+seen() { stack | cut -d' ' -f4- | grep -q "^$1"; }
+# The geometry (WxH+X+Y) of every window whose name matches.
+geometries() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $3 }'; }
+
+wait_for 60 seen "Tarvo Weather" || { fail "no weather window"; stack; tail -20 "$scratch/tarvo.log"; exit 1; }
+wait_for 90 seen "Tarvo Toy Tree" || { fail "no toys"; stack; tail -20 "$scratch/tarvo.log"; exit 1; }
+
+# Every tree stands whole on the work area's bottom edge: its hit panel
+# (laid over its picture, cut to where the toys may stand) ends there and is
+# as tall as the picture.
+trees_on_floor() {
+  local g w h x y count=0
+  for g in $(geometries '^Tarvo Toy Tree'); do
+    IFS='x+' read -r w h x y <<<"$g"
+    [ $(( y + h )) -le "$floor" ] && [ $(( y + h )) -ge $(( floor - 3 )) ] && [ "$h" -ge 45 ] || return 1
+    count=$(( count + 1 ))
+  done
+  [ "$count" -eq 3 ]
+}
+if wait_for 30 trees_on_floor; then
+  pass "the trees stand on the panel's top edge ($(geometries '^Tarvo Toy Tree' | tr '\n' ' '))"
+else
+  fail "the trees do not stand on the work area's bottom edge at $floor: $(geometries '^Tarvo Toy Tree' | tr '\n' ' ')"
+fi
+# No toy reaches into the panel.
+toys_above() {
+  local g w h x y
+  for g in $(geometries '^Tarvo Toy '); do
+    IFS='x+' read -r w h x y <<<"$g"
+    [ $(( y + h )) -le "$floor" ] || return 1
+  done
+}
+if toys_above; then pass "no toy reaches into the panel"; else fail "a toy reaches into the panel: $(geometries '^Tarvo Toy ' | tr '\n' ' ')"; fi
+
+# What the screen shows, against the scene window's own picture: where the
+# two differ something of Tarvo's in front of it (flakes, ground snow) is
+# painted. share_apart SHOT W H X Y: the share of such pixels in a region.
+scene_id="$(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null | head -1)"
+share_apart() {
+  timeout 60 convert "$1" -crop "${2}x${3}+${4}+${5}" +repage \( "$scratch/scene.png" -alpha off \
+    -crop "${2}x${3}+${4}+${5}" +repage \) -compose difference -composite -colorspace gray \
+    -threshold 12% -format '%[fx:mean]' info: 2>/dev/null
+}
+# Snow falls: the sky above the panel has flakes in it (so the check on the
+# panel below is not passed by a screen with no snow at all), and none cross
+# the panel. Five screens a second apart. The snow lying on the panel's top
+# edge (its own strip window, meant to be over the panel) is left out: the
+# panel is compared below that strip.
+dock_snow="$(geometries '^Tarvo Dock Snow$' | head -1)"
+checked_top="$floor"
+if [ -n "$dock_snow" ]; then
+  IFS='x+' read -r dw dh dx dy <<<"$dock_snow"
+  [ $(( dy + dh )) -gt "$checked_top" ] && checked_top=$(( dy + dh ))
+fi
+[ "$checked_top" -lt 1078 ] || { fail "the snow on the panel covers all of it ($dock_snow)"; checked_top=1078; }
+below="1920x$(( 1080 - checked_top ))+0+$(( checked_top - floor ))"
+convert "$before" -crop "$below" +repage "$scratch/panel-below.png"
+flakes_seen=no
+painted_over=0
+for i in 1 2 3 4 5; do
+  shot="$scratch/shot-$i.png"
+  timeout 60 import -window root "$shot" 2>/dev/null || continue
+  [ -n "$scene_id" ] && timeout 60 import -window "$scene_id" "$scratch/scene.png" 2>/dev/null
+  if [ -f "$scratch/scene.png" ]; then
+    sky="$(share_apart "$shot" 1920 400 0 $(( floor - 500 )))"
+    awk -v s="${sky:-0}" 'BEGIN { exit !(s > 0.0005) }' && flakes_seen=yes
+  fi
+  timeout 60 convert "$shot" -crop "1920x$(( 1080 - checked_top ))+0+$checked_top" +repage "$scratch/panel-now.png"
+  apart="$(timeout 60 compare -metric AE -fuzz 10% "$scratch/panel-below.png" "$scratch/panel-now.png" null: 2>&1)"
+  [ "${apart%%.*}" -eq 0 ] 2>/dev/null || painted_over=$(( painted_over + 1 ))
+  sleep 1
+done
+if [ "$flakes_seen" = yes ]; then pass "snow falls above the panel"; else fail "no snow seen above the panel"; fi
+if [ "$painted_over" -eq 0 ]; then
+  pass "nothing painted over the panel (rows $checked_top-1079) in five screens"
+else
+  fail "something painted over the panel in $painted_over of five screens"
+fi
+
+# The ground snow lies on the panel's top edge: the few rows just above it
+# are mostly snow, not the scene.
+ground="$(share_apart "$scratch/shot-5.png" 1920 3 0 $(( floor - 4 )))"
+if awk -v g="${ground:-0}" 'BEGIN { exit !(g > 0.5) }'; then
+  pass "the ground snow lies on the panel's top edge ($ground)"
+else
+  fail "no ground snow on the panel's top edge ($ground)"
+fi
+
+# A bar that only the work area tells of, as GNOME Shell's and Cinnamon's,
+# which draw their bars themselves with no window: the window manager's
+# per-monitor work area (_GTK_WORKAREAS_D0) says the top 40 rows are taken,
+# and the weather window's shape (as the server holds it) leaves them out.
+weather_id="$(timeout 30 xdotool search --name '^Tarvo Weather$' 2>/dev/null | head -1)"
+timeout 30 xprop -root -f _GTK_WORKAREAS_D0 32c -set _GTK_WORKAREAS_D0 "0, 40, 1920, $(( floor - 40 ))"
+# The extents of its shape: WxH+X+Y.
+shape_extents() {
+  timeout 30 xwininfo -shape -id "$weather_id" 2>/dev/null |
+    awk '/shape extents/ { print; exit }' | grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*'
+}
+top_cut() { [ "$(shape_extents)" = "1920x$(( floor - 40 ))+0+40" ]; }
+if [ -n "$weather_id" ] && wait_for 30 top_cut; then
+  pass "the weather leaves a bar free that only the work area tells of"
+else
+  fail "the weather is not cut to the work area's top edge (shape $(shape_extents))"
+  timeout 30 xwininfo -shape -id "$weather_id" 2>/dev/null | tail -8
+fi
+
+if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
+  mkdir -p "$TARVO_DESKTOP_SHOTS"
+  cp "$scratch/shot-5.png" "$TARVO_DESKTOP_SHOTS/panel-$panel.png" 2>/dev/null
+fi
+kill -0 "$tarvo_pid" 2>/dev/null || { fail "Tarvo ended"; tail -20 "$scratch/tarvo.log"; tarvo_pid=""; }
+exit $status
