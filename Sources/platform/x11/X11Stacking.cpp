@@ -370,6 +370,13 @@ void X11Stacking::writeProperties(const Entry& entry)
     const uint32_t allDesktops = 0xFFFFFFFF;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, entry.id, atoms.netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
         &allDesktops);
+    // Fully opaque, said by the window itself: a manager whose theme dims
+    // windows that are not active (JWM's gives their frames half opacity,
+    // which the compositor applies) keeps a window's own opacity instead,
+    // and our surfaces are never the active window.
+    const uint32_t opaque = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, entry.id, display->atom("_NET_WM_WINDOW_OPACITY"),
+        XCB_ATOM_CARDINAL, 32, 1, &opaque);
     display->flush();
 }
 
