@@ -9,6 +9,12 @@
 //   desktop-probe compositor
 //     Prints "yes" when some client owns _NET_WM_CM_S0, else "no".
 //
+//   desktop-probe opacity
+//     Prints every viewable child of the root, bottom to top, one per line:
+//       <frame opacity> <client opacity> <name>
+//     the _NET_WM_WINDOW_OPACITY of the root's child (a manager's frame) and
+//     of the client inside it, as fractions 0...1, or "-" where it is unset.
+//
 //   desktop-probe window NAME X Y W H [fullscreen]
 //     Maps an ordinary window filled with magenta (#ff00ff) and prints
 //     "mapped <id>" once it is viewable, then "press X Y" and "release X Y"
@@ -37,9 +43,9 @@ std::string windowName(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netName, 
     return {};
 }
 
-// The name of the client inside a window manager's frame (the nearest
-// descendant with WM_STATE), or else the window's own.
-std::string nameWithin(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netName, xcb_atom_t utf8, xcb_atom_t wmState)
+// The client inside a window manager's frame (the nearest descendant with
+// WM_STATE), or else the window itself.
+xcb_window_t clientWithin(xcb_connection_t* c, xcb_window_t w, xcb_atom_t wmState)
 {
     std::vector<xcb_window_t> level{w};
     for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
@@ -54,11 +60,28 @@ std::string nameWithin(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netName, 
         for (xcb_window_t window : next) {
             XcbReply state(xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 1), nullptr));
             if (state && state->type == wmState)
-                return windowName(c, window, netName, utf8);
+                return window;
         }
         level = std::move(next);
     }
-    return windowName(c, w, netName, utf8);
+    return w;
+}
+
+std::string nameWithin(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netName, xcb_atom_t utf8, xcb_atom_t wmState)
+{
+    return windowName(c, clientWithin(c, w, wmState), netName, utf8);
+}
+
+// A window's _NET_WM_WINDOW_OPACITY as a fraction, or "-".
+std::string opacityOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t opacity)
+{
+    XcbReply reply(xcb_get_property_reply(c, xcb_get_property(c, 0, w, opacity, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.p) != 4)
+        return "-";
+    const uint32_t value = *static_cast<const uint32_t*>(xcb_get_property_value(reply.p));
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3f", double(value) / double(0xFFFFFFFFu));
+    return text;
 }
 
 int printStacking(xcb_connection_t* c, xcb_window_t root)
@@ -85,6 +108,29 @@ int printStacking(xcb_connection_t* c, xcb_window_t root)
         }
         std::printf("%d %s %ux%u+%d+%d %s\n", i, attributes->override_redirect ? "or" : "managed", geometry->width,
             geometry->height, geometry->x, geometry->y, name.empty() ? "-" : name.c_str());
+    }
+    return 0;
+}
+
+int printOpacity(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_atom_t netName = xcbAtom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = xcbAtom(c, "UTF8_STRING");
+    const xcb_atom_t wmState = xcbAtom(c, "WM_STATE");
+    const xcb_atom_t opacity = xcbAtom(c, "_NET_WM_WINDOW_OPACITY");
+    XcbReply tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return 2;
+    const xcb_window_t* children = xcb_query_tree_children(tree.p);
+    const int count = xcb_query_tree_children_length(tree.p);
+    for (int i = 0; i < count; ++i) {
+        XcbReply attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        const xcb_window_t client = clientWithin(c, children[i], wmState);
+        const std::string name = windowName(c, client, netName, utf8);
+        std::printf("%s %s %s\n", opacityOf(c, children[i], opacity).c_str(), opacityOf(c, client, opacity).c_str(),
+            name.empty() ? "-" : name.c_str());
     }
     return 0;
 }
@@ -176,10 +222,12 @@ int main(int argc, char** argv)
         XcbReply owner(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, xcbAtom(c, "_NET_WM_CM_S0")), nullptr));
         std::printf("%s\n", owner && owner->owner != XCB_WINDOW_NONE ? "yes" : "no");
         status = 0;
-    } else if (argc >= 2 && std::strcmp(argv[1], "window") == 0)
+    } else if (argc >= 2 && std::strcmp(argv[1], "opacity") == 0)
+        status = printOpacity(c, screen->root);
+    else if (argc >= 2 && std::strcmp(argv[1], "window") == 0)
         status = runWindow(c, screen, argc, argv);
     else
-        std::fprintf(stderr, "usage: desktop-probe stack | compositor | window NAME X Y W H [fullscreen]\n");
+        std::fprintf(stderr, "usage: desktop-probe stack | compositor | opacity | window NAME X Y W H [fullscreen]\n");
     xcb_disconnect(c);
     return status;
 }

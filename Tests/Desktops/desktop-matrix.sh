@@ -8,12 +8,21 @@
 #   it (and nothing of them painted over it), the ones in front above it;
 # - a click on it reaches it, and a drag on it over a toy leaves the toy alone;
 # - without a compositor, with a full-screen window over the screen, Tarvo
-#   uses under 0.5 % of a core.
+#   uses under 0.5 % of a core;
+# - the scene window lies at its monitor's place, whatever the manager does
+#   with desktop-type windows (awesome moves them below its bar);
+# - every surface of Tarvo's is drawn at full opacity (JWM's theme makes
+#   windows that are not active half transparent);
+# - under a tiling manager, no snow cap covers the tile above it.
 #
 #   desktop-matrix.sh DESKTOP TARVO_BINARY DESKTOP_PROBE
 #
-# DESKTOP: openbox-picom, openbox, xfwm4, i3, i3-picom, mutter, kwin.
-# Exits 77 (skipped) when the desktop is not installed. With
+# DESKTOP: openbox-picom, openbox, xfwm4, i3, i3-picom, mutter, kwin,
+# fluxbox-picom, jwm-picom, icewm-picom, awesome-picom, herbstluftwm-picom,
+# gnome-shell (GNOME Shell on X11), cinnamon.
+# Exits 77 (skipped) when the desktop is not installed, and for gnome-shell
+# and cinnamon unless TARVO_ALL_DESKTOPS=1 (their packages are large and they
+# start slowly: see scripts/test). With
 # TARVO_DESKTOP_SHOTS set to a folder, leaves a screenshot there.
 set -uo pipefail
 desktop="$1"
@@ -35,6 +44,10 @@ need() {
     command -v "$program" >/dev/null || { echo "SKIPPED: $program is not installed"; exit 77; }
   done
 }
+case "$desktop" in
+  gnome-shell | cinnamon)
+    [ "${TARVO_ALL_DESKTOPS:-0}" = 1 ] || { echo "SKIPPED: $desktop runs with TARVO_ALL_DESKTOPS=1"; exit 77; } ;;
+esac
 compositing=yes
 case "$desktop" in
   openbox-picom) need openbox picom ;;
@@ -44,6 +57,13 @@ case "$desktop" in
   i3-picom) need i3 i3bar picom ;;
   mutter) need mutter ;;
   kwin) need kwin_x11 ;;
+  fluxbox-picom) need fluxbox picom ;;
+  jwm-picom) need jwm picom ;;
+  icewm-picom) need icewm picom ;;
+  awesome-picom) need awesome picom ;;
+  herbstluftwm-picom) need herbstluftwm herbstclient picom ;;
+  gnome-shell) need gnome-shell ;;
+  cinnamon) need cinnamon ;;
   *) echo "unknown desktop $desktop"; exit 2 ;;
 esac
 
@@ -52,7 +72,7 @@ tarvo_pid=""
 window_pid=""
 cleanup() {
   # shellcheck disable=SC2086
-  desktop_end $tarvo_pid $window_pid ${full_pid:-}
+  desktop_end $tarvo_pid $window_pid ${full_pid:-} ${lower_pid:-}
   desktop_stop
   rm -rf "$scratch"
 }
@@ -60,6 +80,11 @@ trap cleanup EXIT
 desktop_fresh_home "$scratch"
 
 desktop_start_server xvfb || exit 1
+# GNOME Shell and Cinnamon ask the system bus for logind at start and end
+# without one.
+case "$desktop" in
+  gnome-shell | cinnamon) desktop_system_bus "$scratch" || { echo "FAIL: no private system bus"; exit 1; } ;;
+esac
 # What startplasma tells a Plasma session's programs: kded5 loads the status
 # notifier watcher (the tray's half that items register with) only in one.
 # Window animations off too (as picom's are below): on a busy machine KWin's
@@ -137,20 +162,27 @@ CONF
       ;;
     mutter) LIBGL_ALWAYS_SOFTWARE=1 start mutter --x11 --replace ;;
     kwin) LIBGL_ALWAYS_SOFTWARE=1 start kwin_x11 --replace ;;
+    fluxbox-picom) start fluxbox ;;
+    jwm-picom) start jwm ;;
+    icewm-picom) start icewm ;;
+    awesome-picom) start awesome ;;
+    herbstluftwm-picom) start herbstluftwm ;;
+    gnome-shell) XDG_SESSION_TYPE=x11 LIBGL_ALWAYS_SOFTWARE=1 start gnome-shell --x11 --replace ;;
+    cinnamon) XDG_SESSION_TYPE=x11 LIBGL_ALWAYS_SOFTWARE=1 start cinnamon --replace ;;
   esac
 }
-# A window manager that composites itself (xfwm4, mutter, KWin) is up once it
-# has taken the compositing selection too.
+# A window manager that composites itself (xfwm4, mutter, KWin, GNOME Shell,
+# Cinnamon) is up once it has taken the compositing selection too.
 wm_composites=no
-case "$desktop" in xfwm4 | mutter | kwin) wm_composites=yes ;; esac
+case "$desktop" in xfwm4 | mutter | kwin | gnome-shell | cinnamon) wm_composites=yes ;; esac
 wm_up() { wm_running && { [ "$wm_composites" = no ] || compositor_running; }; }
-# mutter and KWin on software GL take tens of seconds to start on a busy
-# machine.
-up_or_again "the window manager" 120 wm_up start_wm || {
+# mutter, KWin, GNOME Shell and Cinnamon on software GL take tens of seconds
+# to start on a busy machine.
+up_or_again "the window manager" 180 wm_up start_wm || {
   echo "FAIL: the window manager did not start"; cat "$scratch/desktop.log"; exit 1; }
 start_picom() { start picom --backend xrender --no-fading-openclose; }
 case "$desktop" in
-  i3-picom | openbox-picom)
+  *-picom)
     up_or_again "picom" 60 compositor_running start_picom || {
       echo "FAIL: no compositor"; cat "$scratch/desktop.log"; exit 1; }
     ;;
@@ -209,6 +241,27 @@ if [ "$compositing" = yes ]; then
   wait_for 60 seen "Tarvo Weather" || fail "no weather window"
   wait_for 60 seen "Tarvo Winter Ground" || fail "no ground snow window"
   wait_for 60 seen "Tarvo Toy " || fail "no toy window"
+fi
+
+# A window's place and size as the server has them: WxH+X+Y.
+placed_at() {
+  timeout 30 xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { if (w != "") print w "x" h "+" x "+" y }'
+}
+# The scene lies at its monitor's place (the test display's one monitor,
+# 1920x1080 at the origin). A manager may place it elsewhere first (awesome
+# moves it below its bar); Tarvo puts it back.
+scene_at() {
+  local id
+  id="$(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null | head -1)"
+  [ -n "$id" ] && placed_at "$id"
+}
+scene_in_place() { [ "$(scene_at)" = 1920x1080+0+0 ]; }
+if wait_for 30 scene_in_place; then
+  pass "the scene covers its monitor"
+else
+  fail "the scene lies at $(scene_at), not at its monitor's place 1920x1080+0+0"
 fi
 
 # Plasma's tray shows Tarvo's item: plasmashell hosts status notifier items,
@@ -370,6 +423,19 @@ if [ -n "${WIDTH:-}" ]; then
   wait_for 60 window_painted || echo "note: the window's middle never showed magenta"
   echo "note: the window showed after $(( $(date +%s) - shot_start )) s"
 fi
+
+# Every surface of Tarvo's is drawn at full opacity: none of them is ever the
+# active window (the ordinary window above is), and a manager's theme that
+# dims windows that are not active (JWM's) leaves them alone. The opacity
+# the compositor applies is the property on the window the manager made of
+# it (its frame), or on the window itself.
+dimmed="$(timeout 30 "$probe" opacity | awk '{ n = $0; sub(/^[^ ]+ [^ ]+ /, "", n) }
+  n ~ /^Tarvo / && (($1 != "-" && $1 < 0.999) || ($2 != "-" && $2 < 0.999)) { print $1, $2, n }')"
+if [ -z "$dimmed" ]; then
+  pass "every surface of Tarvo's at full opacity"
+else
+  fail "surfaces of Tarvo's drawn translucent (frame, own opacity, name): $(echo "$dimmed" | tr '\n' ';')"
+fi
 if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
   # The band ends where a panel along the bottom starts: a window placed
   # before the panel reserved its room lies partly under it (KWin does that
@@ -446,6 +512,63 @@ if [ -n "$toy" ] && [ -n "${WIDTH:-}" ]; then
   fi
 fi
 [ -n "$toy_before" ] || echo "note: no toy on this desktop"
+
+# Tiles: under a tiling manager the ordinary window shares the screen with a
+# second one below it. Snow lies on the upper tile's top edge (room is left
+# above it), and no cap covers the upper tile's last lines: the lower tile's
+# cap would rise into them, but the manager stacks the upper tile above it
+# (though it lists the tiles in the order they were mapped).
+check_tiles() {
+  [ "$desktop" = herbstluftwm-picom ] || return 0
+  timeout 30 herbstclient pad 0 60 >/dev/null 2>&1
+  "$probe" window "Matrix Lower" 0 700 1500 300 >"$scratch/lower.out" &
+  lower_pid=$!
+  wait_for 60 grep -qs mapped "$scratch/lower.out" || { fail "the second tile never showed"; return; }
+  local lower_id upper upper_frame
+  lower_id="$(awk '/mapped/ { print $2; exit }' "$scratch/lower.out")"
+  # Split: the ordinary window above, the second tile below it.
+  split() {
+    upper="$(placed_at "$window_id")"
+    local lower
+    lower="$(placed_at "$lower_id")"
+    IFS='x+' read -r uw uh ux uy <<<"$upper"
+    IFS='x+' read -r lw lh lx ly <<<"$lower"
+    [ -n "${uh:-}" ] && [ -n "${ly:-}" ] && [ "$uy" -ge 60 ] && [ "$ly" -gt $(( uy + uh )) ]
+  }
+  wait_for 60 split || { fail "the tiles were not laid out one above the other ($upper)"; return; }
+  upper_frame="$(geometry_of '^Matrix Window')"
+  IFS='x+' read -r fw fh fx fy <<<"$upper_frame"
+  local tiles="$scratch/tiles.png" scene="$scratch/tiles-scene.png" scene_id cap last
+  scene_id="$(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null | head -1)"
+  # The upper tile's cap: rows just above its frame differ from the scene
+  # behind them along most of the tile.
+  cap_on_upper() {
+    timeout 60 import -window root "$tiles" 2>/dev/null || return 1
+    timeout 60 import -window "$scene_id" "$scene" 2>/dev/null || return 1
+    cap="$(timeout 60 convert "$tiles" -crop "$(( fw - 120 ))x3+$(( fx + 60 ))+$(( fy - 4 ))" +repage \
+      \( "$scene" -alpha off -crop "$(( fw - 120 ))x3+$(( fx + 60 ))+$(( fy - 4 ))" +repage \) \
+      -compose difference -composite -colorspace gray -threshold 10% -format '%[fx:mean]' info: 2>/dev/null)"
+    awk -v c="${cap:-0}" 'BEGIN { exit !(c >= 0.5) }'
+  }
+  if ! wait_for 60 cap_on_upper; then
+    fail "no snow cap on the upper tile (rows above it off the scene: ${cap:-none})"
+    return
+  fi
+  # ...and in the same picture the upper tile's last rows are its own.
+  last="$(timeout 60 convert "$tiles" -crop "$(( uw - 120 ))x6+$(( ux + 60 ))+$(( uy + uh - 6 ))" +repage \
+    -fuzz 8% -fill white -opaque '#ff00ff' -fill black +opaque white -format '%[fx:mean]' info: 2>/dev/null)"
+  if awk -v m="${last:-0}" 'BEGIN { exit !(m >= 0.9) }'; then
+    pass "no cap covers the tile above it (magenta $last; the upper tile's cap: $cap)"
+  else
+    fail "a cap covers the last lines of the tile above it (magenta ${last:-none})"
+  fi
+  if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
+    cp "$tiles" "$TARVO_DESKTOP_SHOTS/$desktop-tiles.png" 2>/dev/null
+  fi
+  desktop_end "$lower_pid"
+  lower_pid=""
+}
+check_tiles
 
 # Without a compositor, a full-screen window leaves Tarvo idle.
 if [ "$compositing" = no ]; then

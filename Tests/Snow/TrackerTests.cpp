@@ -84,3 +84,22 @@ TEST(WindowTracker, AttachedDialogsAreClassified)
     EXPECT_FALSE(surfaces[0].acceptsSnow);
     EXPECT_TRUE(surfaces[1].acceptsSnow);
 }
+
+TEST(WindowTracker, OrderIsTheServersStackingNotTheList)
+{
+    // Listed in the order they were mapped (as herbstluftwm lists tiles):
+    // the upper tile first, the lower one after it, though the server stacks
+    // the upper tile's frame above the lower one's. Two clients in one frame
+    // and a window whose frame is not known keep their order in the list.
+    auto at = [](uint32_t id, int position) {
+        auto w = raw(id, Rect(0, 0, 800, 600));
+        w.stackPosition = position;
+        return w;
+    };
+    std::vector<WindowTracker::RawWindow> list{at(1, 7), at(2, 4), at(3, 9), at(4, 9), at(5, -1), at(6, 2)};
+    WindowTracker::orderAsStacked(list);
+    std::vector<uint32_t> ids;
+    for (const auto& w : list)
+        ids.push_back(w.id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{5, 6, 2, 1, 3, 4}));
+}

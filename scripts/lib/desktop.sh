@@ -127,6 +127,24 @@ desktop_start() {
   fi
 }
 
+# desktop_system_bus DIR: a private system bus (a plain message bus of our
+# own, its socket under DIR), for desktops that give up without one (GNOME
+# Shell asks the system bus for logind's manager at start); exports
+# DBUS_SYSTEM_BUS_ADDRESS. Nothing answers on it but the bus itself.
+desktop_system_bus() {
+  local address="$1/system-bus-address" i
+  dbus-daemon --session --nofork --address="unix:path=$1/system_bus_socket" --print-address=3 \
+    3>"$address" >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  for i in $(seq 1 100); do
+    [ -s "$address" ] && break
+    sleep 0.1
+  done
+  [ -s "$address" ] || return 1
+  DBUS_SYSTEM_BUS_ADDRESS="$(head -1 "$address")"
+  export DBUS_SYSTEM_BUS_ADDRESS
+}
+
 # desktop_fresh_home DIR: a home under DIR as a new user's, with nothing in
 # it, and no sound server (Tarvo must start without one).
 desktop_fresh_home() {

@@ -6,6 +6,8 @@
 #include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +53,7 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::snapshot(uint32_t belowW
     ++m_reads;
 
     std::vector<RawWindow> raw = rawWindows();
+    orderAsStacked(raw);
     // Front to back; only the windows under the given one.
     std::reverse(raw.begin(), raw.end());
     const auto at = std::find_if(raw.begin(), raw.end(), [&](const RawWindow& w) { return w.id == belowWindow; });
@@ -87,6 +90,12 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::surfaces(
     return WindowSnowGeometry::classify(std::move(out));
 }
 
+void WindowTracker::orderAsStacked(std::vector<RawWindow>& raw)
+{
+    std::stable_sort(raw.begin(), raw.end(),
+                     [](const RawWindow& a, const RawWindow& b) { return a.stackPosition < b.stackPosition; });
+}
+
 std::vector<WindowTracker::RawWindow> WindowTracker::rawWindows()
 {
     X11Display* display = X11Display::instance();
@@ -94,11 +103,17 @@ std::vector<WindowTracker::RawWindow> WindowTracker::rawWindows()
     const xcb_atom_t dialog = display->atom("_NET_WM_WINDOW_TYPE_DIALOG");
     const X11WindowSnapshot::State& state = X11WindowSnapshot::instance()->current();
 
+    QHash<xcb_window_t, int> stackPositions;
+    for (size_t i = 0; i < state.rootChildren.size(); ++i)
+        stackPositions.insert(state.rootChildren[i].id, int(i));
+
     std::vector<RawWindow> out;
     out.reserve(state.clients.size());
     for (const X11WindowSnapshot::Client& client : state.clients) {
         RawWindow w;
         w.id = client.id;
+        if (client.holder != XCB_WINDOW_NONE)
+            w.stackPosition = stackPositions.value(client.holder, -1);
         w.viewable = client.viewable && !client.hasState(atoms.netWmStateHidden);
         if (client.frame && !client.frame->isEmpty())
             w.bounds = *client.frame;

@@ -13,8 +13,8 @@
 #include <vector>
 
 // The user's windows as the snow world sees them, from the shared window
-// snapshot (the window manager's stacking list): outer frames with their
-// decorations, in global y-up points, front to back, classified.
+// snapshot: outer frames with their decorations, in global y-up points,
+// front to back as the X server stacks them, classified.
 //
 // The list is worked out again only after the snapshot was read again (the X
 // server reported a change) or a second has passed (opacity changes send no
@@ -34,6 +34,9 @@ public:
         std::optional<int32_t> pid;
         bool viewable = true;
         bool onCurrentDesktop = true;
+        // Where the root's child holding the window (its frame) stands in
+        // the server's stacking, bottom to top; -1 when not known.
+        int stackPosition = -1;
     };
 
     // Null off X11.
@@ -53,6 +56,14 @@ public:
         const std::vector<RawWindow>& raw, double bottom,
         const std::vector<DesktopCoordinates::ScreenScale>& screens, int32_t ownPid,
                                                              const std::set<uint32_t>& overlays);
+
+    // Raw records (bottom to top as the window manager lists them) in the
+    // order the server stacks their frames, bottom to top. Some managers
+    // (herbstluftwm, fluxbox, JWM) list their clients in the order they
+    // were mapped, whatever the stacking: a window listed above another may
+    // lie below it. Windows of one frame, and those whose place is not
+    // known, keep their order in the list.
+    static void orderAsStacked(std::vector<RawWindow>& raw);
 
     // Forces the next snapshot to read the server.
     void invalidate() { m_dirty = true; }

@@ -53,10 +53,11 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
         | Qt::NoDropShadowWindowHint);
     if (screen) {
         setScreen(screen);
-        setGeometry(X11Monitors::geometry(screen));
+        m_place = X11Monitors::geometry(screen);
     } else {
-        setGeometry(toWindowGeometry(contentRect));
+        m_place = toWindowGeometry(contentRect);
     }
+    setGeometry(m_place);
 
     LayerPtr root = Layer::create();
     root->setFrame(QRectF(0, 0, width(), height()));
@@ -110,7 +111,23 @@ QRectF OverlayWindow::frame() const
 
 void OverlayWindow::setFrame(const QRectF& frame)
 {
-    setGeometry(toWindowGeometry(frame));
+    m_place = toWindowGeometry(frame);
+    m_placeRequests = 0;
+    setGeometry(m_place);
+}
+
+void OverlayWindow::keepPlace()
+{
+    // Some managers place every window they manage themselves, desktop-type
+    // ones included: awesome moves one as tall as the screen below its bar,
+    // which pushes its bottom off the screen. The window asks for its place
+    // again; a manager that keeps refusing is asked only a few times, not
+    // fought.
+    constexpr int kPlaceRequests = 3;
+    if (!isVisible() || geometry() == m_place || m_placeRequests >= kPlaceRequests)
+        return;
+    ++m_placeRequests;
+    setGeometry(m_place);
 }
 
 void OverlayWindow::setRootLayer(const LayerPtr& root)
@@ -449,6 +466,13 @@ void OverlayWindow::resizeEvent(QResizeEvent* event)
     resetShape();
     m_repaintAll = true;
     QWindow::resizeEvent(event);
+    QMetaObject::invokeMethod(this, &OverlayWindow::keepPlace, Qt::QueuedConnection);
+}
+
+void OverlayWindow::moveEvent(QMoveEvent* event)
+{
+    QWindow::moveEvent(event);
+    QMetaObject::invokeMethod(this, &OverlayWindow::keepPlace, Qt::QueuedConnection);
 }
 
 void OverlayWindow::mousePressEvent(QMouseEvent* event)
@@ -465,5 +489,7 @@ bool OverlayWindow::event(QEvent* event)
     }
     if (event->type() == QEvent::Hide)
         m_host.setHostVisible(false);
+    if (event->type() == QEvent::Show)
+        m_placeRequests = 0; // placed anew by the manager at each map
     return QWindow::event(event);
 }

@@ -97,6 +97,7 @@ protected:
     virtual void renderFrame();
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -107,6 +108,9 @@ private:
     void updateSeen();
     void updateVisibility();
     void applyInput();
+    // Asks again for the window's place when the window manager put it
+    // elsewhere.
+    void keepPlace();
     // Paints a frame of a tree that holds still under particles; false
     // (nothing drawn) when it does not.
     bool renderStillFrame(Layer& root, double now);
@@ -125,6 +129,10 @@ private:
     void resetShape();
 
     int m_level;
+    // Where the window belongs (Qt's coordinates), and how often it asked
+    // for that place again since it was last placed or shown.
+    QRect m_place;
+    int m_placeRequests = 0;
     bool m_orderedIn = false;
     bool m_wasHeldBack = false;
     std::optional<QRegion> m_inputRegion;

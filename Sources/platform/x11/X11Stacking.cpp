@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -142,6 +143,29 @@ X11Stacking::X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, QObje
         if (atom == atoms.netSupported || atom == atoms.netSupportingWmCheck)
             readSupported();
     });
+    // A manager may set the opacity of our windows itself: JWM gives every
+    // window that is not active its theme's opacity, half by default, and
+    // writes it on the window itself when it does not frame it (a desktop
+    // window). Ours are never active; they are made fully opaque again, at
+    // most a few times a second should a manager insist.
+    m_opacityTimer.setSingleShot(true);
+    m_opacityTimer.setInterval(250);
+    connect(&m_opacityTimer, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_opacityPending, false))
+            keepOpaque();
+    });
+    connect(X11Display::instance(), &X11Display::windowPropertyChanged, this, [this](quint32 window, quint32 atom) {
+        if (atom != X11Display::instance()->atom("_NET_WM_WINDOW_OPACITY"))
+            return;
+        if (std::none_of(m_entries.begin(), m_entries.end(), [window](const Entry& e) { return e.id == window; }))
+            return;
+        if (m_opacityTimer.isActive()) {
+            m_opacityPending = true;
+            return;
+        }
+        keepOpaque();
+        m_opacityTimer.start();
+    });
     readSupported();
 }
 
@@ -153,6 +177,27 @@ void X11Stacking::setOcclusionWatch(X11OcclusionWatch* watch)
     if (watch)
         connect(watch, &X11OcclusionWatch::changed, this, &X11Stacking::scheduleRestack);
     scheduleRestack();
+}
+
+void X11Stacking::keepOpaque()
+{
+    X11Display* display = X11Display::instance();
+    const xcb_atom_t opacity = display->atom("_NET_WM_WINDOW_OPACITY");
+    X11PropertyBatch batch(display->connection());
+    std::vector<std::pair<xcb_window_t, int>> read;
+    for (const Entry& entry : m_entries) {
+        if (entry.window && entry.id != XCB_WINDOW_NONE)
+            read.emplace_back(entry.id, batch.add(entry.id, opacity, XCB_ATOM_CARDINAL, 1));
+    }
+    batch.run();
+    const uint32_t opaque = 0xFFFFFFFF;
+    for (const auto& [id, index] : read) {
+        const X11Property& value = batch.at(index);
+        if (value.exists && value.values32() != std::vector<uint32_t>{opaque})
+            xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id, opacity, XCB_ATOM_CARDINAL, 32, 1,
+                &opaque);
+    }
+    display->flush();
 }
 
 bool X11Stacking::translucencyAvailable()
@@ -371,6 +416,13 @@ void X11Stacking::writeProperties(const Entry& entry)
     const uint32_t allDesktops = 0xFFFFFFFF;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, entry.id, atoms.netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
         &allDesktops);
+    // Fully opaque, said by the window itself: a manager whose theme dims
+    // windows that are not active (JWM's gives their frames half opacity,
+    // which the compositor applies) keeps a window's own opacity instead,
+    // and our surfaces are never the active window.
+    const uint32_t opaque = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, entry.id, display->atom("_NET_WM_WINDOW_OPACITY"),
+        XCB_ATOM_CARDINAL, 32, 1, &opaque);
     display->flush();
 }
 

@@ -127,6 +127,9 @@ private:
     // Moves a window to another band or kind: only while unmapped.
     void rebuild(Entry& entry, WindowLevel::Band band);
     void writeProperties(const Entry& entry);
+    // Writes full opacity back on those of our windows that someone else
+    // made translucent.
+    void keepOpaque();
     void scheduleRestack();
     bool applyOcclusion();
 
@@ -149,6 +152,8 @@ private:
     std::vector<Entry> m_entries;
     quint64 m_nextOrder = 0;
     QTimer m_restackTimer;
+    QTimer m_opacityTimer;
+    bool m_opacityPending = false;
     bool m_desktopType = false;
     bool m_unmanagedInPlace = true;
     bool m_desktopTypeBlended = true;
