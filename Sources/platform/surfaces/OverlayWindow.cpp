@@ -17,8 +17,6 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 
-#include <xcb/shape.h>
-
 #include <cmath>
 #include <optional>
 
@@ -63,7 +61,6 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
     root->setFrame(QRectF(0, 0, width(), height()));
     m_host.setRootLayer(root);
     m_host.setViewSize(QSizeF(size()));
-    m_shape.reset(size());
     // The frame clock already keeps to its interval and coalesces changes:
     // paint at once rather than through requestUpdate(), whose own timer
     // would wake the process once more every frame.
@@ -181,10 +178,6 @@ void OverlayWindow::setIgnoresMouseEvents(bool ignores)
 void OverlayWindow::setInputRegion(const std::optional<QRegion>& yUpRegion)
 {
     m_inputRegion = yUpRegion;
-    // Clicks reach only what the bounding shape holds: a window that takes
-    // them keeps all of itself.
-    if (m_inputRegion)
-        resetShape();
     applyInput();
 }
 
@@ -289,7 +282,6 @@ void OverlayWindow::renderFrame()
         m_previous.markDamage(m_damage, ratio);
         m_current.markDamage(m_damage, ratio);
     }
-    updateShape(now);
     flushDamage();
     std::swap(m_previous, m_current);
     m_repaintAll = false;
@@ -318,10 +310,9 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
         m_store->endPaint();
         m_damage.reset(size());
         m_damage.addAll();
-        m_current.addAll();
-        updateShape(now);
         flushDamage();
         m_backdrop.clear();
+        m_current.addAll();
         std::swap(m_previous, m_current);
         m_previousStill = false;
         m_repaintAll = false;
@@ -350,7 +341,6 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
         m_damage.addAll();
     else
         m_current.markParticleChanges(m_previous, m_damage, ratio);
-    updateShape(now);
     flushDamage();
     std::swap(m_previous, m_current);
     m_previousStill = true;
@@ -370,67 +360,6 @@ void OverlayWindow::flushDamage()
         return;
     m_store->flush(region);
     m_serverRead.send();
-}
-
-void OverlayWindow::updateShape(double now)
-{
-    if (m_inputRegion)
-        return;
-    // The painter records particles in the store's device pixels.
-    const double ratio = devicePixelRatio();
-    if (m_current.coversAll()) {
-        m_shape.markAll();
-    } else {
-        for (const QRect& rect : m_current.rects())
-            m_shape.mark(rect);
-        for (const QRect& rect : *m_current.particleRects()) {
-            if (ratio == 1.0) {
-                m_shape.mark(rect);
-            } else {
-                const QRectF logical(rect.x() / ratio, rect.y() / ratio, rect.width() / ratio, rect.height() / ratio);
-                m_shape.mark(logical.toAlignedRect());
-            }
-        }
-    }
-    if (!m_shape.update(now))
-        return;
-    applyShape();
-    for (const QRect& rect : m_shape.added())
-        m_damage.add(rect);
-}
-
-void OverlayWindow::applyShape()
-{
-    X11Display* display = X11Display::instance();
-    if (!display || !display->hasShapeExtension() || !handle())
-        return;
-    xcb_connection_t* connection = display->connection();
-    const xcb_window_t id = X11Display::windowId(this);
-    if (m_shape.isWhole()) {
-        if (m_shaped)
-            xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_PIXMAP_NONE);
-        m_shaped = false;
-        return;
-    }
-    const double ratio = devicePixelRatio();
-    std::vector<xcb_rectangle_t> rectangles;
-    for (const QRect& rect : m_shape.region()) {
-        const QRect native = QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
-                                 .toAlignedRect();
-        rectangles.push_back({int16_t(native.x()), int16_t(native.y()), uint16_t(native.width()),
-                              uint16_t(native.height())});
-    }
-    // Sent before the frame's pixels on the same connection, so they land
-    // inside the new shape.
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
-                         uint32_t(rectangles.size()), rectangles.data());
-    m_shaped = true;
-}
-
-void OverlayWindow::resetShape()
-{
-    m_shape.reset(size());
-    applyShape();
 }
 
 void OverlayWindow::exposeEvent(QExposeEvent*)
@@ -463,7 +392,6 @@ void OverlayWindow::resizeEvent(QResizeEvent* event)
         root->setFrame(QRectF(0, 0, width(), height()));
     if (m_inputRegion)
         applyInput();
-    resetShape();
     m_repaintAll = true;
     QWindow::resizeEvent(event);
     QMetaObject::invokeMethod(this, &OverlayWindow::keepPlace, Qt::QueuedConnection);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/surfaces/ContentShape.h"
 #include "platform/surfaces/DamageBands.h"
 #include "platform/surfaces/LayerCoverage.h"
 #include "platform/layers/Layer.h"
@@ -122,11 +121,6 @@ private:
     // Sends the marked damage to the server, and the mark that tells when
     // the server has read it.
     void flushDamage();
-    // Keeps the bounding shape around what the frame just drawn covers
-    // (see ContentShape); what the shape gains is sent again.
-    void updateShape(double now);
-    void applyShape();
-    void resetShape();
 
     int m_level;
     // Where the window belongs (Qt's coordinates), and how often it asked
@@ -153,8 +147,4 @@ private:
     bool m_previousStill = false;
     // Where the backdrop is put back in a still frame.
     std::vector<QRect> m_restore;
-    // The part of the window the content keeps to; the server holds it as
-    // the bounding shape while m_shaped.
-    ContentShape m_shape;
-    bool m_shaped = false;
 };
