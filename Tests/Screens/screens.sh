@@ -52,8 +52,10 @@ shows() {
   local area="$1" id shot scene w h x y corner black apart
   IFS='x+' read -r w h x y <<<"$area"
   for id in $(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null); do
-    [ "$(timeout 30 xwininfo -id "$id" 2>/dev/null | awk '/-geometry/ { print $2 }')" = "${w}x${h}+${x}+${y}" ] &&
-      break
+    # Its top-left on the root (xwininfo's -geometry counts in the window's
+    # size increments).
+    [ "$(timeout 30 xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF }
+      /Absolute upper-left Y/ { y = $NF } END { print x "+" y }')" = "${x}+${y}" ] && break
     id=""
   done
   [ -n "$id" ] || return 1
