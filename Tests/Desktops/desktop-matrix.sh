@@ -532,12 +532,12 @@ check_tiles() {
     local lower
     lower="$(placed_at "$lower_id")"
     IFS='x+' read -r uw uh ux uy <<<"$upper"
-    IFS='x+' read -r lw lh lx ly <<<"$lower"
+    IFS='x+' read -r _ _ _ ly <<<"$lower"
     [ -n "${uh:-}" ] && [ -n "${ly:-}" ] && [ "$uy" -ge 60 ] && [ "$ly" -gt $(( uy + uh )) ]
   }
   wait_for 60 split || { fail "the tiles were not laid out one above the other ($upper)"; return; }
   upper_frame="$(geometry_of '^Matrix Window')"
-  IFS='x+' read -r fw fh fx fy <<<"$upper_frame"
+  IFS='x+' read -r fw _ fx fy <<<"$upper_frame"
   local tiles="$scratch/tiles.png" scene="$scratch/tiles-scene.png" scene_id cap last
   scene_id="$(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null | head -1)"
   # The upper tile's cap: rows just above its frame differ from the scene
