@@ -447,6 +447,11 @@ if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
     IFS='x+' read -r pw ph px py <<<"$panel_at"
     [ "$py" -gt "$Y" ] && [ "$py" -lt "$bottom" ] && [ "$ph" -lt "$pw" ] && bottom="$py"
   fi
+  # ...and where the work area ends: a bottom panel left out of the names
+  # above (fluxbox's toolbar, IceWM's taskbar) reserves its room there.
+  area_bottom="$(timeout 30 xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\2 \4/p' |
+    awk '{ print $1 + $2 }')"
+  [ -n "$area_bottom" ] && [ "$area_bottom" -gt "$Y" ] && [ "$area_bottom" -lt "$bottom" ] && bottom="$area_bottom"
   band_h=$(( HEIGHT / 4 ))
   magenta="$(magenta_in "$WIDTH" "$band_h" "$X" $(( bottom - band_h )))"
   if awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'; then
