@@ -447,6 +447,11 @@ if [ -n "${WIDTH:-}" ] && [ -f "$shot" ]; then
     IFS='x+' read -r pw ph px py <<<"$panel_at"
     [ "$py" -gt "$Y" ] && [ "$py" -lt "$bottom" ] && [ "$ph" -lt "$pw" ] && bottom="$py"
   fi
+  # ...and where the work area ends: a bottom panel left out of the names
+  # above (fluxbox's toolbar, IceWM's taskbar) reserves its room there.
+  area_bottom="$(timeout 30 xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\2 \4/p' |
+    awk '{ print $1 + $2 }')"
+  [ -n "$area_bottom" ] && [ "$area_bottom" -gt "$Y" ] && [ "$area_bottom" -lt "$bottom" ] && bottom="$area_bottom"
   band_h=$(( HEIGHT / 4 ))
   magenta="$(magenta_in "$WIDTH" "$band_h" "$X" $(( bottom - band_h )))"
   if awk -v m="$magenta" 'BEGIN { exit !(m >= 0.9) }'; then
@@ -532,12 +537,12 @@ check_tiles() {
     local lower
     lower="$(placed_at "$lower_id")"
     IFS='x+' read -r uw uh ux uy <<<"$upper"
-    IFS='x+' read -r lw lh lx ly <<<"$lower"
+    IFS='x+' read -r _ _ _ ly <<<"$lower"
     [ -n "${uh:-}" ] && [ -n "${ly:-}" ] && [ "$uy" -ge 60 ] && [ "$ly" -gt $(( uy + uh )) ]
   }
   wait_for 60 split || { fail "the tiles were not laid out one above the other ($upper)"; return; }
   upper_frame="$(geometry_of '^Matrix Window')"
-  IFS='x+' read -r fw fh fx fy <<<"$upper_frame"
+  IFS='x+' read -r fw _ fx fy <<<"$upper_frame"
   local tiles="$scratch/tiles.png" scene="$scratch/tiles-scene.png" scene_id cap last
   scene_id="$(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null | head -1)"
   # The upper tile's cap: rows just above its frame differ from the scene
