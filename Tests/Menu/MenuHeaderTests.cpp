@@ -10,6 +10,7 @@
 #include "support/TextEdge.h"
 
 #include "support/ScopedResourceRoot.h"
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QPainter>
 
@@ -211,9 +212,14 @@ UnderText underText(MenuHeaderView& header, QLabel* label)
     QPalette dark = label->palette();
     dark.setColor(QPalette::WindowText, QColor::fromRgbF(0, 0, 0, color.alphaF()));
     const QPalette own = label->palette();
+    // The halo's cached picture of the letters is made again for each.
     label->setPalette(dark);
+    if (QGraphicsEffect* halo = label->graphicsEffect())
+        halo->update();
     const QImage black = renderHeader(header).convertToFormat(QImage::Format_RGB32);
     label->setPalette(own);
+    if (QGraphicsEffect* halo = label->graphicsEffect())
+        halo->update();
 
     UnderText out{QImage(shown.size(), QImage::Format_RGB32), QImage(shown.size(), QImage::Format_Grayscale8)};
     for (int y = 0; y < shown.height(); ++y) {

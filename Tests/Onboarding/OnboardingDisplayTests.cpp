@@ -250,22 +250,3 @@ TEST(OnboardingOnScreen, KeyboardAloneWalksTheWholeWindow)
     EXPECT_NE(o.settings->data().scene, SceneID::auroraLake);
 }
 
-// At whatever scale, the window with its frame lies inside the screen's
-// available area, and its card and texts inside the window. (Run again at
-// QT_SCALE_FACTOR=2 by the build, where 880 x 560 is more than a 1920 x 1080
-// screen holds.)
-TEST(OnboardingOnScreen, TheWindowFitsItsScreen)
-{
-    Onboarding o;
-    ASSERT_TRUE(showActive(o));
-    const QRect area = o.window->screen()->availableGeometry();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !o.window->windowHandle()->frameMargins().isNull(); }, generousWaitMs));
-    EXPECT_TRUE(area.contains(o.window->frameGeometry()))
-        << o.window->frameGeometry().y() << " " << o.window->frameGeometry().height() << " in " << area.height();
-    OnboardingViewController& v = o.view();
-    const QRect inside = v.rect();
-    for (QWidget* part : {v.leftColumn(), static_cast<QWidget*>(v.startButton()->parentWidget())}) {
-        const QRect r(part->mapTo(&v, QPoint(0, 0)), part->size());
-        EXPECT_TRUE(inside.contains(r)) << part->metaObject()->className();
-    }
-}

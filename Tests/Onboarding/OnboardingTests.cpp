@@ -561,11 +561,16 @@ TEST(OnboardingLayout, ColumnsSitWhereTheWindowPlacesThem)
     EXPECT_NEAR(card->geometry().center().y(), 280, 1);
     const int cardHeight = card->height();
 
-    // The card grows with the result list and stays centred.
+    // The card grows downwards with the result list: its top and the field
+    // stay where they were, so a second click lands where the first did.
+    const int cardTop = card->geometry().top();
+    const QPoint field = v.cityField()->mapTo(&v, QPoint(0, 0));
     o.searchAndAnswer(QStringLiteral("Town"), {city(QStringLiteral("A")), city(QStringLiteral("B"))});
     QCoreApplication::sendPostedEvents();
     EXPECT_GT(card->height(), cardHeight + 30);
-    EXPECT_NEAR(card->geometry().center().y(), 280, 1);
+    EXPECT_EQ(card->geometry().top(), cardTop);
+    EXPECT_EQ(v.cityField()->mapTo(&v, QPoint(0, 0)), field);
+    EXPECT_LE(card->geometry().bottom(), v.height() - 12);
     // The pop-up and the buttons stay inside the card.
     for (const QWidget* w : {static_cast<const QWidget*>(v.scenePopUp()), static_cast<const QWidget*>(v.skipButton())})
         EXPECT_LE(w->geometry().bottom(), card->height() - 20);

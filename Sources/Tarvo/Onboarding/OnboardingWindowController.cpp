@@ -1,7 +1,6 @@
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
 
 #include "Tarvo/Kit/Palette.h"
-#include "Tarvo/Kit/ScreenFit.h"
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/Onboarding/OnboardingViewController.h"
 
@@ -9,8 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-
-#include <algorithm>
 
 OnboardingWindowController::OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder,
                                                        SceneImageView::FittedSource pictures)
@@ -25,12 +22,8 @@ OnboardingWindowController::OnboardingWindowController(AppModel& model, std::uni
     layout->setSpacing(0);
     layout->addWidget(m_content);
 
-    // A fixed size: neither resizable nor to be made smaller; on a screen
-    // that holds less at its scale, as much as it holds.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), contentSize);
-    const QSize size = ScreenFit::fitted(contentSize, ScreenFit::room(area, ScreenFit::frameAllowance()));
-    window->setFixedSize(size);
+    // A fixed size: neither resizable nor to be made smaller.
+    window->setFixedSize(contentSize);
     window->setWindowTitle(QStringLiteral("Welcome to Tarvo"));
     window->setPalette(Palette::qtPalette());
     window->setAutoFillBackground(true);
@@ -38,9 +31,10 @@ OnboardingWindowController::OnboardingWindowController(AppModel& model, std::uni
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowRole(QStringLiteral("onboarding"));
 
-    // Centred, with its title bar on screen.
-    const QPoint centred = area.center() - QPoint(size.width() / 2, size.height() / 2);
-    window->move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(contentSize.width() / 2, contentSize.height() / 2));
+    }
 }
 
 OnboardingWindowController::~OnboardingWindowController()

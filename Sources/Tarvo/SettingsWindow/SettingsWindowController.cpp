@@ -90,9 +90,11 @@ SettingsWindowController::SettingsWindowController(AppModel& model, const QStrin
     window->resize(contentWidth, contentHeight + menuBarHeight);
     m_minimumSize = QSize(minimumWidth, minimumHeight + menuBarHeight);
     window->setMinimumSize(m_minimumSize);
-    // Centred, and no larger than the screen holds at its scale (the panes
-    // scroll): a small screen at 2x has less room than the usual size.
-    ScreenFit::apply(window, m_minimumSize, true);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
     window->installEventFilter(this);
 }
 
@@ -113,9 +115,10 @@ void SettingsWindowController::show(std::optional<SettingsSection> section)
     QWidget* window = m_window.get();
     if (window->windowState() & Qt::WindowMinimized)
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    // Its screen, its scale or its panels may have changed since.
+    // No larger than its screen holds at its scale (the panes scroll): a
+    // small screen at 2x has less room than the usual size.
     ScreenFit::apply(window, m_minimumSize, false);
+    window->show();
     m_tabs->pane(m_tabs->selectedIndex())->loadViewIfNeeded();
     window->raise();
     window->activateWindow();
