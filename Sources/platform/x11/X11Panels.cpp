@@ -70,7 +70,7 @@ X11Panels::X11Panels()
     // An unlisted dock shows, hides or moves on its own; our own surfaces
     // come and go all the time and are no panels.
     const auto foreign = [](quint32 window) {
-        X11Stacking* stacking = X11Stacking::existing();
+        X11Stacking* stacking = X11Stacking::instance();
         return !stacking || !stacking->ownWindows().contains(window);
     };
     connect(display, &X11Display::windowMapped, this, [this, foreign](quint32 window, bool) {
