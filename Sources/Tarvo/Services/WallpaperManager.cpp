@@ -260,10 +260,11 @@ int WallpaperManager::backUp(SettingsStore& store, const QList<Place>& places)
             saved = QFileInfo(picture.path).absoluteFilePath();
         } else if (!isNotAFile(picture) || m_backend->canSnapshot()) {
             saved = save(place, picture);
+            const QFileInfo folder(m_backupFolder);
             if (saved)
                 ++count;
-            else
-                m_notSaved.insert(place.key);
+            else if (!folder.isDir() || !folder.isWritable())
+                m_notSaved.insert(place.key); // the folder failed, not the picture
         }
         if (saved)
             record(store, { { place.key, *saved } });
