@@ -325,16 +325,10 @@ void AppDelegate::fillWindowList(QMenu* menu)
 {
     qDeleteAll(m_windowListActions);
     m_windowListActions.clear();
-    // A window the menu already has a command for ("Tarvo Settings") is
-    // not listed a second time.
-    QStringList commands;
-    for (const QAction* action : menu->actions())
-        commands.append(action->text());
     QList<QWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && widget->windowType() == Qt::Window && !widget->windowTitle().isEmpty()
-            && !widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)
-            && !commands.contains(widget->windowTitle()))
+            && !widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
             windows.append(widget);
     }
     if (windows.isEmpty())

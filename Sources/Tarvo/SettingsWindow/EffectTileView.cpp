@@ -14,9 +14,7 @@ EffectTileView::EffectTileView(EffectID effect, QWidget* parent)
     , m_iconView(new SymbolView(effect.symbolName(), Palette::secondary(), 15))
     , m_titleLabel(makeLabel(effect.title(), 11, Palette::text(), QFont::Medium))
 {
-    setFixedHeight(tileHeight);
-    setMinimumWidth(minimumTileWidth);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedSize(tileWidth, tileHeight);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(effect.title());
     setAction([this] {

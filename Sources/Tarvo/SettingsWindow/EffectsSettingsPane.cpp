@@ -88,11 +88,7 @@ void EffectsSettingsPane::buildContent()
         gridLayout->addWidget(tile, i / 2, i % 2);
         m_tiles.append(tile);
     }
-    // Two equal columns across the pane's column, so the right-hand tiles
-    // end where the cards do.
-    gridLayout->setColumnStretch(0, 1);
-    gridLayout->setColumnStretch(1, 1);
-    addFullWidth(grid);
+    addNatural(grid);
 
     // Intensity.
     const double intensity = settings().data().intensity;
