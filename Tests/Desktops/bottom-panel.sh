@@ -18,15 +18,16 @@ panel="$1"
 tarvo_bin="$2"
 probe="$3"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-source "$root/scripts/lib/desktop.sh"
+# A session bus of its own, as a desktop session has (without one the bus
+# library would start one through the X server on first use).
+if [ -z "${TARVO_PANEL_SESSION:-}" ]; then
+  command -v dbus-run-session >/dev/null || { echo "SKIPPED: no dbus-run-session"; exit 77; }
+  export TARVO_PANEL_SESSION=1
+  exec dbus-run-session -- bash "$0" "$@"
+fi
 
-need() {
-  local program
-  for program in "$@"; do
-    command -v "$program" >/dev/null || { echo "SKIPPED: $program is not installed"; exit 77; }
-  done
-}
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/desktop-test.sh"
+
 case "$panel" in
   icewm) need icewm picom ;;
   tint2) need openbox tint2 picom ;;
@@ -79,40 +80,6 @@ CONF
 
 desktop_start_server xvfb || exit 1
 
-# wait_for SECONDS COMMAND...: until the command succeeds; false when it
-# never did. The limit only keeps a broken desktop from hanging the test.
-wait_for() {
-  local limit="$1" start
-  shift
-  start="$(date +%s)"
-  until "$@"; do
-    [ $(( $(date +%s) - start )) -ge "$limit" ] && return 1
-    sleep 0.2
-  done
-}
-start() {
-  "$@" >>"$scratch/desktop.log" 2>&1 &
-  desktop_pids+=($!)
-  started_pids+=($!)
-}
-# up_or_again WHAT LIMIT CHECK STARTER: runs STARTER and waits for CHECK; on a
-# loaded machine a window manager or panel now and then fails to come up, and
-# what STARTER started is then ended and started once more. That is the
-# desktop, not Tarvo: no check of Tarvo's is retried.
-up_or_again() {
-  local what="$1" limit="$2" check="$3" starter="$4" attempt
-  for attempt in 1 2; do
-    started_pids=()
-    "$starter"
-    wait_for "$limit" "$check" && return 0
-    echo "note: $what did not come up (attempt $attempt); its last words:"
-    tail -n 5 "$scratch/desktop.log" | sed 's/^/  /'
-    # shellcheck disable=SC2086
-    desktop_end ${started_pids[@]}
-  done
-  return 1
-}
-
 # The work area's bottom edge, from _NET_WORKAREA (x, y, width, height).
 workarea_bottom() {
   timeout 30 xprop -root _NET_WORKAREA 2>/dev/null | awk -F'[=,]' 'NF >= 5 { print $3 + $5; exit }'
@@ -122,7 +89,6 @@ panel_reserved() {
   bottom="$(workarea_bottom)"
   [ -n "$bottom" ] && [ "$bottom" -le 1060 ] && [ "$bottom" -gt 1000 ]
 }
-wm_running() { timeout 30 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 start_desktop() {
   case "$panel" in
     icewm) start icewm ;;
@@ -135,8 +101,6 @@ start_desktop() {
 }
 up_or_again "the panel" 90 panel_reserved start_desktop || {
   echo "FAIL $panel: no panel reserved the bottom of the screen"; cat "$scratch/desktop.log"; exit 1; }
-compositor_running() { [ "$(timeout 30 "$probe" compositor)" = yes ]; }
-start_picom() { start picom --backend xrender --no-fading-openclose; }
 up_or_again "picom" 60 compositor_running start_picom || {
   echo "FAIL $panel: no compositor"; cat "$scratch/desktop.log"; exit 1; }
 
@@ -159,13 +123,12 @@ tarvo_pid=$!
 status=0
 pass() { echo "PASS $panel: $*"; }
 fail() { echo "FAIL $panel: $*"; status=1; }
-stack() { timeout 30 "$probe" stack; }
 seen() { stack | cut -d' ' -f4- | grep -q "^$1"; }
 # The geometry (WxH+X+Y) of every window whose name matches.
 geometries() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $3 }'; }
 
-wait_for 60 seen "Tarvo Weather" || { fail "no weather window"; stack; tail -20 "$scratch/tarvo.log"; exit 1; }
-wait_for 90 seen "Tarvo Toy Tree" || { fail "no toys"; stack; tail -20 "$scratch/tarvo.log"; exit 1; }
+wait_for 60 seen "Tarvo Weather" || { fail "no weather window"; tarvo_report; exit 1; }
+wait_for 90 seen "Tarvo Toy Tree" || { fail "no toys"; tarvo_report; exit 1; }
 
 # Every tree stands whole on the work area's bottom edge: its hit panel
 # (laid over its picture, cut to where the toys may stand) ends there and is

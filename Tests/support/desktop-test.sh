@@ -1,0 +1,119 @@
+# What the shell tests on a private display share (Tests/Desktops,
+# Tests/Screens): a private display through scripts/lib/desktop.sh, waiting
+# for what the X server says, starting the desktop's own programs again when
+# they did not come up, and saying what Tarvo was doing when a window of its
+# never showed.
+#
+# Source it with $scratch (a folder of the test's own) and $probe (the
+# desktop probe) set; the test's own Tarvo goes in $tarvo_pid.
+
+desktop_test_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$desktop_test_root/scripts/lib/desktop.sh"
+
+# need PROGRAM...: skips the test (77) when one is not installed.
+need() {
+  local program
+  for program in "$@"; do
+    command -v "$program" >/dev/null || { echo "SKIPPED: $program is not installed"; exit 77; }
+  done
+}
+
+# wait_for SECONDS COMMAND...: until the command succeeds; false when it
+# never did. The limit only keeps a broken desktop from hanging the test.
+wait_for() {
+  local limit="$1" start
+  shift
+  start="$(date +%s)"
+  until "$@"; do
+    [ $(( $(date +%s) - start )) -ge "$limit" ] && return 1
+    sleep 0.2
+  done
+}
+
+# start COMMAND...: one of the desktop's own programs, in the background,
+# its output in $scratch/desktop.log; ended with the display.
+start() {
+  "$@" >>"$scratch/desktop.log" 2>&1 &
+  desktop_pids+=($!)
+  started_pids+=($!)
+}
+
+# up_or_again WHAT LIMIT CHECK STARTER: runs STARTER (which starts programs
+# of the desktop's own) and waits for CHECK. On a loaded machine a window
+# manager, panel or compositor now and then fails to come up (it crashes at
+# start, or gives up reaching the X server): what STARTER started is ended
+# and started again, up to three times. That is the desktop, not Tarvo: no
+# check of Tarvo's is retried.
+up_or_again() {
+  local what="$1" limit="$2" check="$3" starter="$4" attempt
+  # Programs that all ended (one that could not open the display, say) are
+  # not waited for any longer.
+  all_ended() {
+    local pid
+    for pid in "${started_pids[@]}"; do
+      desktop_alive "$pid" && return 1
+    done
+    return 0
+  }
+  up_or_ended() { "$check" || all_ended; }
+  for attempt in 1 2 3; do
+    started_pids=()
+    "$starter"
+    wait_for "$limit" up_or_ended && "$check" && return 0
+    echo "note: $what did not come up (attempt $attempt); its last words:"
+    tail -n 5 "$scratch/desktop.log" | sed 's/^/  /'
+    # shellcheck disable=SC2086
+    desktop_end ${started_pids[@]}
+  done
+  return 1
+}
+
+wm_running() { timeout 30 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+compositor_running() { [ "$(timeout 30 "$probe" compositor)" = yes ]; }
+start_picom() { start picom --backend xrender --no-fading-openclose; }
+
+# The viewable children of the root, bottom to top: "place kind WxH+X+Y name".
+stack() { timeout 30 "$probe" stack; }
+
+# tarvo_report: what is known of the test's Tarvo after a window of its never
+# showed: whether it still runs (and if so where each of its threads is), how
+# it ended otherwise, and its last words.
+tarvo_report() {
+  local log="${1:-$scratch/tarvo.log}"
+  echo "--- the windows on the server:"
+  stack
+  if [ -n "${tarvo_pid:-}" ] && desktop_alive "$tarvo_pid"; then
+    echo "--- Tarvo ($tarvo_pid) still runs; its threads:"
+    if command -v gdb >/dev/null; then
+      timeout 120 gdb -p "$tarvo_pid" -batch -nx -ex 'set pagination off' -ex 'thread apply all bt 25' 2>/dev/null |
+        grep -E '^(Thread|#)' | head -n 200
+    else
+      cat "/proc/$tarvo_pid/task/"*/stat 2>/dev/null | head -n 40
+    fi
+  elif [ -n "${tarvo_pid:-}" ]; then
+    wait "$tarvo_pid" 2>/dev/null
+    echo "--- Tarvo ($tarvo_pid) has ended with status $?"
+  fi
+  echo "--- Tarvo's last words:"
+  tail -n 30 "$log" 2>/dev/null
+}
+
+# cpu_share PID: the process's share of one core over ten seconds of wall
+# time (the scheduler's own count), in percent, in $percent. A steady cost
+# shows in every window; on a busy machine one window can catch a late burst
+# of start-up work, so up to three are taken until one is under LIMIT.
+#   cpu_share PID LIMIT
+cpu_share() {
+  local pid="$1" limit="$2" round t0 t1 s0 s1
+  oncpu() { awk '{ print $1 }' "/proc/$pid/schedstat"; }
+  percent=""
+  for round in 1 2 3; do
+    t0="$(oncpu)"; s0="$(date +%s%N)"
+    sleep 10
+    t1="$(oncpu)"; s1="$(date +%s%N)"
+    percent="$(awk -v t=$(( t1 - t0 )) -v ns=$(( s1 - s0 )) 'BEGIN { printf "%.2f", 100 * t / ns }')"
+    awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }' && return 0
+    echo "note: round $round measured $percent % of a core"
+  done
+  return 1
+}
