@@ -84,32 +84,42 @@ std::string opacityOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t opacity)
     return text;
 }
 
+// Calls `visit(place, window, attributes)` for every viewable child of the
+// root, bottom to top; false when the root's children could not be read.
+template<typename Visit>
+bool forEachViewable(xcb_connection_t* c, xcb_window_t root, Visit visit)
+{
+    XcbReply tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.p);
+    const int count = xcb_query_tree_children_length(tree.p);
+    for (int i = 0; i < count; ++i) {
+        XcbReply attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            visit(i, children[i], *attributes.p);
+    }
+    return true;
+}
+
 int printStacking(xcb_connection_t* c, xcb_window_t root)
 {
     const xcb_atom_t netName = xcbAtom(c, "_NET_WM_NAME");
     const xcb_atom_t utf8 = xcbAtom(c, "UTF8_STRING");
     const xcb_atom_t wmState = xcbAtom(c, "WM_STATE");
-    XcbReply tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-    if (!tree)
-        return 2;
-    const xcb_window_t* children = xcb_query_tree_children(tree.p);
-    const int count = xcb_query_tree_children_length(tree.p);
-    for (int i = 0; i < count; ++i) {
-        XcbReply attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
-        XcbReply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
+    const bool read = forEachViewable(c, root, [&](int place, xcb_window_t window, const xcb_get_window_attributes_reply_t& attributes) {
+        XcbReply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
         if (!geometry)
-            continue;
-        std::string name = nameWithin(c, children[i], netName, utf8, wmState);
+            return;
+        std::string name = nameWithin(c, window, netName, utf8, wmState);
         for (char& ch : name) {
             if (ch == '\n')
                 ch = ' ';
         }
-        std::printf("%d %s %ux%u+%d+%d %s\n", i, attributes->override_redirect ? "or" : "managed", geometry->width,
+        std::printf("%d %s %ux%u+%d+%d %s\n", place, attributes.override_redirect ? "or" : "managed", geometry->width,
             geometry->height, geometry->x, geometry->y, name.empty() ? "-" : name.c_str());
-    }
-    return 0;
+    });
+    return read ? 0 : 2;
 }
 
 int printOpacity(xcb_connection_t* c, xcb_window_t root)
@@ -118,21 +128,13 @@ int printOpacity(xcb_connection_t* c, xcb_window_t root)
     const xcb_atom_t utf8 = xcbAtom(c, "UTF8_STRING");
     const xcb_atom_t wmState = xcbAtom(c, "WM_STATE");
     const xcb_atom_t opacity = xcbAtom(c, "_NET_WM_WINDOW_OPACITY");
-    XcbReply tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-    if (!tree)
-        return 2;
-    const xcb_window_t* children = xcb_query_tree_children(tree.p);
-    const int count = xcb_query_tree_children_length(tree.p);
-    for (int i = 0; i < count; ++i) {
-        XcbReply attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
-        const xcb_window_t client = clientWithin(c, children[i], wmState);
+    const bool read = forEachViewable(c, root, [&](int, xcb_window_t window, const xcb_get_window_attributes_reply_t&) {
+        const xcb_window_t client = clientWithin(c, window, wmState);
         const std::string name = windowName(c, client, netName, utf8);
-        std::printf("%s %s %s\n", opacityOf(c, children[i], opacity).c_str(), opacityOf(c, client, opacity).c_str(),
+        std::printf("%s %s %s\n", opacityOf(c, window, opacity).c_str(), opacityOf(c, client, opacity).c_str(),
             name.empty() ? "-" : name.c_str());
-    }
-    return 0;
+    });
+    return read ? 0 : 2;
 }
 
 int runWindow(xcb_connection_t* c, xcb_screen_t* screen, int argc, char** argv)
