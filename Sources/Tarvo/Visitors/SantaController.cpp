@@ -8,7 +8,6 @@
 #include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
-#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11InputShape.h"
 
@@ -466,15 +465,9 @@ void SantaController::armFirstWake()
     }
 }
 
-double SantaController::flightRatio() const
-{
-    const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
-    return screens.isEmpty() ? DesktopCoordinates::devicePixelRatio() : screens.first().devicePixelRatio;
-}
-
 void SantaController::startLoading()
 {
-    m_frames.prepare(flightRatio());
+    m_frames.prepare(m_env.nextScreenRatio());
 }
 
 void SantaController::stop()

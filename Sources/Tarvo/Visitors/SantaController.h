@@ -95,8 +95,6 @@ private:
     class SpriteView;
 
     void schedule(double seconds);
-    // The device pixel ratio of the screen the next flight crosses.
-    double flightRatio() const;
     void startLoading();
     void armFirstWake();
     void wake();

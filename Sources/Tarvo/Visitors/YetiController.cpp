@@ -5,7 +5,6 @@
 #include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
-#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 
 #include <QPainterPath>
@@ -102,12 +101,6 @@ void YetiController::hide()
     }
 }
 
-double YetiController::walkRatio() const
-{
-    const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
-    return screens.isEmpty() ? DesktopCoordinates::devicePixelRatio() : screens.first().devicePixelRatio;
-}
-
 void YetiController::schedule(double seconds)
 {
     m_timer = m_env.scheduler->after(seconds, [this] {
@@ -117,7 +110,7 @@ void YetiController::schedule(double seconds)
         } else if (m_loadWake) {
             m_loadWake = false;
             if (!m_frames.isPrepared())
-                m_frames.prepare(walkRatio());
+                m_frames.prepare(m_env.nextScreenRatio());
             schedule(std::max(0.0, m_next - m_env.scheduler->now()));
         } else {
             wake();

@@ -66,8 +66,6 @@ public:
 
 private:
     void schedule(double seconds);
-    // The device pixel ratio of the screen the next walk crosses.
-    double walkRatio() const;
     void wake();
     bool walk();
     void tick();
