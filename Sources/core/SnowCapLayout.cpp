@@ -1,6 +1,7 @@
 #include "core/SnowCapLayout.h"
 
 #include <algorithm>
+#include <cstddef>
 
 double SnowCapLayout::floorGrowth(double intensity)
 {
@@ -66,14 +67,23 @@ std::vector<SnowCap> SnowCapLayout::capsForScreen(const Rect& screen,
     std::vector<SnowCap> caps;
     caps.push_back(
         SnowCap{0, {groundBand(screen.width(), floorDepth).offsetBy(0, floorBase)}, floorDepth, 0, floorBase});
-    const std::span<const WindowSnowGeometry::Surface> all(tracked);
+    std::vector<WindowSnowGeometry::Surface> covering;
     for (size_t k = 0; k < tracked.size(); ++k) {
         const auto& s = tracked[k];
         if (!s.acceptsSnow || !s.frame.intersects(screen) || isFullScreen(s.frame, screen))
             continue;
         const auto it = depth.find(s.id);
         const double d = it == depth.end() ? newWindowDepth : it->second;
-        auto segments = WindowSnowGeometry::visibleSegments(windowBand(s.frame, d), screen, all.first(k));
+        // What the cap may not lie on: every window in front of this one,
+        // and the windows behind it that do not reach under its top edge (a
+        // tile above it, a window resting on its top): snow on this window
+        // lies over those where they show, over their content.
+        covering.assign(tracked.begin(), tracked.begin() + std::ptrdiff_t(k));
+        for (size_t b = k + 1; b < tracked.size(); ++b) {
+            if (tracked[b].frame.minY() >= s.frame.maxY() - neighbourOverlap)
+                covering.push_back(tracked[b]);
+        }
+        auto segments = WindowSnowGeometry::visibleSegments(windowBand(s.frame, d), screen, covering);
         if (segments.empty())
             continue;
         caps.push_back(SnowCap{s.id, std::move(segments), d, s.frame.minX() - screen.minX(),

@@ -18,6 +18,11 @@ public:
     static constexpr double windowGrowth = 0.0044;
     static constexpr double newWindowDepth = 0.55;
     static constexpr double floorStart = 0.25;
+    // A window behind another whose bottom edge lies at most this far below
+    // the other's top edge stands beside it, above its top (a tile of a
+    // tiling manager, with borders that may overlap): it does not reach
+    // under the other, and the other's cap never lies on it.
+    static constexpr double neighbourOverlap = 6.0;
 
     // Ground growth per accumulating tick at an effect intensity 0...1.
     static double floorGrowth(double intensity);
@@ -43,7 +48,10 @@ public:
                              const std::vector<Rect>& screens, bool advance);
 
     // The caps of the screen `screen` (global frame): the ground first, then
-    // the visible pieces of every window band, front to back. The ground lies
+    // the visible pieces of every window band, front to back. A band is cut
+    // where a window in front of its window covers it, and where a window
+    // behind its window shows above the top edge without reaching under it
+    // (a cap never covers another window's content). The ground lies
     // `floorBase` above the screen's bottom edge (on top of a bottom panel).
     static std::vector<SnowCap> capsForScreen(const Rect& screen,
                                               const std::vector<WindowSnowGeometry::Surface>& tracked,

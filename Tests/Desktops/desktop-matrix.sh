@@ -180,6 +180,23 @@ wm_up() { wm_running && { [ "$wm_composites" = no ] || compositor_running; }; }
 # to start on a busy machine.
 up_or_again "the window manager" 180 wm_up start_wm || {
   echo "FAIL: the window manager did not start"; cat "$scratch/desktop.log"; exit 1; }
+# GNOME Shell opens its overview when it starts without a session of its
+# own: it is closed, as a user closes it, so windows show as on a desktop.
+if [ "$desktop" = gnome-shell ]; then
+  overview() {
+    timeout 30 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+      --method org.freedesktop.DBus.Properties."$@" 2>/dev/null
+  }
+  overview_open() { overview Get org.gnome.Shell OverviewActive | grep -q true; }
+  overview_closed() {
+    overview Set org.gnome.Shell OverviewActive '<false>' >/dev/null
+    sleep 1
+    ! overview_open
+  }
+  # It opens a moment after the shell is up.
+  wait_for 30 overview_open
+  wait_for 60 overview_closed || echo "note: GNOME Shell's overview did not close"
+fi
 start_picom() { start picom --backend xrender --no-fading-openclose; }
 case "$desktop" in
   *-picom)

@@ -2,8 +2,8 @@
 # Tarvo on two monitors side by side at a high scale, read back from the
 # screen: each monitor has a scene and a weather window of its own, over
 # exactly its own area in device pixels, and the screen shows the scene on
-# each. Then one monitor is taken away (one pair left, on the monitor that
-# stays) and put back (two pairs again, each in its place).
+# each. Then each monitor in turn is taken away (one pair left, on the
+# monitor that stays) and put back (two pairs again, each in its place).
 #
 #   screens.sh CASE TARVO_BINARY DESKTOP_PROBE
 #
@@ -114,6 +114,33 @@ fi
 
 add_right || fail "xrandr cannot add the monitor back"
 check_both "right monitor added back"
+
+# The left monitor, the one the server's output belongs to, taken away: the
+# output passes to the right one, which stays where it is (in the mixed case
+# the monitor at scale 2 is then the only one), and the left one comes back.
+only_right() {
+  timeout 30 xrandr --delmonitor LEFT >/dev/null && timeout 30 xrandr --delmonitor RIGHT >/dev/null &&
+    timeout 30 xrandr --setmonitor RIGHT 960/254x1080/286+960+0 screen >/dev/null
+}
+add_left_again() { timeout 30 xrandr --setmonitor LEFT 960/254x1080/286+0+0 none >/dev/null; }
+if only_right; then
+  if wait_for 60 placed "$right_at"; then
+    pass "left monitor removed: one pair left, on the right monitor"
+    last_reading=""
+    if wait_for 60 shows "$right_at"; then
+      pass "left monitor removed: the screen shows the scene on $right_at ($last_reading)"
+    else
+      fail "left monitor removed: the scene does not show on $right_at ($last_reading)"
+    fi
+    keep_shot "left monitor removed"
+  else
+    fail "left monitor removed: scene windows at '$(geometries "Tarvo Scene")', weather at '$(geometries "Tarvo Weather")'"
+  fi
+  add_left_again || fail "xrandr cannot add the left monitor back"
+  check_both "left monitor added back"
+else
+  fail "xrandr cannot take the left monitor away"
+fi
 
 kill -0 "$tarvo_pid" 2>/dev/null || { fail "Tarvo ended"; tail -20 "$scratch/tarvo.log"; tarvo_pid=""; }
 [ "$status" -eq 0 ] || { echo "Tarvo's log:"; tail -20 "$scratch/tarvo.log"; }

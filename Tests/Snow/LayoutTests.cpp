@@ -100,6 +100,47 @@ TEST(SnowCapLayout, CapsOfAScreen)
     EXPECT_EQ(SnowCapLayout::capsForScreen(right, full, {{8, 1.0}}, 0.25).size(), 1u);
 }
 
+TEST(SnowCapLayout, NoCapOnTheWindowAboveIt)
+{
+    // A window (1) whose top edge lies at 500, in front of a window (2)
+    // above it: a tile of a tiling manager, which stacks its tiles in any
+    // order. The cap of 1 rises into 2 unless cut where 2 shows.
+    const Rect lower(1000, 100, 1000, 400);
+    struct Case
+    {
+        const char* name;
+        Rect other;
+        bool otherInFront;
+        std::vector<Rect> pieces;
+    };
+    const Case cases[] = {
+        {"a tile above, behind, edges touching", Rect(1000, 500, 1000, 240), false, {}},
+        {"a tile above, in front", Rect(1000, 500, 1000, 240), true, {}},
+        {"borders overlapping by 2 pt", Rect(1000, 498, 1000, 240), false, {}},
+        {"a gap of 10 pt", Rect(1000, 510, 1000, 230), false, {}},
+        // Band 1024...1976; the tile grown by 6 ends at 1406.
+        {"a narrower tile above", Rect(1000, 500, 400, 240), false, {Rect(406, 498, 570, 10)}},
+        // Behind and reaching under the top edge: the window rests on it.
+        {"a window behind reaching under it", Rect(1000, 300, 1000, 440), false, {Rect(24, 498, 952, 10)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Surface> tracked = c.otherInFront
+                                                 ? std::vector<Surface>{window(2, c.other), window(1, lower)}
+                                                 : std::vector<Surface>{window(1, lower), window(2, c.other)};
+        std::vector<Rect> pieces;
+        for (const SnowCap& cap : SnowCapLayout::capsForScreen(right, tracked, {{1, 1.0}, {2, 1.0}}, 0.25)) {
+            if (cap.id == 1)
+                pieces = cap.segments;
+            // The upper window's own cap is left whole.
+            if (cap.id == 2) {
+                EXPECT_EQ(cap.segments.size(), 1u);
+            }
+        }
+        EXPECT_EQ(pieces, c.pieces);
+    }
+}
+
 TEST(SnowCapLayout, GroundLiesOnTopOfABottomPanel)
 {
     // A 26-point panel along the bottom: the ground band and its cap's edge

@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11OwnSurfaces.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
@@ -24,13 +26,19 @@ constexpr double maximumAge = 1.0;
 WindowTracker* WindowTracker::instance()
 {
     static WindowTracker* tracker = nullptr;
-    if (!tracker && X11WindowSnapshot::instance())
-        tracker = new WindowTracker(Clock::system()); // lives as long as the process
+    if (!tracker) {
+        if (const X11Services* x11 = X11Services::get()) // lives as long as the process
+            tracker = new WindowTracker(*x11->display, *x11->snapshot, *x11->stacking, Clock::system());
+    }
     return tracker;
 }
 
-WindowTracker::WindowTracker(const Clock& clock)
-    : m_clock(&clock)
+WindowTracker::WindowTracker(X11Display& display, X11WindowSnapshot& windows, const X11OwnSurfaces& own,
+                             const Clock& clock)
+    : m_display(&display)
+    , m_windows(&windows)
+    , m_own(&own)
+    , m_clock(&clock)
 {
 }
 
@@ -38,7 +46,7 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::snapshot(uint32_t belowW
 {
     if (belowWindow == 0)
         return {};
-    X11WindowSnapshot* windows = X11WindowSnapshot::instance();
+    X11WindowSnapshot* windows = m_windows;
     const double now = m_clock->monotonicSeconds();
     if (m_dirty || now - m_readAt >= maximumAge)
         windows->invalidate();
@@ -61,10 +69,8 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::snapshot(uint32_t belowW
         raw.erase(raw.begin(), at + 1);
 
     std::set<uint32_t> overlays;
-    if (X11Stacking* stacking = X11Stacking::instance()) {
-        for (xcb_window_t id : stacking->ownWindows())
-            overlays.insert(id);
-    }
+    for (xcb_window_t id : m_own->ownWindows())
+        overlays.insert(id);
     m_last = surfaces(raw, DesktopCoordinates::desktopBottom(), DesktopCoordinates::screenScales(),
                       int32_t(getpid()), overlays);
     return m_last;
@@ -98,10 +104,10 @@ void WindowTracker::orderAsStacked(std::vector<RawWindow>& raw)
 
 std::vector<WindowTracker::RawWindow> WindowTracker::rawWindows()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     const X11Atoms& atoms = display->atoms();
     const xcb_atom_t dialog = display->atom("_NET_WM_WINDOW_TYPE_DIALOG");
-    const X11WindowSnapshot::State& state = X11WindowSnapshot::instance()->current();
+    const X11WindowSnapshot::State& state = m_windows->current();
 
     QHash<xcb_window_t, int> stackPositions;
     for (size_t i = 0; i < state.rootChildren.size(); ++i)

@@ -12,6 +12,10 @@
 #include <set>
 #include <vector>
 
+class X11Display;
+class X11OwnSurfaces;
+class X11WindowSnapshot;
+
 // The user's windows as the snow world sees them, from the shared window
 // snapshot: outer frames with their decorations, in global y-up points,
 // front to back as the X server stacks them, classified.
@@ -39,7 +43,9 @@ public:
         int stackPosition = -1;
     };
 
-    // Null off X11.
+    // `own`: the application's surfaces, skipped as overlays.
+    WindowTracker(X11Display& display, X11WindowSnapshot& windows, const X11OwnSurfaces& own, const Clock& clock);
+    // The process's tracker, made from X11Services; null off X11.
     static WindowTracker* instance();
 
     // The windows below `belowWindow` when it is in the stacking list (our
@@ -79,10 +85,12 @@ public:
     }
 
 private:
-    explicit WindowTracker(const Clock& clock);
     // The shared snapshot's clients as raw records, bottom to top.
     std::vector<RawWindow> rawWindows();
 
+    X11Display* m_display;
+    X11WindowSnapshot* m_windows;
+    const X11OwnSurfaces* m_own;
     const Clock* m_clock;
     bool m_dirty = true;
     quint64 m_seenReads = 0;

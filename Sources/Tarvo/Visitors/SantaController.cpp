@@ -8,7 +8,6 @@
 #include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
-#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11InputShape.h"
 
@@ -342,6 +341,7 @@ SantaController::SantaController()
 SantaController::SantaController(VisitorEnvironment environment)
     : m_env(std::move(environment))
     , m_preview(m_env.arguments.contains(QStringLiteral("--preview-santa")))
+    , m_frames([](double ratio) { return loadFrames(ratio); }, [](double ratio) { return loadFramesLater(ratio); })
 {
 }
 
@@ -454,7 +454,7 @@ void SantaController::armFirstWake()
     // kept from the start for a sleigh that may be minutes away.
     const double now = m_env.scheduler->now();
     const double untilFlight = m_deadline - now;
-    if (m_frames || m_loading.isValid()) {
+    if (m_frames.isPrepared()) {
         schedule(untilFlight);
     } else if (untilFlight <= loadAhead) {
         startLoading();
@@ -465,16 +465,9 @@ void SantaController::armFirstWake()
     }
 }
 
-double SantaController::flightRatio() const
-{
-    const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
-    return screens.isEmpty() ? DesktopCoordinates::devicePixelRatio() : screens.first().devicePixelRatio;
-}
-
 void SantaController::startLoading()
 {
-    m_loadingRatio = flightRatio();
-    m_loading = loadFramesLater(m_loadingRatio);
+    m_frames.prepare(m_env.nextScreenRatio());
 }
 
 void SantaController::stop()
@@ -531,22 +524,7 @@ bool SantaController::beginFlight()
     const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
     if (screens.isEmpty())
         return false;
-    // Frames cut for another screen's pixels would be drawn soft (or kept
-    // larger than needed) on this one: cut them again for it.
-    const double ratio = screens.first().devicePixelRatio;
-    if (m_frames && m_framesRatio != ratio)
-        m_frames.reset();
-    if (!m_frames) {
-        if (m_loading.isValid()) {
-            QList<QImage> loaded = VisitorSheet::take(m_loading);
-            if (m_loadingRatio == ratio)
-                m_frames = std::move(loaded);
-        }
-        if (!m_frames)
-            m_frames = loadFrames(ratio);
-        m_framesRatio = ratio;
-    }
-    if (m_frames->size() != frameCount)
+    if (m_frames.forRatio(screens.first().devicePixelRatio).size() != frameCount)
         return false;
     m_flight = std::make_unique<Flight>(screens.first(), m_env);
     m_flight->start = m_env.scheduler->now();
@@ -570,7 +548,7 @@ void SantaController::tick()
     }
     const QRectF rect = sleighRect(flight.area, t, duration, now - flight.reactedAt);
     const int index = frameIndex(t);
-    flight.placeSprite(rect, index, m_frames->at(index));
+    flight.placeSprite(rect, index, m_frames.at(index));
     flight.advanceSnowball(now, QPointF(rect.x() + 42.0, rect.y() + 20.0));
 
     if (t - flight.lastEmission >= kEmitEvery) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tarvo/Visitors/VisitorEnvironment.h"
+#include "Tarvo/Visitors/VisitorFrames.h"
 #include "core/Scheduler.h"
 
 #include <QFuture>
@@ -94,8 +95,6 @@ private:
     class SpriteView;
 
     void schedule(double seconds);
-    // The device pixel ratio of the screen the next flight crosses.
-    double flightRatio() const;
     void startLoading();
     void armFirstWake();
     void wake();
@@ -106,13 +105,8 @@ private:
 
     VisitorEnvironment m_env;
     const bool m_preview;
-    std::optional<QList<QImage>> m_frames;
-    // The device pixel ratio the frames were cut for.
-    double m_framesRatio = 1.0;
-    // The frames being read on the pool since shortly before the first
-    // flight, so that it does not decode the sheet on the GUI thread.
-    QFuture<QList<QImage>> m_loading;
-    double m_loadingRatio = 1.0;
+    // Read on the pool shortly before the first flight.
+    VisitorFrames m_frames;
     bool m_running = false;
     // The pending wake starts the loading rather than a flight.
     bool m_loadWake = false;

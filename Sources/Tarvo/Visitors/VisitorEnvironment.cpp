@@ -25,6 +25,12 @@ VisitorEnvironment VisitorEnvironment::system()
     return environment;
 }
 
+double VisitorEnvironment::nextScreenRatio() const
+{
+    const QList<VisitorScreen> all = screens ? screens() : QList<VisitorScreen>();
+    return all.isEmpty() ? DesktopCoordinates::devicePixelRatio() : all.first().devicePixelRatio;
+}
+
 QList<VisitorScreen> VisitorEnvironment::systemScreens()
 {
     QList<VisitorScreen> result;

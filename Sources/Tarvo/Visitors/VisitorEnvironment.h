@@ -25,6 +25,10 @@ struct VisitorEnvironment
     // The process's command-line arguments (for the preview switches).
     QStringList arguments;
 
+    // The device pixel ratio of the screen a visitor crosses next (the
+    // first one), the desktop's without screens: its frames are cut for it.
+    double nextScreenRatio() const;
+
     static VisitorEnvironment system();
     static QList<VisitorScreen> systemScreens();
 };

@@ -5,7 +5,6 @@
 #include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
-#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 
 #include <QPainterPath>
@@ -31,6 +30,7 @@ YetiController::YetiController()
 
 YetiController::YetiController(VisitorEnvironment environment)
     : m_env(std::move(environment))
+    , m_frames([](double ratio) { return loadFrames(ratio); }, [](double ratio) { return loadFramesLater(ratio); })
 {
 }
 
@@ -81,7 +81,7 @@ void YetiController::update(bool enabled, bool reduceMotion)
     m_next = m_env.scheduler->now() + period;
     // The frames are read on the pool shortly before the first walk, not
     // kept from the start for a yeti that is minutes away.
-    if (!m_frames && !m_loading.isValid()) {
+    if (!m_frames.isPrepared()) {
         m_loadWake = true;
         schedule(period - loadAhead);
     } else {
@@ -101,12 +101,6 @@ void YetiController::hide()
     }
 }
 
-double YetiController::walkRatio() const
-{
-    const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
-    return screens.isEmpty() ? DesktopCoordinates::devicePixelRatio() : screens.first().devicePixelRatio;
-}
-
 void YetiController::schedule(double seconds)
 {
     m_timer = m_env.scheduler->after(seconds, [this] {
@@ -115,10 +109,8 @@ void YetiController::schedule(double seconds)
             tick();
         } else if (m_loadWake) {
             m_loadWake = false;
-            if (!m_frames && !m_loading.isValid()) {
-                m_loadingRatio = walkRatio();
-                m_loading = loadFramesLater(m_loadingRatio);
-            }
+            if (!m_frames.isPrepared())
+                m_frames.prepare(m_env.nextScreenRatio());
             schedule(std::max(0.0, m_next - m_env.scheduler->now()));
         } else {
             wake();
@@ -145,22 +137,7 @@ bool YetiController::walk()
     if (screens.isEmpty())
         return false;
     const QRectF screen = screens.first().frame;
-    // Frames cut for another screen's pixels would be drawn soft (or kept
-    // larger than needed) on this one: cut them again for it.
-    const double ratio = screens.first().devicePixelRatio;
-    if (m_frames && m_framesRatio != ratio)
-        m_frames.reset();
-    if (!m_frames) {
-        if (m_loading.isValid()) {
-            QList<QImage> loaded = VisitorSheet::take(m_loading);
-            if (m_loadingRatio == ratio)
-                m_frames = std::move(loaded);
-        }
-        if (!m_frames)
-            m_frames = loadFrames(ratio);
-        m_framesRatio = ratio;
-    }
-    if (m_frames->size() != frameCount)
+    if (m_frames.forRatio(screens.first().devicePixelRatio).size() != frameCount)
         return false;
 
     const int iconLevel = WindowLevel::desktopIcon();
@@ -173,10 +150,10 @@ bool YetiController::walk()
     walk.sprite->setContentsGravity(Layer::ContentsGravity::ResizeAspect);
     // The frames' own width tells their pixels per point (160/135 for the
     // sheet's pixels).
-    walk.sprite->setContentsScale(double(m_frames->at(0).width()) / width);
+    walk.sprite->setContentsScale(double(m_frames.at(0).width()) / width);
     walk.sprite->setFrame(QRectF(0, 0, width, height));
     m_panel = std::move(panel);
-    walk.sprite->setContents(m_frames->at(0));
+    walk.sprite->setContents(m_frames.at(0));
     m_panel->orderFront();
 
     walk.window = m_panel.get();
@@ -232,7 +209,7 @@ void YetiController::tick()
     if (index != walk.lastFrame) {
         Transaction::Scope transaction;
         Transaction::setDisableActions(true);
-        walk.sprite->setContents(m_frames->at(index));
+        walk.sprite->setContents(m_frames.at(index));
         walk.lastFrame = index;
     }
     schedule(kTick);

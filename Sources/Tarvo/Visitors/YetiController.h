@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tarvo/Visitors/VisitorEnvironment.h"
+#include "Tarvo/Visitors/VisitorFrames.h"
 #include "core/Scheduler.h"
 
 #include <QFuture>
@@ -65,8 +66,6 @@ public:
 
 private:
     void schedule(double seconds);
-    // The device pixel ratio of the screen the next walk crosses.
-    double walkRatio() const;
     void wake();
     bool walk();
     void tick();
@@ -90,13 +89,8 @@ private:
     Scheduler::TimerId m_timer = 0;
     std::unique_ptr<OverlayWindow> m_panel;
     std::unique_ptr<OverlayWindow> m_trail;
-    std::optional<QList<QImage>> m_frames;
-    // The device pixel ratio the frames were cut for.
-    double m_framesRatio = 1.0;
-    // The frames being read on the pool since shortly before the first
-    // walk, so that it does not decode the sheet on the GUI thread.
-    QFuture<QList<QImage>> m_loading;
-    double m_loadingRatio = 1.0;
+    // Read on the pool shortly before the first walk.
+    VisitorFrames m_frames;
     // The pending wake starts the loading rather than a walk.
     bool m_loadWake = false;
     std::optional<Walk> m_walk;

@@ -53,31 +53,14 @@ private:
         X11Display* display = X11Display::instance();
         if (!display)
             return out;
-        xcb_connection_t* c = display->connection();
-        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-        if (!randr || !randr->present) {
-            qCWarning(lcX11) << "The X11 server has no RandR extension: monitor areas come from Qt alone";
-            return out;
-        }
-        X11Reply<xcb_randr_get_monitors_reply_t> monitors(
-            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, display->root(), 1), nullptr));
+        const std::optional<std::vector<X11Monitors::Monitor>> monitors = X11Monitors::read(*display);
         if (!monitors) {
             qCWarning(lcX11) << "Cannot read the RandR monitors: monitor areas come from Qt alone";
             return out;
         }
-        std::vector<xcb_randr_monitor_info_t> infos;
-        std::vector<xcb_get_atom_name_cookie_t> names;
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
-             xcb_randr_monitor_info_next(&it)) {
-            infos.push_back(*it.data);
-            names.push_back(xcb_get_atom_name(c, it.data->name));
-        }
-        for (size_t i = 0; i < infos.size(); ++i) {
-            X11Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, names[i], nullptr));
-            if (!name)
-                continue;
-            const QByteArray text(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
-            out.insert(text, QRect(infos[i].x, infos[i].y, infos[i].width, infos[i].height));
+        for (const X11Monitors::Monitor& monitor : *monitors) {
+            if (!monitor.name.isEmpty())
+                out.insert(monitor.name, monitor.native);
         }
         return out;
     }
@@ -87,6 +70,34 @@ private:
 };
 
 } // namespace
+
+std::optional<std::vector<X11Monitors::Monitor>> X11Monitors::read(X11Display& display)
+{
+    xcb_connection_t* c = display.connection();
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return std::nullopt;
+    X11Reply<xcb_randr_get_monitors_reply_t> monitors(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, display.root(), 1), nullptr));
+    if (!monitors)
+        return std::nullopt;
+    std::vector<xcb_randr_monitor_info_t> infos;
+    std::vector<xcb_get_atom_name_cookie_t> names;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        infos.push_back(*it.data);
+        names.push_back(xcb_get_atom_name(c, it.data->name));
+    }
+    std::vector<Monitor> out;
+    for (size_t i = 0; i < infos.size(); ++i) {
+        X11Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, names[i], nullptr));
+        Monitor monitor;
+        if (name)
+            monitor.name = QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+        monitor.native = QRect(infos[i].x, infos[i].y, infos[i].width, infos[i].height);
+        out.push_back(std::move(monitor));
+    }
+    return out;
+}
 
 QRect X11Monitors::geometry(const QScreen* screen)
 {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 
+#include <optional>
+#include <vector>
+
 class QScreen;
+class X11Display;
 
 // Where the X server has each monitor now (RandR), in Qt's logical pixels.
 // Qt's own QScreen geometry can lag behind: after monitors are rearranged in
@@ -18,4 +23,15 @@ public:
     // screen->geometry() when the server does not say (no RandR 1.5, no X11,
     // no monitor of that name).
     static QRect geometry(const QScreen* screen);
+
+    // One monitor as the server has it: RandR's name for it (empty when the
+    // name could not be read) and its area in root pixels.
+    struct Monitor
+    {
+        QByteArray name;
+        QRect native;
+    };
+    // The RandR 1.5 monitors of the display's root, asked now; none when
+    // the server has no RandR or does not answer.
+    static std::optional<std::vector<Monitor>> read(X11Display& display);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ScreenOcclusion.h"
+#include "platform/x11/X11ScreenCoverage.h"
 
 #include <QObject>
 #include <QRect>
@@ -17,7 +18,7 @@ class X11WindowSnapshot;
 // X events only (the shared window snapshot going stale, screen changes);
 // each burst of events costs one read of the snapshot, a few tens of
 // milliseconds later. Nothing is read while nothing changes.
-class X11OcclusionWatch final : public QObject
+class X11OcclusionWatch final : public QObject, public X11ScreenCoverage
 {
     Q_OBJECT
 
@@ -29,9 +30,7 @@ public:
     static X11OcclusionWatch* instance();
     ~X11OcclusionWatch() override;
 
-    // The state of the screen holding the centre of `nativeRect` (root
-    // pixels); a rectangle on no screen reads as fully visible.
-    ScreenVisibility visibilityAt(const QRect& nativeRect) const;
+    ScreenVisibility visibilityAt(const QRect& nativeRect) const override;
 
     // Reads the window list now instead of on the next quiet moment.
     void refreshNow();

@@ -2,15 +2,15 @@
 
 #include "core/PanelAreas.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
-#include "platform/x11/X11Stacking.h"
+#include "platform/x11/X11OwnSurfaces.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-
-#include <xcb/randr.h>
 
 #include <algorithm>
 #include <optional>
@@ -42,18 +42,16 @@ std::vector<Rect> rectsOf(const std::vector<uint32_t>& values)
 
 X11Panels* X11Panels::instance()
 {
-    static X11Panels* panels = nullptr;
-    if (!panels && X11Display::instance() && X11WindowSnapshot::instance()) {
-        panels = new X11Panels;
-        panels->setParent(X11Display::instance());
-    }
-    return panels;
+    const X11Services* services = X11Services::get();
+    return services ? services->panels : nullptr;
 }
 
-X11Panels::X11Panels()
+X11Panels::X11Panels(X11Display& display, X11WindowSnapshot& snapshot, const X11OwnSurfaces& own, QObject* parent)
+    : QObject(parent)
+    , m_display(&display)
+    , m_snapshot(&snapshot)
 {
-    X11Display* display = X11Display::instance();
-    m_rootAtoms = {display->atom("_NET_WORKAREA"), display->atom("_NET_CURRENT_DESKTOP")};
+    m_rootAtoms = {display.atom("_NET_WORKAREA"), display.atom("_NET_CURRENT_DESKTOP")};
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] {
@@ -62,27 +60,24 @@ X11Panels::X11Panels()
     });
 
     // Listed clients (docks, struts) come through the shared snapshot.
-    connect(X11WindowSnapshot::instance(), &X11WindowSnapshot::changed, this, &X11Panels::markStale);
-    connect(display, &X11Display::rootPropertyChanged, this, [this](quint32 atom) {
+    connect(&snapshot, &X11WindowSnapshot::changed, this, &X11Panels::markStale);
+    connect(&display, &X11Display::rootPropertyChanged, this, [this](quint32 atom) {
         if (m_rootAtoms.contains(atom))
             markStale();
     });
     // An unlisted dock shows, hides or moves on its own; our own surfaces
     // come and go all the time and are no panels.
-    const auto foreign = [](quint32 window) {
-        X11Stacking* stacking = X11Stacking::instance();
-        return !stacking || !stacking->ownWindows().contains(window);
-    };
-    connect(display, &X11Display::windowMapped, this, [this, foreign](quint32 window, bool) {
+    const auto foreign = [&own](quint32 window) { return !own.ownWindows().contains(window); };
+    connect(&display, &X11Display::windowMapped, this, [this, foreign](quint32 window, bool) {
         if (foreign(window))
             markStale();
     });
-    connect(display, &X11Display::windowUnmapped, this, [this, foreign](quint32 window) {
+    connect(&display, &X11Display::windowUnmapped, this, [this, foreign](quint32 window) {
         if (m_unlisted.contains(window) || foreign(window))
             markStale();
     });
-    connect(display, &X11Display::windowConfigured, this, [this](quint32 window, bool) {
-        if (m_unlisted.contains(window) || window == X11Display::instance()->root())
+    connect(&display, &X11Display::windowConfigured, this, [this](quint32 window, bool) {
+        if (m_unlisted.contains(window) || window == m_display->root())
             markStale();
     });
     const auto watch = [this](QScreen* screen) {
@@ -116,28 +111,12 @@ const std::vector<Rect>& X11Panels::areas()
 std::vector<X11Panels::Monitor> X11Panels::readMonitors() const
 {
     std::vector<Monitor> out;
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     xcb_connection_t* c = display->connection();
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    if (randr && randr->present) {
-        X11Reply<xcb_randr_get_monitors_reply_t> monitors(
-            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, display->root(), 1), nullptr));
-        if (monitors) {
-            std::vector<xcb_randr_monitor_info_t> infos;
-            std::vector<xcb_get_atom_name_cookie_t> names;
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
-                 xcb_randr_monitor_info_next(&it)) {
-                infos.push_back(*it.data);
-                names.push_back(xcb_get_atom_name(c, it.data->name));
-            }
-            for (size_t i = 0; i < infos.size(); ++i) {
-                X11Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, names[i], nullptr));
-                Monitor m;
-                if (name)
-                    m.name = QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
-                m.frame = Rect(infos[i].x, infos[i].y, infos[i].width, infos[i].height);
-                out.push_back(m);
-            }
+    if (const auto monitors = X11Monitors::read(*display)) {
+        for (const X11Monitors::Monitor& monitor : *monitors) {
+            const QRect& n = monitor.native;
+            out.push_back(Monitor{monitor.name, Rect(n.x(), n.y(), n.width(), n.height())});
         }
     }
     if (out.empty()) {
@@ -154,7 +133,7 @@ void X11Panels::read()
     m_stale = false;
     m_settle.stop();
     ++m_reads;
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     xcb_connection_t* c = display->connection();
     const xcb_window_t root = display->root();
     const xcb_atom_t dockType = display->atoms().netWmWindowTypeDock;
@@ -164,7 +143,7 @@ void X11Panels::read()
     const double rootWidth = rootGeometry ? rootGeometry->width : 0;
     const double rootHeight = rootGeometry ? rootGeometry->height : 0;
 
-    const X11WindowSnapshot::State& state = X11WindowSnapshot::instance()->current();
+    const X11WindowSnapshot::State& state = m_snapshot->current();
 
     // The work area of the current workspace, and the one per monitor.
     X11PropertyBatch rootBatch(c);

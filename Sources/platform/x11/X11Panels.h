@@ -13,6 +13,9 @@
 #include <vector>
 
 class QScreen;
+class X11Display;
+class X11OwnSurfaces;
+class X11WindowSnapshot;
 
 // The panels and docks of the desktop, found from the X server whatever the
 // window manager lists: dock-type windows (listed clients, and the unlisted
@@ -26,12 +29,14 @@ class QScreen;
 // (a change of the client list or of a listed window, a map or unmap of a
 // window we do not own, the work area, the screens), a moment later so a
 // burst of changes costs one read; until then every answer is the last read.
-// There is one per process; off X11 instance() returns null.
+// X11Services makes the process's one; off X11 instance() returns null.
 class X11Panels final : public QObject
 {
     Q_OBJECT
 
 public:
+    // `own`: the application's surfaces, which are no panels.
+    X11Panels(X11Display& display, X11WindowSnapshot& snapshot, const X11OwnSurfaces& own, QObject* parent = nullptr);
     static X11Panels* instance();
     ~X11Panels() override;
 
@@ -51,7 +56,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    X11Panels();
     void markStale();
     void read();
 
@@ -62,6 +66,8 @@ private:
     };
     std::vector<Monitor> readMonitors() const;
 
+    X11Display* m_display;
+    X11WindowSnapshot* m_snapshot;
     std::vector<Rect> m_areas;
     std::vector<Monitor> m_monitors;
     // Root children holding a dock that the window manager does not list:

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OcclusionWatch.h"
+#include "platform/x11/X11Panels.h"
 #include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
@@ -20,6 +21,9 @@ const X11Services* X11Services::get()
     services.snapshot = new X11WindowSnapshot(*display, display);
     services.stacking = new X11Stacking(*display, *services.snapshot, display);
     services.occlusion = new X11OcclusionWatch(*display, *services.snapshot, *services.stacking, display);
-    services.stacking->setOcclusionWatch(services.occlusion);
+    services.stacking->setScreenCoverage(services.occlusion);
+    QObject::connect(services.occlusion, &X11OcclusionWatch::changed, services.stacking,
+                     &X11Stacking::screenCoverageChanged);
+    services.panels = new X11Panels(*display, *services.snapshot, *services.stacking, display);
     return &services;
 }

@@ -2,16 +2,17 @@
 
 class X11Display;
 class X11OcclusionWatch;
+class X11Panels;
 class X11Stacking;
 class X11WindowSnapshot;
 
 // The window layer's shared objects, made once for the process in the order
 // they depend on each other: the display (Qt's own connection), the window
-// snapshot, the stacking of the application's surfaces and the occlusion
-// watch, each handed what it needs. The application builds them at start
-// and hands them down; code that was handed none (tests, the demos) reaches
-// the same objects through each class's instance(), which builds them on
-// first use. Off X11 (the offscreen platform) there are none.
+// snapshot, the stacking of the application's surfaces, the occlusion watch
+// and the panels, each handed what it needs. The application builds them at
+// start and hands them down; code that was handed none (tests, the demos)
+// reaches the same objects through each class's instance(), which builds
+// them on first use. Off X11 (the offscreen platform) there are none.
 class X11Services
 {
 public:
@@ -22,4 +23,5 @@ public:
     X11WindowSnapshot* snapshot = nullptr;
     X11Stacking* stacking = nullptr;
     X11OcclusionWatch* occlusion = nullptr;
+    X11Panels* panels = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "core/LogCategories.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Display.h"
-#include "platform/x11/X11OcclusionWatch.h"
+#include "platform/x11/X11ScreenCoverage.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
 #include "platform/x11/X11Services.h"
@@ -82,16 +82,15 @@ void stackRun(xcb_connection_t* connection, const std::vector<xcb_window_t>& run
     }
 }
 
-void sendToManager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
+void sendToManager(X11Display& display, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
 {
-    X11Display* display = X11Display::instance();
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = type;
     std::copy(data.begin(), data.end(), message.data.data32);
-    xcb_send_event(display->connection(), 0, display->root(),
+    xcb_send_event(display.connection(), 0, display.root(),
         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
         reinterpret_cast<const char*>(&message));
 }
@@ -101,15 +100,15 @@ void sendToManager(xcb_window_t window, xcb_atom_t type, std::initializer_list<u
 // workspace. A manager that withdrew the window just before drops the
 // properties we wrote for the map when it reads that unmap late; these
 // requests come after the map, so they hold.
-void askToKeepBelow(xcb_window_t window)
+void askToKeepBelow(X11Display& display, xcb_window_t window)
 {
-    const X11Atoms& atoms = X11Display::instance()->atoms();
+    const X11Atoms& atoms = display.atoms();
     const uint32_t add = 1;
     const uint32_t fromTool = 2;
-    sendToManager(window, atoms.netWmState, {add, atoms.netWmStateBelow, atoms.netWmStateSkipTaskbar, fromTool});
-    sendToManager(window, atoms.netWmState, {add, atoms.netWmStateSkipPager, atoms.netWmStateSticky, fromTool});
-    sendToManager(window, atoms.netWmDesktop, {0xFFFFFFFF, fromTool});
-    X11Display::instance()->flush();
+    sendToManager(display, window, atoms.netWmState, {add, atoms.netWmStateBelow, atoms.netWmStateSkipTaskbar, fromTool});
+    sendToManager(display, window, atoms.netWmState, {add, atoms.netWmStateSkipPager, atoms.netWmStateSticky, fromTool});
+    sendToManager(display, window, atoms.netWmDesktop, {0xFFFFFFFF, fromTool});
+    display.flush();
 }
 
 } // namespace
@@ -154,8 +153,8 @@ X11Stacking::X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, QObje
         if (std::exchange(m_opacityPending, false))
             keepOpaque();
     });
-    connect(X11Display::instance(), &X11Display::windowPropertyChanged, this, [this](quint32 window, quint32 atom) {
-        if (atom != X11Display::instance()->atom("_NET_WM_WINDOW_OPACITY"))
+    connect(m_display, &X11Display::windowPropertyChanged, this, [this](quint32 window, quint32 atom) {
+        if (atom != m_display->atom("_NET_WM_WINDOW_OPACITY"))
             return;
         if (std::none_of(m_entries.begin(), m_entries.end(), [window](const Entry& e) { return e.id == window; }))
             return;
@@ -169,19 +168,15 @@ X11Stacking::X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, QObje
     readSupported();
 }
 
-void X11Stacking::setOcclusionWatch(X11OcclusionWatch* watch)
+void X11Stacking::setScreenCoverage(const X11ScreenCoverage* coverage)
 {
-    if (m_occlusion)
-        disconnect(m_occlusion, nullptr, this, nullptr);
-    m_occlusion = watch;
-    if (watch)
-        connect(watch, &X11OcclusionWatch::changed, this, &X11Stacking::scheduleRestack);
+    m_coverage = coverage;
     scheduleRestack();
 }
 
 void X11Stacking::keepOpaque()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     const xcb_atom_t opacity = display->atom("_NET_WM_WINDOW_OPACITY");
     X11PropertyBatch batch(display->connection());
     std::vector<std::pair<xcb_window_t, int>> read;
@@ -443,7 +438,7 @@ bool X11Stacking::eventFilter(QObject* watched, QEvent* event)
             if (entry->kind == WindowLevel::Kind::ManagedBelow) {
                 // Qt maps the window after this event.
                 QMetaObject::invokeMethod(
-                    this, [id = entry->id] { askToKeepBelow(id); }, Qt::QueuedConnection);
+                    this, [this, id = entry->id] { askToKeepBelow(*m_display, id); }, Qt::QueuedConnection);
             }
             scheduleRestack();
         }
@@ -800,8 +795,8 @@ bool X11Stacking::keepInFront(const std::vector<const Entry*>& ours, const Stack
 bool X11Stacking::applyOcclusion()
 {
     X11Display* display = m_display;
-    X11OcclusionWatch* watch = m_occlusion;
-    if (!display || !watch)
+    const X11ScreenCoverage* coverage = m_coverage;
+    if (!display || !coverage)
         return false;
     xcb_connection_t* connection = display->connection();
     bool changed = false;
@@ -813,7 +808,7 @@ bool X11Stacking::applyOcclusion()
             // The desktop-type scene window belongs to the window manager,
             // which must not see it vanish; the override-redirect surfaces
             // are ours to map and unmap.
-            const ScreenVisibility seen = watch->visibilityAt(DesktopCoordinates::qtToNative(entry.window->geometry()));
+            const ScreenVisibility seen = coverage->visibilityAt(DesktopCoordinates::qtToNative(entry.window->geometry()));
             occluded = entry.band == WindowLevel::Band::InFront ? seen.fullscreen : seen.covered;
         }
         if (occluded == entry.occluded)
@@ -831,7 +826,7 @@ bool X11Stacking::applyOcclusion()
             writeProperties(entry);
             xcb_map_window(connection, entry.id);
             if (entry.kind == WindowLevel::Kind::ManagedBelow)
-                askToKeepBelow(entry.id);
+                askToKeepBelow(*display, entry.id);
         }
     }
     return changed;

@@ -14,7 +14,7 @@
 
 class QWindow;
 class X11Display;
-class X11OcclusionWatch;
+class X11ScreenCoverage;
 class X11WindowSnapshot;
 
 // Realises window levels on X11 for the application's own surfaces.
@@ -54,8 +54,10 @@ public:
     // platform in tests).
     static X11Stacking* instance();
     // Where the screens' visibility comes from: surfaces nobody can see are
-    // taken off the screen. Without one nothing is.
-    void setOcclusionWatch(X11OcclusionWatch* watch);
+    // taken off the screen. Without one nothing is. screenCoverageChanged()
+    // is to be called whenever its answers change.
+    void setScreenCoverage(const X11ScreenCoverage* coverage);
+    void screenCoverageChanged() { scheduleRestack(); }
 
     // Gives the window the flags and properties of the level's band; creates
     // its native window. Call before the window is first shown.
@@ -148,7 +150,7 @@ private:
 
     X11Display* m_display;
     X11WindowSnapshot* m_snapshot;
-    X11OcclusionWatch* m_occlusion = nullptr;
+    const X11ScreenCoverage* m_coverage = nullptr;
     std::vector<Entry> m_entries;
     quint64 m_nextOrder = 0;
     QTimer m_restackTimer;
