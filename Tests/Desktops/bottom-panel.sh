@@ -18,15 +18,8 @@ panel="$1"
 tarvo_bin="$2"
 probe="$3"
 
-# A session bus of its own, as a desktop session has (without one the bus
-# library would start one through the X server on first use).
-if [ -z "${TARVO_PANEL_SESSION:-}" ]; then
-  command -v dbus-run-session >/dev/null || { echo "SKIPPED: no dbus-run-session"; exit 77; }
-  export TARVO_PANEL_SESSION=1
-  exec dbus-run-session -- bash "$0" "$@"
-fi
-
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/desktop-test.sh"
+own_session_bus "$0" "$@"
 
 case "$panel" in
   icewm) need icewm picom ;;

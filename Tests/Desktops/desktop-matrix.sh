@@ -29,21 +29,9 @@ desktop="$1"
 tarvo_bin="$2"
 probe="$3"
 
-if [ -z "${TARVO_MATRIX_SESSION:-}" ]; then
-  command -v dbus-run-session >/dev/null || { echo "SKIPPED: no dbus-run-session"; exit 77; }
-  export TARVO_MATRIX_SESSION=1
-  exec dbus-run-session -- bash "$0" "$@"
-fi
-
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-source "$root/scripts/lib/desktop.sh"
-
-need() {
-  local program
-  for program in "$@"; do
-    command -v "$program" >/dev/null || { echo "SKIPPED: $program is not installed"; exit 77; }
-  done
-}
+source "$root/Tests/support/desktop-test.sh"
+own_session_bus "$0" "$@"
 case "$desktop" in
   gnome-shell | cinnamon)
     [ "${TARVO_ALL_DESKTOPS:-0}" = 1 ] || { echo "SKIPPED: $desktop runs with TARVO_ALL_DESKTOPS=1"; exit 77; } ;;
@@ -99,53 +87,6 @@ fi
 timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
   ${KDE_FULL_SESSION:+KDE_FULL_SESSION KDE_SESSION_VERSION XDG_CURRENT_DESKTOP} >/dev/null 2>&1
 
-# wait_for SECONDS COMMAND...: until the command succeeds; false when it
-# never did. The limit only keeps a broken desktop from hanging the test.
-wait_for() {
-  local limit="$1" start
-  shift
-  start="$(date +%s)"
-  until "$@"; do
-    [ $(( $(date +%s) - start )) -ge "$limit" ] && return 1
-    sleep 0.2
-  done
-}
-wm_running() { timeout 30 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-compositor_running() { [ "$(timeout 30 "$probe" compositor)" = yes ]; }
-start() {
-  "$@" >>"$scratch/desktop.log" 2>&1 &
-  desktop_pids+=($!)
-  started_pids+=($!)
-}
-# up_or_again WHAT LIMIT CHECK STARTER: runs STARTER (which starts programs
-# of the desktop's own) and waits for CHECK. On a loaded machine a window
-# manager or a panel now and then fails to come up (it crashes at start, or
-# gives up reaching the X server): what STARTER started is ended and started
-# once more. That is the desktop, not Tarvo: no check of Tarvo's is retried.
-up_or_again() {
-  local what="$1" limit="$2" check="$3" starter="$4" attempt
-  # Programs that all ended (one that could not open the display, say) are
-  # not waited for any longer.
-  all_ended() {
-    local pid
-    for pid in "${started_pids[@]}"; do
-      desktop_alive "$pid" && return 1
-    done
-    return 0
-  }
-  up_or_ended() { "$check" || all_ended; }
-  for attempt in 1 2; do
-    started_pids=()
-    "$starter"
-    wait_for "$limit" up_or_ended && "$check" && return 0
-    echo "note: $what did not come up (attempt $attempt); its last words:"
-    tail -n 5 "$scratch/desktop.log" | sed 's/^/  /'
-    # shellcheck disable=SC2086
-    desktop_end ${started_pids[@]}
-  done
-  return 1
-}
-
 start_wm() {
   case "$desktop" in
     openbox-picom | openbox) start openbox ;;
@@ -197,7 +138,6 @@ if [ "$desktop" = gnome-shell ]; then
   wait_for 30 overview_open
   wait_for 60 overview_closed || echo "note: GNOME Shell's overview did not close"
 fi
-start_picom() { start picom --backend xrender --no-fading-openclose; }
 case "$desktop" in
   *-picom)
     up_or_again "picom" 60 compositor_running start_picom || {
@@ -236,7 +176,6 @@ tarvo_pid=$!
 status=0
 pass() { echo "PASS $desktop: $*"; }
 fail() { echo "FAIL $desktop: $*"; status=1; }
-stack() { timeout 30 "$probe" stack; }
 seen() { stack | cut -d' ' -f4- | grep -q "^$1"; }
 # Lowest and highest place of the windows whose names match.
 lowest() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $1; exit }'; }
@@ -251,7 +190,7 @@ all_below() {
 }
 geometry_of() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $3; exit }'; }
 
-wait_for 60 seen "Tarvo Scene" || { fail "no scene window"; stack; tail -20 "$scratch/tarvo.log"; exit 1; }
+wait_for 60 seen "Tarvo Scene" || { fail "no scene window"; tarvo_report; exit 1; }
 behind='^Tarvo (Scene|Winter Ground|Toy |Yeti|Santa|Shooting Star)'
 front='^Tarvo (Snow|Weather)$'
 if [ "$compositing" = yes ]; then
@@ -597,23 +536,9 @@ if [ "$compositing" = no ]; then
   "$probe" window "Matrix Full Screen" 0 0 1920 1080 fullscreen >"$scratch/full.out" &
   full_pid=$!
   wait_for 60 grep -qs mapped "$scratch/full.out" || fail "the full-screen window never showed"
-  # Let Tarvo see it and settle, then measure its time on a CPU (the
-  # scheduler's own count, in nanoseconds) over ten seconds of wall time. A
-  # steady cost shows in every window; on a busy machine one window can catch
-  # a late burst of start-up work, so up to three are taken and the lowest
-  # counts.
+  # Let Tarvo see it and settle, then measure its time on a CPU.
   sleep 3
-  oncpu() { awk '{ print $1 }' "/proc/$tarvo_pid/schedstat"; }
-  percent=""
-  for round in 1 2 3; do
-    t0="$(oncpu)"; s0="$(date +%s%N)"
-    sleep 10
-    t1="$(oncpu)"; s1="$(date +%s%N)"
-    percent="$(awk -v t=$(( t1 - t0 )) -v ns=$(( s1 - s0 )) 'BEGIN { printf "%.2f", 100 * t / ns }')"
-    awk -v p="$percent" 'BEGIN { exit !(p < 0.5) }' && break
-    echo "note: round $round measured $percent % of a core"
-  done
-  if awk -v p="$percent" 'BEGIN { exit !(p < 0.5) }'; then
+  if cpu_share "$tarvo_pid" 0.5; then
     pass "under a full-screen window Tarvo uses $percent % of a core"
   else
     fail "under a full-screen window Tarvo uses $percent % of a core"

@@ -36,7 +36,7 @@ up_or_again "picom" 60 compositor_running start_picom || { echo "FAIL: no compos
 
 start_tarvo
 seen() { stack | cut -d' ' -f4- | grep -q "^$1\$"; }
-wait_for 60 seen "Tarvo Scene" || { fail "no scene window"; tail -20 "$scratch/tarvo.log"; exit 1; }
+wait_for 60 seen "Tarvo Scene" || { fail "no scene window"; tarvo_report; exit 1; }
 wait_for 60 seen "Tarvo Weather" || fail "no weather window"
 
 # The full-screen window first, an ordinary one after it.
@@ -83,21 +83,8 @@ if [ -n "${TARVO_SCREEN_SHOTS:-}" ]; then
   cp "$shot" "$TARVO_SCREEN_SHOTS/fullscreen-$case_name.png" 2>/dev/null
 fi
 
-# Tarvo's time on a CPU (the scheduler's own count, in nanoseconds) over ten
-# seconds of wall time. A steady cost shows in every window; on a busy
-# machine one window can catch a late burst of start-up work, so up to three
-# are taken and the lowest counts.
-oncpu() { awk '{ print $1 }' "/proc/$tarvo_pid/schedstat"; }
-percent=""
-for round in 1 2 3; do
-  t0="$(oncpu)"; s0="$(date +%s%N)"
-  sleep 10
-  t1="$(oncpu)"; s1="$(date +%s%N)"
-  percent="$(awk -v t=$(( t1 - t0 )) -v ns=$(( s1 - s0 )) 'BEGIN { printf "%.2f", 100 * t / ns }')"
-  awk -v p="$percent" 'BEGIN { exit !(p < 0.5) }' && break
-  echo "note: round $round measured $percent % of a core"
-done
-if awk -v p="$percent" 'BEGIN { exit !(p < 0.5) }'; then
+# Tarvo idles under it.
+if cpu_share "$tarvo_pid" 0.5; then
   pass "under the full-screen window Tarvo uses $percent % of a core"
 else
   fail "under the full-screen window Tarvo uses $percent % of a core"
