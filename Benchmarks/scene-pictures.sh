@@ -9,8 +9,10 @@
 # home and the stall watch preloaded (Benchmarks/stallwatch), settles for
 # 15 s, runs SECONDS (default 20) and its resident memory is read; then the
 # settings window's Scenes tab opens and a scene card is clicked every 4 s,
-# six times, and the resident memory is read again, and once more after the
-# settings window was closed (5 s later). Then the settings window opens
+# six times, and the resident memory is read again; then its Effects tab
+# opens and every effect is chosen in turn, 4 s each, ending on the one
+# the run started with, and the resident memory is read again, and once
+# more after the settings window was closed (5 s later). Then the settings window opens
 # again (on the Scenes tab it was left on) and closes again, and the resident
 # memory is read each time. With gdb at hand, the last column is the resident
 # memory after the process was made to call malloc_trim(0) once closed: what
@@ -20,6 +22,8 @@
 # out: it is start-up of a window, not steady running); the last column is
 # the most CPU time the GUI thread spent in one stretch during that first
 # opening (from the second launch until 1 s after the window is mapped).
+# TARVO_SKIP="clear welcome" leaves out the `--effect clear` runs and the
+# welcome window ("snow" the `--snow` runs).
 # Then, for every build, the welcome window (`--force-onboarding --effect
 # clear`, fresh home): resident memory 12 s after start with the window
 # open, three scene changes from its pop-up 4 s apart (longest stall), and
@@ -54,9 +58,9 @@ longest_busy() {
 
 run_once() {
   local bin="$1/Sources/Tarvo/tarvo" watch="$1/Benchmarks/stallwatch/libtarvo_stall_watch.so"
-  local build="$1" label="$2"; shift 2
+  local build="$1" last_tile="$2" label="$3"; shift 3
   local log="$scratch/stalls.txt" t0 steady_from steady_to change_from change_to rss_steady rss_after rss_closed w
-  local reopen_from reopen_to rss_reopened rss_closed2 rss_trimmed="-" open_from open_to
+  local reopen_from reopen_to rss_reopened rss_closed2 rss_trimmed="-" open_from open_to rss_effects
   bench_fresh_home
   : >"$log"
   t0="$(now_ms)"
@@ -94,6 +98,19 @@ run_once() {
   done
   change_to=$(( $(now_ms) - t0 ))
   rss_after="$(rss_kb "$pid")"
+  # The Effects tab; its tiles in two columns: snow, rain / storm, mist /
+  # leaves, petals / fireflies, clouds / clear. Every effect but the first
+  # of the run, then that one again.
+  click_at 1001 280
+  sleep 3
+  for i in "1160 489" "730 541" "1160 541" "730 593" "1160 593" "730 645" "1160 645" "730 697" "730 489"; do
+    [ "$i" = "$last_tile" ] && continue
+    click_at ${i% *} ${i#* }
+    sleep 4
+  done
+  click_at ${last_tile% *} ${last_tile#* }
+  sleep 4
+  rss_effects="$(rss_kb "$pid")"
   # The settings window's close button; then the desktop as left.
   click_at 1421 219
   sleep 5
@@ -120,8 +137,8 @@ run_once() {
   cp "$log" "/tmp/tarvo-scene-stalls-${label// /}.txt"
   echo "$steady_from $steady_to $change_from $change_to $reopen_from $reopen_to" \
     >>"/tmp/tarvo-scene-stalls-${label// /}.txt"
-  printf '| %s | %s | %d MB | %d MB | %d MB | %d MB | %d MB | %s | %s ms | %s ms | %s ms | %s ms |\n' "$build" "$label" \
-    $(( rss_steady / 1024 )) $(( rss_after / 1024 )) $(( rss_closed / 1024 )) $(( rss_reopened / 1024 )) \
+  printf '| %s | %s | %d MB | %d MB | %d MB | %d MB | %d MB | %d MB | %s | %s ms | %s ms | %s ms | %s ms |\n' "$build" "$label" \
+    $(( rss_steady / 1024 )) $(( rss_after / 1024 )) $(( rss_effects / 1024 )) $(( rss_closed / 1024 )) $(( rss_reopened / 1024 )) \
     $(( rss_closed2 / 1024 )) "$rss_trimmed" "$(longest "$log" "$steady_from" "$steady_to")" \
     "$(longest "$log" "$change_from" "$change_to")" "$(longest "$log" "$reopen_from" "$reopen_to")" \
     "$(longest_busy "$log" "$open_from" "$open_to")"
@@ -163,18 +180,19 @@ welcome_once() {
 desktop_start yes
 bench_two_windows
 
-echo "| build | run | resident, steady | after 6 scene changes | settings closed | reopened | closed again |" \
+echo "| build | run | resident, steady | after 6 scene changes | after every effect | settings closed | reopened | closed again |" \
   "closed, after malloc_trim | longest stall, steady | longest stall, scene changes | longest stall, reopening |" \
   "GUI-thread work in one stretch, first opening |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for b in "${builds[@]}"; do
-  run_once "$b" "--snow" --snow
-  run_once "$b" "--effect clear" --effect clear
+  [[ " ${TARVO_SKIP:-} " == *" snow "* ]] || run_once "$b" "730 489" "--snow" --snow
+  [[ " ${TARVO_SKIP:-} " == *" clear "* ]] || run_once "$b" "730 697" "--effect clear" --effect clear
 done
 
 echo
 echo "| build | resident, welcome window open | after 3 scene changes | after Start | longest stall, scene changes |"
 echo "|---|---|---|---|---|"
+[[ " ${TARVO_SKIP:-} " == *" welcome "* ]] && exit 0
 for b in "${builds[@]}"; do
   welcome_once "$b"
 done

@@ -470,6 +470,39 @@ TEST_F(PaintingTest, SmallPictureLayersBlitWhereQPainterWouldDraw)
     }
 }
 
+TEST_F(PaintingTest, ReadyMadePicturesNotDrawnForAWhileAreGivenBack)
+{
+    // The drops of a rain that was switched off must not stay in memory for
+    // the rest of the process; a flake drawn every frame stays ready.
+    ContentsSprites::clear();
+    QImage flake(24, 24, QImage::Format_ARGB32_Premultiplied);
+    flake.fill(QColor(255, 255, 255, 200));
+    QImage drop(6, 48, QImage::Format_ARGB32_Premultiplied);
+    drop.fill(QColor(180, 200, 255, 150));
+    double now = 100.0;
+    ContentsSprites::age(now, 10.0); // the first pass only starts the clock
+    const QImage* kept = &ContentsSprites::sprite(flake, 20, 20, 0.3);
+    for (int angle = 0; angle < 8; ++angle)
+        ASSERT_FALSE(ContentsSprites::sprite(drop, 4, 30, 0.1 * angle).isNull());
+    EXPECT_EQ(ContentsSprites::count(), 9u);
+    const qint64 flakeKey = kept->cacheKey();
+
+    // Passes come every 10 s; in between only the flake is drawn.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int frame = 0; frame < 30; ++frame) {
+            now += 1.0 / 3.0;
+            ContentsSprites::age(now, 10.0);
+            kept = &ContentsSprites::sprite(flake, 20, 20, 0.3);
+        }
+    }
+    EXPECT_EQ(ContentsSprites::count(), 1u);
+    EXPECT_EQ(kept->cacheKey(), flakeKey); // the same picture, not made again
+    // A clock that went back starts over instead of dropping everything.
+    ContentsSprites::age(now - 50.0, 10.0);
+    EXPECT_EQ(ContentsSprites::count(), 1u);
+    ContentsSprites::clear();
+}
+
 TEST_F(PaintingTest, LargeUprightPicturesAtTheirSizeAreDrawnWithoutACopy)
 {
     // A visitor's frame, cut at the size it is drawn at: a ready-made copy

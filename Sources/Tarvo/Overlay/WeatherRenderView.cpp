@@ -79,6 +79,11 @@ double WeatherRenderView::frameIntervalFor(EffectID effect)
     case EffectID::clear:
         return 1.0 / 3.0;
     case EffectID::fireflies:
+        // At most about 15 points a second: a pixel a frame, on a soft glow. A
+        // compositor on software GL repaints the box around what changed
+        // in a window each frame (for the fireflies, most of the lower
+        // half of the screen), so each frame counts.
+        return 1.0 / 15.0;
     case EffectID::snow:
         return 1.0 / 30.0;
     default:

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <numbers>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int AngleSteps = 180;
@@ -32,10 +36,23 @@ struct KeyHash
     }
 };
 
-std::unordered_map<Key, QImage, KeyHash>& cache()
+struct Entry
 {
-    static std::unordered_map<Key, QImage, KeyHash> c;
+    QImage image;
+    // Drawn since the last ageing pass.
+    bool used = true;
+};
+
+std::unordered_map<Key, Entry, KeyHash>& cache()
+{
+    static std::unordered_map<Key, Entry, KeyHash> c;
     return c;
+}
+
+double& lastAged()
+{
+    static double t = -1.0;
+    return t;
 }
 
 const QImage& none()
@@ -57,8 +74,10 @@ const QImage& ContentsSprites::sprite(const QImage& source, int w, int h, double
     const Key key{source.cacheKey(), w, h, step};
     auto& c = cache();
     auto it = c.find(key);
-    if (it != c.end())
-        return it->second;
+    if (it != c.end()) {
+        it->second.used = true;
+        return it->second.image;
+    }
     if (c.size() >= MaxEntries)
         c.clear();
 
@@ -84,10 +103,44 @@ const QImage& ContentsSprites::sprite(const QImage& source, int w, int h, double
         p.drawImage(QPointF(-w / 2.0, -h / 2.0), scaled);
     }
     out = SpriteBlitter::padded(out);
-    return c.emplace(key, std::move(out)).first->second;
+    return c.emplace(key, Entry{std::move(out), true}).first->second.image;
 }
 
 void ContentsSprites::clear()
 {
     cache().clear();
+}
+
+size_t ContentsSprites::count()
+{
+    return cache().size();
+}
+
+void ContentsSprites::age(double now, double unusedFor)
+{
+    double& last = lastAged();
+    if (last < 0.0 || now < last) {
+        last = now;
+        return;
+    }
+    if (now - last < unusedFor)
+        return;
+    last = now;
+    auto& c = cache();
+    qsizetype freed = 0;
+    for (auto it = c.begin(); it != c.end();) {
+        if (it->second.used) {
+            it->second.used = false;
+            ++it;
+        } else {
+            freed += it->second.image.sizeInBytes();
+            it = c.erase(it);
+        }
+    }
+#ifdef __GLIBC__
+    // The pictures are small, so their memory went back to the heap, not
+    // to the system: give back its free pages once a good deal was freed.
+    if (freed >= qsizetype(1) << 20)
+        malloc_trim(0);
+#endif
 }

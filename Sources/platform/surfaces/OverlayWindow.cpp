@@ -1,5 +1,6 @@
 #include "platform/surfaces/OverlayWindow.h"
 
+#include "platform/layers/ContentsSprites.h"
 #include "platform/layers/DeferredClear.h"
 #include "platform/layers/LayerPainter.h"
 #include "platform/layers/MediaClock.h"
@@ -216,6 +217,8 @@ void OverlayWindow::renderFrame()
         m_repaintAll = true;
     }
     const double now = MediaClock::now();
+    // Ready-made pictures no frame drew for a while are given back.
+    ContentsSprites::age(now);
     // The painter says where it drew the particles, so the coverage need
     // not work them out a second time.
     m_current.reset(size());

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# What a compositor's work follows: a full-screen translucent window
+# (Benchmarks/compositor: tarvo_damage_shapes) damages itself 30 times a
+# second in one shape after another, one request per rectangle as an
+# overlay window sends them, and the compositor's and the X server's CPU
+# (percent of one core, /proc/<pid>/stat) is read over a span of each.
+# Shapes: one small rectangle; 4, 12, 20 and 50 small ones anywhere on the
+# screen; 50 in one 300x300 box; 50 in one 20-pixel row; the whole window.
+# The same pixels moved in a shape with a larger extent cost a compositor
+# that repaints the box around a window's damage (or the box around the
+# whole frame's damage once it holds too many rectangles) more.
+#
+#   Benchmarks/compositor-damage.sh [seconds] [desktops]
+#   (desktops: "picom kwin mutter" by default; KWin and mutter on software
+#    GL, llvmpipe, as Benchmarks/system-cost.sh runs them)
+set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib/bench.sh"
+seconds="${1:-8}"
+desktops="${2:-picom kwin mutter}"
+shapes_bin="$bench_build/Benchmarks/compositor/tarvo_damage_shapes"
+bench_need "$shapes_bin" "the benchmarks (compositor)"
+bench_private compositor-damage
+
+process_on_display() {
+  local p
+  for p in $(pgrep -x "$1"); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && { echo "$p"; return; }
+  done
+}
+
+for desktop in $desktops; do
+  case "$desktop" in
+    picom)
+      desktop_start yes
+      xserver_pid="${desktop_pids[0]}"; compositor_pid="${desktop_pids[2]}"
+      ;;
+    kwin | mutter)
+      desktop_start_server xvfb
+      xserver_pid="${desktop_pids[0]}"
+      if [ "$desktop" = kwin ]; then
+        LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$scratch/wm.log" 2>&1 &
+        name=kwin_x11
+      else
+        LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --x11 --replace >"$scratch/wm.log" 2>&1 &
+        name=mutter
+      fi
+      desktop_pids+=($!)
+      compositor_pid=""
+      for _ in $(seq 1 600); do
+        compositor_pid="$(process_on_display "$name")"
+        [ -n "$compositor_pid" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+        sleep 0.1
+      done
+      [ -n "$compositor_pid" ] || { echo "$desktop did not start" >&2; cat "$scratch/wm.log" >&2; exit 1; }
+      sleep 5
+      ;;
+    *) echo "unknown desktop $desktop" >&2; exit 2 ;;
+  esac
+  echo
+  echo "| $desktop: damage each frame, 30 a second | compositor | X server |"
+  echo "|---|---|---|"
+  for shape in small scattered:4 scattered:12 scattered:20 scattered:50 clustered:50 band:50 full; do
+    "$shapes_bin" "$shape" 30 >/dev/null 2>&1 &
+    pid=$!
+    sleep 3
+    c0="$(cpu_ticks "$compositor_pid")"; x0="$(cpu_ticks "$xserver_pid")"
+    sleep "$seconds"
+    c1="$(cpu_ticks "$compositor_pid")"; x1="$(cpu_ticks "$xserver_pid")"
+    stop_program "$pid"; pid=""
+    echo "| $shape | $(cpu_percent "$c0" "$c1" "$seconds") | $(cpu_percent "$x0" "$x1" "$seconds") |"
+    sleep 1
+  done
+  desktop_stop
+done
