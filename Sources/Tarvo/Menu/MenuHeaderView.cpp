@@ -9,6 +9,7 @@
 #include "Tarvo/Menu/MenuShadeView.h"
 #include "Tarvo/Model/SettingsStore.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,6 +64,16 @@ MenuHeaderView::MenuHeaderView(QWidget* parent)
         label->setParent(this);
     TextElision::install(m_weatherLabel);
     TextElision::install(m_placeLabel);
+    // The two small lines stand over the lighter part of the picture: a
+    // soft dark halo around their letters keeps them legible over snow and
+    // sky without darkening the picture around them.
+    for (QLabel* label : {m_weatherLabel, m_placeLabel}) {
+        auto* halo = new QGraphicsDropShadowEffect(label);
+        halo->setOffset(0, 0);
+        halo->setBlurRadius(haloBlur);
+        halo->setColor(QColor::fromRgbF(0, 0, 0, 0.95f));
+        label->setGraphicsEffect(halo);
+    }
     m_corners = new RoundedCorners(this);
     resize(sizeHint());
 }

@@ -17,6 +17,8 @@ class MenuHeaderView : public QWidget
 
 public:
     static constexpr int cornerRadius = 9;
+    // The blur of the halo around the weather and place lines' letters.
+    static constexpr int haloBlur = 7;
 
     explicit MenuHeaderView(QWidget* parent = nullptr);
 
