@@ -202,7 +202,7 @@ namespace {
 struct UnderText
 {
     QImage backdrop; // RGB32
-    QImage coverage; // Grayscale8, 255 where the text is fully drawn
+    QImage coverage; // Grayscale8, 255 where the letters are fully drawn (whatever their alpha)
 };
 
 UnderText underText(MenuHeaderView& header, QLabel* label)
@@ -226,10 +226,12 @@ UnderText underText(MenuHeaderView& header, QLabel* label)
         for (int x = 0; x < shown.width(); ++x) {
             const QColor w = shown.pixelColor(x, y);
             const QColor b = black.pixelColor(x, y);
-            // Drawn with colour c at coverage k: shown = under (1 - k) + c k.
+            // Drawn with colour c of alpha a at coverage k: shown = under
+            // (1 - k a) + c k a, and in black under (1 - k a).
+            const double a = std::max(0.01, double(color.alphaF()));
             const double k =
-                std::clamp(double(w.greenF() - b.greenF()) / std::max(0.01, double(color.greenF())), 0.0, 1.0);
-            const double keep = std::max(0.05, 1 - k);
+                std::clamp(double(w.greenF() - b.greenF()) / std::max(0.01, double(color.greenF()) * a), 0.0, 1.0);
+            const double keep = std::max(0.05, 1 - k * a);
             out.backdrop.setPixelColor(x, y, QColor::fromRgbF(float(std::min(1.0, b.redF() / keep)),
                                                               float(std::min(1.0, b.greenF() / keep)),
                                                               float(std::min(1.0, b.blueF() / keep))));

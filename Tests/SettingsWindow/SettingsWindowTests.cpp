@@ -344,8 +344,12 @@ TEST(SettingsWindow, NoPaneOverflowsSidewaysAtTheSmallestSize)
     h.model().refreshWeather();
     h.harness.forecast->succeed(weather);
     SettingsWindowController controller(h.model(), {exe});
-    controller.window()->resize(940, 640);
     controller.show();
+    // The screen (TARVO_TEST_SCREEN) holds the smallest size the window
+    // is made for; a smaller screen would fit the window below it.
+    ASSERT_EQ(controller.window()->minimumSize(),
+              QSize(SettingsWindowController::minimumWidth, SettingsWindowController::minimumHeight));
+    controller.window()->resize(controller.window()->minimumSize());
     for (int i = 0; i < controller.tabs()->count(); ++i) {
         controller.tabs()->setSelectedIndex(i);
         QCoreApplication::processEvents();

@@ -7,9 +7,9 @@
 #include "Tarvo/Kit/TextElision.h"
 #include "Tarvo/Menu/MenuModel.h"
 #include "Tarvo/Menu/MenuShadeView.h"
+#include "Tarvo/Menu/TextHalo.h"
 #include "Tarvo/Model/SettingsStore.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,11 +68,7 @@ MenuHeaderView::MenuHeaderView(QWidget* parent)
     // soft dark halo around their letters keeps them legible over snow and
     // sky without darkening the picture around them.
     for (QLabel* label : {m_weatherLabel, m_placeLabel}) {
-        auto* halo = new QGraphicsDropShadowEffect(label);
-        halo->setOffset(0, 0);
-        halo->setBlurRadius(haloBlur);
-        halo->setColor(QColor::fromRgbF(0, 0, 0, 0.95f));
-        label->setGraphicsEffect(halo);
+        label->setGraphicsEffect(new TextHalo(haloBlur, QColor::fromRgbF(0, 0, 0, 0.95f), label));
     }
     m_corners = new RoundedCorners(this);
     resize(sizeHint());

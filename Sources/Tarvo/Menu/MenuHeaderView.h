@@ -17,7 +17,7 @@ class MenuHeaderView : public QWidget
 
 public:
     static constexpr int cornerRadius = 9;
-    // The blur of the halo around the weather and place lines' letters.
+    // How far the halo round the weather and place lines' letters reaches.
     static constexpr int haloBlur = 7;
 
     explicit MenuHeaderView(QWidget* parent = nullptr);
