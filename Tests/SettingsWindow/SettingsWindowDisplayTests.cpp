@@ -302,12 +302,15 @@ bool inView(QWidget* w, QScrollArea* area)
     return r.top() >= 0 && r.bottom() < viewport->height();
 }
 
-// The key sent to the control holding the focus, as the window delivers it.
+// The key sent to the control holding the focus, as the window delivers
+// it; what the key set going (layouts, scrolling) is done before the next
+// key comes, as between a person's key presses.
 void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr) << "nothing holds the focus";
     QTest::keyClick(target, k, modifiers);
+    QCoreApplication::processEvents();
 }
 
 // Scoped: the link handler catching https addresses while it lives.
@@ -367,7 +370,8 @@ TEST(SettingsWindowOnDisplay, KeyboardAloneWalksEveryPane)
             const int columns = focusMarkColumns(previous->grab().toImage(), previousFocused);
             EXPECT_GE(columns, focusMarkNeeded(previous))
                 << "a faint focus mark on " << previous->metaObject()->className() << " "
-                << previous->accessibleName().toStdString();
+                << previous->accessibleName().toStdString() << " " << previous->width() << "x" << previous->height()
+                << " focused picture " << previousFocused.width() << "x" << previousFocused.height();
         };
         for (int presses = 0; presses < 200; ++presses) {
             key(Qt::Key_Tab);
