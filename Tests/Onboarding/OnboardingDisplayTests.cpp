@@ -65,6 +65,29 @@ TEST(OnboardingOnScreen, OpensCentredActiveWithNoControlFocused)
     }
 }
 
+// At whatever scale, the window with its frame lies inside the screen's
+// available area, its title bar on screen. (Run again at QT_SCALE_FACTOR=2
+// by the build, where 880 x 560 is more than a 1920 x 1080 screen holds.)
+TEST(OnboardingOnScreen, TheWindowFitsItsScreen)
+{
+    ScopedResourceRoot resources(QStringLiteral(TARVO_TEST_ASSETS_DIR));
+    Onboarding o;
+    ASSERT_TRUE(showActive(o));
+    const QRect area = o.window->screen()->availableGeometry();
+    // Once the window manager has framed it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !o.window->windowHandle()->frameMargins().isNull(); }, generousWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(o.window->frameGeometry()); }, generousWaitMs))
+        << "frame " << o.window->frameGeometry().x() << "," << o.window->frameGeometry().y() << " "
+        << o.window->frameGeometry().width() << "x" << o.window->frameGeometry().height() << " in " << area.width()
+        << "x" << area.height();
+    // The card stays whole inside the window.
+    for (QWidget* child : o.view().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            EXPECT_TRUE(o.view().rect().contains(child->geometry())) << child->metaObject()->className();
+        }
+    }
+}
+
 TEST(OnboardingOnScreen, TypingAndReturnSearchInTheFieldAndReturnStartsElsewhere)
 {
     Onboarding o;
