@@ -28,16 +28,18 @@ endfunction()
 # themselves (all GoogleTest macros) took as long as compiling them again.
 set(TARVO_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-g0$<SEMICOLON>-O0>)
 
-# tarvo_add_test(<name> SOURCES ... LIBS ... [DISPLAY] [AUDIO] [TIMEOUT s])
+# tarvo_add_test(<name> SOURCES ... LIBS ... [DISPLAY] [AUDIO] [TIMEOUT s] [SCREEN WxH])
 #   One GoogleTest executable registered with CTest, with the shared test main
 #   (Tests/support/TestMain.cpp): every test process gets a fresh HOME and XDG
 #   folders of its own, never the user's, and a QApplication. Without DISPLAY
 #   it uses Qt's offscreen platform; with DISPLAY (or AUDIO) it needs the test
 #   display and sound server that scripts/test starts, and takes turns on them.
+#   SCREEN gives the offscreen platform a screen of that size instead of its
+#   800 x 600 one.
 #   The checking build (TARVO_SANITIZE) neither builds nor runs the DISPLAY
 #   and AUDIO tests.
 function(tarvo_add_test name)
-  cmake_parse_arguments(arg "DISPLAY;AUDIO" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "DISPLAY;AUDIO" "TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
   # The shared main is built once per kind, not once per test executable.
   if(NOT TARGET tarvo_test_main_offscreen)
     tarvo_define_qt_test()
@@ -86,6 +88,9 @@ function(tarvo_add_test name)
   set(props TIMEOUT ${arg_TIMEOUT})
   if(arg_DISPLAY OR arg_AUDIO)
     list(APPEND props LABELS desktop RESOURCE_LOCK test-desktop)
+  endif()
+  if(arg_SCREEN)
+    list(APPEND props ENVIRONMENT TARVO_TEST_SCREEN=${arg_SCREEN})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

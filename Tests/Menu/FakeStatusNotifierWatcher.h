@@ -22,7 +22,14 @@ public:
     bool hostRegistered() const
     {
         QMutexLocker lock(&m_mutex);
+        ++m_hostQuestions;
         return m_host;
+    }
+    // How many times an item asked whether a host shows the items.
+    int hostQuestions() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_hostQuestions;
     }
     QStringList items() const
     {
@@ -60,5 +67,6 @@ Q_SIGNALS:
 private:
     mutable QMutex m_mutex;
     bool m_host = false;
+    mutable int m_hostQuestions = 0;
     QStringList m_items;
 };

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QGuiApplication>
@@ -145,7 +146,18 @@ TEST(TrayArrival, TheItemRegistersWithAStatusNotifierWatcherThatStartsLaterAndAg
     // No tray at all, then the watcher alone (no host yet): no item.
     EXPECT_EQ(controller->statusItem(), nullptr);
     ASSERT_TRUE(serve());
-    QTest::qWait(500);
+    // The application asks the new watcher whether a host shows the items...
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->hostQuestions() > 0; }, waitMs))
+        << "the watcher's arrival went unnoticed";
+    // ...and hears "no": the watcher's answers come back in order, so once
+    // an answer asked for now is in, so is that one, and it has been handled.
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage probe = QDBusConnection::sessionBus().call(question);
+    ASSERT_EQ(probe.type(), QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
     EXPECT_EQ(controller->statusItem(), nullptr);
 
     // The panel's tray registers as its host: the item is made and registered.

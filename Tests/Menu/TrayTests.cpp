@@ -1,6 +1,5 @@
-// The status item in a real tray on the test display: it embeds, a left
-// click opens the popup, a right click opens the ordinary menu, and choosing
-// an item runs its action.
+// The status item in a real tray on the test display: it embeds, a click of
+// either button opens the popup, and choosing an item runs its action.
 #include "Menu/FakeMenuModel.h"
 #include "Menu/Trayer.h"
 
@@ -158,7 +157,7 @@ QProcess* TrayTest::s_tray = nullptr;
 
 } // namespace
 
-TEST_F(TrayTest, ALeftClickOpensThePopupAndARightClickTheOrdinaryMenu)
+TEST_F(TrayTest, EitherButtonOpensThePopup)
 {
     makeController({QStringLiteral("tarvo")});
     const QRect icon = embeddedItem();
@@ -222,15 +221,19 @@ TEST_F(TrayTest, ALeftClickOpensThePopupAndARightClickTheOrdinaryMenu)
     EXPECT_EQ(model.count(QStringLiteral("apply")), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->menu()->isVisible(); }, waitMs));
 
+    // The right button opens the same popup, not a plainer menu.
     ASSERT_TRUE(clickAt(icon.center(), 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->plainMenu()->isVisible(); }, waitMs));
-    EXPECT_FALSE(controller->menu()->isVisible());
-    saveShot(QStringLiteral("menu-plain.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->menu()->isVisible(); }, waitMs))
+        << "a right click did not open the popup";
+    EXPECT_FALSE(controller->plainMenu()->isVisible());
+    EXPECT_EQ(controller->statusItem()->contextMenu(), nullptr);
+    EXPECT_NE(item(controller->menu(), QStringLiteral("Volume")), nullptr) << "the popup's own rows";
+    saveShot(QStringLiteral("menu-right-click.png"));
 
     const bool soundWas = model.store.data().soundEnabled;
-    QAction* sound = item(controller->plainMenu(), QStringLiteral("Sound"));
+    QAction* sound = item(controller->menu(), QStringLiteral("Sound"));
     ASSERT_NE(sound, nullptr);
-    ASSERT_TRUE(clickAt(controller->plainMenu()->mapToGlobal(controller->plainMenu()->actionGeometry(sound).center())));
+    ASSERT_TRUE(clickAt(controller->menu()->mapToGlobal(controller->menu()->actionGeometry(sound).center())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.store.data().soundEnabled != soundWas; }, waitMs));
     EXPECT_EQ(model.count(QStringLiteral("apply")), 2);
 }

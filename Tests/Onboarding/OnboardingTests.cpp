@@ -11,6 +11,7 @@
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 
+#include "support/ScopedResourceRoot.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -536,7 +537,7 @@ TEST(OnboardingScene, AMissingOrUnreadablePictureShowsTheWindowColourUnderTheSha
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture at all");
     broken.close();
-    ResourceLocator::setRootForTesting(root.path());
+    ScopedResourceRoot resources(root.path());
 
     for (const SceneID scene : {SceneID::auroraLake /* missing */, SceneID::koiGarden /* unreadable */}) {
         SettingsData stored = Onboarding::storedRecord();
@@ -547,7 +548,6 @@ TEST(OnboardingScene, AMissingOrUnreadablePictureShowsTheWindowColourUnderTheSha
         EXPECT_TRUE(o.view().background()->image().isNull());
         expectUnderShade(cornerColour(o.window), Palette::background());
     }
-    ResourceLocator::setRootForTesting(QString());
 }
 
 TEST(OnboardingLayout, ColumnsSitWhereTheWindowPlacesThem)
@@ -561,11 +561,16 @@ TEST(OnboardingLayout, ColumnsSitWhereTheWindowPlacesThem)
     EXPECT_NEAR(card->geometry().center().y(), 280, 1);
     const int cardHeight = card->height();
 
-    // The card grows with the result list and stays centred.
+    // The card grows downwards with the result list: its top and the field
+    // stay where they were, so a second click lands where the first did.
+    const int cardTop = card->geometry().top();
+    const QPoint field = v.cityField()->mapTo(&v, QPoint(0, 0));
     o.searchAndAnswer(QStringLiteral("Town"), {city(QStringLiteral("A")), city(QStringLiteral("B"))});
     QCoreApplication::sendPostedEvents();
     EXPECT_GT(card->height(), cardHeight + 30);
-    EXPECT_NEAR(card->geometry().center().y(), 280, 1);
+    EXPECT_EQ(card->geometry().top(), cardTop);
+    EXPECT_EQ(v.cityField()->mapTo(&v, QPoint(0, 0)), field);
+    EXPECT_LE(card->geometry().bottom(), v.height() - 12);
     // The pop-up and the buttons stay inside the card.
     for (const QWidget* w : {static_cast<const QWidget*>(v.scenePopUp()), static_cast<const QWidget*>(v.skipButton())})
         EXPECT_LE(w->geometry().bottom(), card->height() - 20);
@@ -579,7 +584,7 @@ TEST(OnboardingLook, GrabsEachStep)
     if (folder.isEmpty())
         GTEST_SKIP() << "set TARVO_ONBOARDING_SHOTS to a folder to write the pictures";
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
+    ScopedResourceRoot resources(QStringLiteral(TARVO_TEST_ASSETS_DIR));
     QDir().mkpath(folder);
 
     Onboarding o;
@@ -613,7 +618,6 @@ TEST(OnboardingLook, GrabsEachStep)
     QWidget* list = v.scenePopUp()->view()->window();
     EXPECT_TRUE(list->grab().save(QDir(folder).filePath(QStringLiteral("5-popup.png"))));
     v.scenePopUp()->hidePopup();
-    ResourceLocator::setRootForTesting(QString());
 }
 
 // Every welcome text keeps a contrast of 4.5:1 over every scene: for each
@@ -622,7 +626,7 @@ TEST(OnboardingLook, GrabsEachStep)
 // brightest 2 % of the pixels under the label (a star or a lit window).
 TEST(OnboardingWindow, WelcomeTextReadsOnEveryScene)
 {
-    ResourceLocator::setRootForTesting(QStringLiteral(TARVO_TEST_ASSETS_DIR));
+    ScopedResourceRoot resources(QStringLiteral(TARVO_TEST_ASSETS_DIR));
     Onboarding o;
     OnboardingViewController& view = o.view();
     QWidget* column = view.leftColumn();
@@ -656,5 +660,4 @@ TEST(OnboardingWindow, WelcomeTextReadsOnEveryScene)
         }
     }
     std::printf("lowest contrast %.2f (%s)\n", worst, qPrintable(worstAt));
-    ResourceLocator::setRootForTesting(QString());
 }

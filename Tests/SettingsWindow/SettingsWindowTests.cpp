@@ -7,6 +7,7 @@
 #include "Tarvo/SettingsWindow/SettingsTabView.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
+#include "support/ScopedResourceRoot.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 #include <QToolButton>
 
 #include "Tarvo/Utilities/ResourceLocator.h"
@@ -45,6 +48,34 @@ TEST(SettingsWindow, ShowsTheMainMenuAsItsMenuBar)
     const QList<QAction*> items = bar->actions().constFirst()->menu()->actions();
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == u"About Tarvo"; }));
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == u"Show All"; }));
+}
+
+// With the settings window open, the Window menu names it once: its own
+// command, not a second entry in the list of open windows.
+TEST(SettingsWindow, TheWindowMenuNamesTheSettingsWindowOnce)
+{
+    ModelHarness h;
+    SettingsData d;
+    d.hasOnboarded = true;
+    AppDelegate delegate([&](SystemEvents*) { return h.parts(d); });
+    delegate.applicationDidFinishLaunching();
+    SettingsWindowController controller(*delegate.model(), {exe});
+    controller.show();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another window"));
+    other.show();
+    QMenu* windowMenu = delegate.mainMenus().value(2);
+    ASSERT_NE(windowMenu, nullptr);
+    ASSERT_EQ(windowMenu->title(), QStringLiteral("Window"));
+    Q_EMIT windowMenu->aboutToShow();
+    QStringList titles;
+    for (QAction* item : windowMenu->actions()) {
+        if (!item->isSeparator())
+            titles << item->text();
+    }
+    EXPECT_EQ(titles.count(QStringLiteral("Tarvo Settings")), 1) << titles.join(u'|').toStdString();
+    EXPECT_EQ(titles.count(QStringLiteral("Another window")), 1) << "other windows are still listed";
+    controller.window()->close();
 }
 
 TEST(SettingsStartTab, ReadsOnlyAValidIndexAfterTheFirstSwitch)
@@ -294,8 +325,9 @@ TEST(SettingsWindow, NoPaneOverflowsSidewaysAtTheSmallestSize)
     const QString shots = qEnvironmentVariable("TARVO_SETTINGS_SHOTS");
     // Pictures to look at want the generated scene thumbnails.
     const QString assets = qEnvironmentVariable("TARVO_SETTINGS_SHOTS_ASSETS");
+    std::optional<ScopedResourceRoot> resources;
     if (!assets.isEmpty())
-        ResourceLocator::setRootForTesting(assets);
+        resources.emplace(assets);
     PaneHarness h;
     // A forecast with more hours than there are tiles, so the Weather pane
     // shows its fullest layout...
@@ -312,8 +344,12 @@ TEST(SettingsWindow, NoPaneOverflowsSidewaysAtTheSmallestSize)
     h.model().refreshWeather();
     h.harness.forecast->succeed(weather);
     SettingsWindowController controller(h.model(), {exe});
-    controller.window()->resize(940, 640);
     controller.show();
+    // The screen (TARVO_TEST_SCREEN) holds the smallest size the window
+    // is made for; a smaller screen would fit the window below it.
+    ASSERT_EQ(controller.window()->minimumSize(),
+              QSize(SettingsWindowController::minimumWidth, SettingsWindowController::minimumHeight));
+    controller.window()->resize(controller.window()->minimumSize());
     for (int i = 0; i < controller.tabs()->count(); ++i) {
         controller.tabs()->setSelectedIndex(i);
         QCoreApplication::processEvents();
@@ -334,8 +370,6 @@ TEST(SettingsWindow, NoPaneOverflowsSidewaysAtTheSmallestSize)
         }
     }
     controller.window()->close();
-    if (!assets.isEmpty())
-        ResourceLocator::setRootForTesting(QString());
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/SettingsWindow/ForecastTile.h"
 #include "Tarvo/SettingsWindow/WeatherSettingsPane.h"
+#include "support/Patience.h"
 #include "support/TextEdge.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -277,6 +279,38 @@ TEST(WeatherPane, PickingAResultSelectsThatCityAndClearsTheSearch)
     EXPECT_EQ(p.pane->cityLabel()->text(), QStringLiteral("Bergen"));
     PaneHarness::pass(); // the pressed row is deleted only now
     EXPECT_FALSE(location->isChecked()) << "the switch shows the stored value";
+}
+
+// The results from the keyboard: Down from the field enters the list, the
+// arrows move, Tab reaches the rows after Search, Return picks.
+TEST(WeatherPane, AResultIsPickedFromTheKeyboard)
+{
+    WeatherPane p;
+    p.pane->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.pane.get(), generousWaitMs));
+    const City bergen = city(QStringLiteral("Bergen"), QStringLiteral("Vestland, Norway"));
+    p.pane->searchField()->setFocus();
+    p.search(QStringLiteral("berg"));
+    p.answer(QList<City>{city(QStringLiteral("Bergamo")), bergen});
+    const QList<QPushButton*> rows = p.pane->resultButtons();
+    ASSERT_EQ(rows.size(), 2);
+
+    QTest::keyClick(p.pane->searchField(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), rows[0]);
+    QTest::keyClick(rows[0], Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), p.pane->searchField());
+    QTest::keyClick(p.pane->searchField(), Qt::Key_Tab);
+    auto* searchButton = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(searchButton, nullptr);
+    EXPECT_EQ(searchButton->text(), QStringLiteral("Search"));
+    QTest::keyClick(searchButton, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), rows[0]) << "Tab reaches the results after Search";
+    QTest::keyClick(rows[0], Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), rows[1]);
+    QTest::keyClick(rows[1], Qt::Key_Return);
+    EXPECT_EQ(p.data().city, bergen);
+    EXPECT_TRUE(p.pane->resultButtons().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), p.pane->searchField());
 }
 
 TEST(WeatherPane, LocationSwitchAndUnitsStoreTheirFieldOnly)

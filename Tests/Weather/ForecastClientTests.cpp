@@ -84,18 +84,27 @@ protected:
 TEST_F(ForecastClient, SendsTheCompactRequestWithLocaleFreeCoordinates)
 {
     // Comma-decimal locales must not leak into the query.
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    // German for the length of this test, also when an assertion ends it.
+    struct GermanNumbers
+    {
+        const QLocale previous;
+        GermanNumbers()
+        {
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+            std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        }
+        ~GermanNumbers()
+        {
+            QLocale::setDefault(previous);
+            std::setlocale(LC_NUMERIC, "C");
+        }
+    } german;
 
     server.setJson(forecastPath, fixture());
     MetNorwayClient client(session, clock, baseOf(server));
     const auto oslo = fetch(client, 59.91, 10.75);
     const auto sydney = fetch(client, -33.87, 151.21);
     const auto rounding = fetch(client, 0.00004, -0.00006);
-
-    QLocale::setDefault(previous);
-    std::setlocale(LC_NUMERIC, "C");
 
     ASSERT_TRUE(oslo && oslo->succeeded());
     ASSERT_EQ(server.requests().size(), 3);
@@ -131,10 +140,13 @@ TEST_F(ForecastClient, TheAnswerIsDecodedOffTheGuiThread)
     server.setJson(forecastPath, fixture());
     MetNorwayClient client(session, clock, baseOf(server));
     std::optional<ForecastResult> result;
+    // The whole body is in once the session says the reply finished, after
+    // the request has handled it: decoded here, the answer would be in too.
+    bool bodyIn = false;
+    QObject::connect(&session, &QNetworkAccessManager::finished, &context, [&] { bodyIn = true; });
     client.forecast(59.91, 10.75, QStringLiteral("Oslo"), &context, [&](const ForecastResult& r) { result = r; });
-    const bool asked = QTest::qWaitFor([&] { return server.hits(forecastPath) == 1; }, generousWaitMs);
-    // Time for the body to arrive and, were it decoded here, to be decoded.
-    QTest::qWait(300);
+    const bool asked = QTest::qWaitFor([&] { return bodyIn; }, generousWaitMs);
+    QCoreApplication::processEvents();
     const bool answeredWhileThePoolWasHeld = result.has_value();
     release.release(threads);
     pool->waitForDone(generousWaitMs);

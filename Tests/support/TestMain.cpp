@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -30,7 +31,19 @@ int main(int argc, char** argv)
     qputenv("TARVO_TEST_HOME", root);
 
 #ifndef TARVO_TEST_NEEDS_DISPLAY
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's offscreen screen is 800 x 600; a test of a window at its own
+    // sizes asks for a screen that holds them (TARVO_TEST_SCREEN=WxH).
+    QByteArray platform = "offscreen";
+    if (const QList<QByteArray> size = qgetenv("TARVO_TEST_SCREEN").split('x'); size.size() == 2) {
+        QFile config(home.filePath(QStringLiteral("offscreen.json")));
+        if (!config.open(QIODevice::WriteOnly))
+            return 2;
+        config.write("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " + size[0]
+                     + ", \"height\": " + size[1] + ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}");
+        config.close();
+        platform += ":configfile=" + config.fileName().toUtf8();
+    }
+    qputenv("QT_QPA_PLATFORM", platform);
 #else
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         fprintf(stderr, "This test needs the test display (run it through scripts/test).\n");

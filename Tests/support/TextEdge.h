@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QLabel>
 
@@ -7,9 +8,24 @@
 // ending it inside: either the text paints into the label's last pixel
 // column (its picture there differs from the same label with no text), or
 // the label at its width shows exactly the left part of what a wider label
-// shows (the line simply runs on past the edge, with no ellipsis).
+// shows (the line simply runs on past the edge, with no ellipsis). A halo
+// round the letters (a graphics effect) is left out: it may reach past the
+// text by design.
 inline bool textIsCutAtRightEdge(QLabel* label)
 {
+    QGraphicsEffect* effect = label->graphicsEffect();
+    const bool effectOn = effect && effect->isEnabled();
+    if (effectOn)
+        effect->setEnabled(false);
+    struct Restore
+    {
+        QGraphicsEffect* effect;
+        ~Restore()
+        {
+            if (effect)
+                effect->setEnabled(true);
+        }
+    } restore{effectOn ? effect : nullptr};
     const QString text = label->text();
     const QImage with = label->grab().toImage();
     label->setText(QString());

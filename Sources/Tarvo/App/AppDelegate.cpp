@@ -325,10 +325,16 @@ void AppDelegate::fillWindowList(QMenu* menu)
 {
     qDeleteAll(m_windowListActions);
     m_windowListActions.clear();
+    // A window the menu already has a command for ("Tarvo Settings") is
+    // not listed a second time.
+    QStringList commands;
+    for (const QAction* action : menu->actions())
+        commands.append(action->text());
     QList<QWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && widget->windowType() == Qt::Window && !widget->windowTitle().isEmpty()
-            && !widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            && !widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)
+            && !commands.contains(widget->windowTitle()))
             windows.append(widget);
     }
     if (windows.isEmpty())

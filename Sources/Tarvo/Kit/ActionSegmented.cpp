@@ -1,5 +1,7 @@
 #include "Tarvo/Kit/ActionSegmented.h"
 
+#include "Tarvo/Kit/FocusRing.h"
+
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/Palette.h"
 
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QPainterPath>
 
 namespace {
@@ -141,7 +144,31 @@ void ActionSegmented::paintEvent(QPaintEvent*)
     }
     p.restore();
 
-    p.setPen(QPen(hasFocus() ? Palette::amber() : Palette::hairline(), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(outline);
+    if (!hasFocus()) {
+        p.setPen(QPen(Palette::hairline(), 1));
+        p.drawPath(outline);
+        return;
+    }
+    // The focus ring along the inside of the edge: the accent over the
+    // plain segments, dark over the chosen one.
+    const qreal half = FocusRing::width / 2;
+    QPainterPath ring;
+    const QRectF inner = QRectF(rect()).adjusted(half, half, -half, -half);
+    ring.addRoundedRect(inner, radius - half, radius - half);
+    const QRect chosen = m_selected >= 0 && m_selected < count() ? segmentRect(m_selected) : QRect();
+    QRegion plain(rect());
+    plain -= chosen;
+    p.save();
+    p.setClipRegion(plain);
+    p.setPen(QPen(FocusRing::color(), FocusRing::width));
+    p.drawPath(ring);
+    p.restore();
+    if (!chosen.isEmpty()) {
+        p.save();
+        p.setClipRect(chosen);
+        p.setPen(QPen(FocusRing::colorOn(Palette::amber()), FocusRing::width));
+        p.drawPath(ring);
+        p.restore();
+    }
 }

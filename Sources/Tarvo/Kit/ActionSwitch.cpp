@@ -46,8 +46,12 @@ void ActionSwitch::paintEvent(QPaintEvent*)
     p.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
 
     if (hasFocus()) {
+        // Along the track's edge, under the knob's margin: dark on the
+        // accent of a switch that is on, the accent on one that is off.
+        const qreal half = FocusRing::width / 2;
+        const QRectF ring = QRectF(rect()).adjusted(half, half, -half, -half);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(FocusRing::color(), 1.5));
-        p.drawRoundedRect(track.adjusted(-0.75, -0.75, 0.75, 0.75), radius, radius);
+        p.setPen(QPen(FocusRing::colorOn(fill), FocusRing::width));
+        p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
 }

@@ -68,7 +68,8 @@ PopUpButton::PopUpButton(QWidget* parent)
     setStyleSheet(QStringLiteral("QComboBox { background-color: %1; color: %2; border: 1px solid %3;"
                                  " border-radius: 6px; padding: 3px 26px 3px 8px; min-height: 16px; combobox-popup: 0; }"
                                  "QComboBox:hover { background-color: %4; }"
-                                 "QComboBox:focus { border-color: %5; }"
+                                 // The focus ring is the border, two pixels wide; the title stays put.
+                                 "QComboBox:focus { border: 2px solid %5; padding: 2px 25px 2px 7px; }"
                                  "QComboBox::drop-down { border: none; width: 22px; }"
                                  "QComboBox::down-arrow { image: none; }"
                                  // The list is a window of its own: opaque, whatever the desktop's theme.

@@ -186,16 +186,31 @@ void MenuController::makeStatusItem()
     if (m_statusItem)
         return;
     m_statusItem = new QSystemTrayIcon(this);
-    m_statusItem->setContextMenu(m_plainMenu.get());
     m_statusItem->setIcon(StatusIcon::icon(m_iconTitle));
     m_statusItem->setToolTip(m_toolTip);
     connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // Opened once the click has been handled, so that the tray's own
-        // handling of the press does not close it again at once.
-        if (reason == QSystemTrayIcon::Trigger)
+        // Either button opens the popup. Opened once the click has been
+        // handled, so that the tray's own handling of the press does not
+        // close it again at once.
+        const bool context = reason == QSystemTrayIcon::Context && !m_statusItem->contextMenu();
+        if (reason == QSystemTrayIcon::Trigger || context)
             QTimer::singleShot(0, this, &MenuController::showMenu);
     });
     m_statusItem->show();
+    // An item embedded in an X11 tray is Qt's own window, which opens the
+    // popup on either button. A tray that draws the item itself (a status
+    // notifier host) draws its menu too and shows only plain items: it gets
+    // the ordinary menu.
+    if (!embeddedInX11Tray())
+        m_statusItem->setContextMenu(m_plainMenu.get());
+}
+
+bool MenuController::embeddedInX11Tray()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* widget) {
+        return qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0;
+    });
 }
 
 MenuController::~MenuController()

@@ -25,14 +25,14 @@ class QSystemTrayIcon;
 class QWidget;
 class TrayWatch;
 
-// The status item in the system tray and its two menus. A left click opens
-// the application's own popup with everything: the promotion banner, the
-// header card, every command, the submenus and the slider rows, showing the
-// state as of that opening (built anew whenever anything it shows differs
-// from what it was built with). A right click opens an ordinary
-// menu with the same commands as plain items (trays that draw the menu
-// themselves show nothing else), rebuilt whenever something it shows
-// changes. The item's picture carries the focus countdown or the
+// The status item in the system tray and its two menus. A click with
+// either button opens the application's own popup with everything: the
+// promotion banner, the header card, every command, the submenus and the
+// slider rows, showing the state as of that opening (built anew whenever
+// anything it shows differs from what it was built with). Trays that draw
+// the item and its menu themselves (status notifier hosts) show nothing but
+// plain items: they get an ordinary menu with the same commands, rebuilt
+// whenever something it shows changes. The item's picture carries the focus countdown or the
 // temperature, and its tool tip repeats it.
 class MenuController : public QObject
 {
@@ -92,6 +92,10 @@ public:
     QRect statusItemGeometry() const;
 
     static QString noTrayMessage();
+
+    // Whether the status item is Qt's own window in an X11 tray (rather than
+    // an item a status notifier host draws).
+    static bool embeddedInX11Tray();
 
 private:
     // An on/off item of the menu and the setting it flips.

@@ -7,6 +7,7 @@
 #include "Tarvo/Kit/TextElision.h"
 #include "Tarvo/Menu/MenuModel.h"
 #include "Tarvo/Menu/MenuShadeView.h"
+#include "Tarvo/Menu/TextHalo.h"
 #include "Tarvo/Model/SettingsStore.h"
 
 #include <QLabel>
@@ -63,6 +64,12 @@ MenuHeaderView::MenuHeaderView(QWidget* parent)
         label->setParent(this);
     TextElision::install(m_weatherLabel);
     TextElision::install(m_placeLabel);
+    // The two small lines stand over the lighter part of the picture: a
+    // soft dark halo around their letters keeps them legible over snow and
+    // sky without darkening the picture around them.
+    for (QLabel* label : {m_weatherLabel, m_placeLabel}) {
+        label->setGraphicsEffect(new TextHalo(haloBlur, QColor::fromRgbF(0, 0, 0, 0.95f), label));
+    }
     m_corners = new RoundedCorners(this);
     resize(sizeHint());
 }

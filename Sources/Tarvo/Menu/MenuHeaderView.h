@@ -17,6 +17,8 @@ class MenuHeaderView : public QWidget
 
 public:
     static constexpr int cornerRadius = 9;
+    // How far the halo round the weather and place lines' letters reaches.
+    static constexpr int haloBlur = 7;
 
     explicit MenuHeaderView(QWidget* parent = nullptr);
 

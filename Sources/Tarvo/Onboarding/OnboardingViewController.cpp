@@ -4,6 +4,7 @@
 #include "Tarvo/Kit/ActionSwitch.h"
 #include "Tarvo/Kit/CityResultList.h"
 #include "Tarvo/Kit/ClosureButton.h"
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Kit/KitLayout.h"
 #include "Tarvo/Kit/Palette.h"
@@ -81,7 +82,8 @@ void styleBezel(QPushButton* button, const QColor& bezel, const QColor& title, c
                                          " border-radius: 6px; padding: 4px 14px; }"
                                          "QPushButton:hover { background-color: %3; }"
                                          "QPushButton:pressed { background-color: %4; }")
-                              .arg(css(bezel), css(title), css(hover), css(bezel.darker(118))));
+                              .arg(css(bezel), css(title), css(hover), css(bezel.darker(118)))
+                          + FocusRing::css(QStringLiteral("QPushButton"), bezel));
 }
 
 // A button that is only its title.
@@ -94,7 +96,8 @@ void styleBorderless(QPushButton* button, const QColor& title, const QFont& font
                                          " border-radius: 5px; padding: %2; text-align: left; }"
                                          "QPushButton:hover { background-color: %3; }"
                                          "QPushButton:pressed { background-color: %4; }")
-                              .arg(css(title), padding, css(white(0.07)), css(white(0.12))));
+                              .arg(css(title), padding, css(white(0.07)), css(white(0.12)))
+                          + FocusRing::css(QStringLiteral("QPushButton")));
 }
 
 int heightAt(const QWidget* widget, int width)
@@ -244,7 +247,8 @@ FrostedCardView* OnboardingViewController::makeSetupCard()
     m_cityField->setFont(KitFont::system(12));
     m_cityField->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 1px solid %3;"
                                               " border-radius: 6px; padding: 4px 6px; }"
-                                              "QLineEdit:focus { border-color: %4; }")
+                                              // Under focus the border is the ring, two pixels wide.
+                                              "QLineEdit:focus { border: 2px solid %4; padding: 3px 5px; }")
                                    .arg(css(white(0.07)), css(Palette::text()), css(Palette::hairline()),
                                         css(Palette::amber())));
     // The field searches once typing pauses, and at once on Return (see
@@ -268,6 +272,7 @@ FrostedCardView* OnboardingViewController::makeSetupCard()
     m_results = new CityResultList([](ClosureButton& row) {
         styleBorderless(&row, Palette::text(), KitFont::system(11), QStringLiteral("3px 6px"));
     });
+    m_results->setSearchField(m_cityField, m_searchButton);
     content->addWidget(m_results);
 
     m_locationSwitch = new ActionSwitch(m_useLocation, [this](bool on) { setUseLocation(on); });
@@ -409,9 +414,21 @@ void OnboardingViewController::placeColumns()
     const int columnHeight = heightAt(m_leftColumn, columnWidth);
     m_leftColumn->setGeometry(50, qRound(height() / 2.0 - 12 - columnHeight / 2.0), columnWidth, columnHeight);
 
+    // The card is centred as it is without search results, and the list
+    // grows it downwards: the field the user types into never moves under
+    // the pointer while results come and go. Only a window too short for
+    // the grown card moves it up.
     const int cardWidth = 366;
     const int cardHeight = heightAt(m_card, cardWidth);
-    m_card->setGeometry(width() - 34 - cardWidth, qRound((height() - cardHeight) / 2.0), cardWidth, cardHeight);
+    int listHeight = 0;
+    if (!m_results->isHidden()) {
+        const int spacing = m_card->layout() ? m_card->layout()->spacing() : 0;
+        listHeight = heightAt(m_results, cardWidth) + spacing;
+    }
+    const int margin = 12;
+    int top = qRound((height() - (cardHeight - listHeight)) / 2.0);
+    top = std::max(margin, std::min(top, height() - margin - cardHeight));
+    m_card->setGeometry(width() - 34 - cardWidth, top, cardWidth, cardHeight);
 }
 
 bool OnboardingViewController::event(QEvent* event)

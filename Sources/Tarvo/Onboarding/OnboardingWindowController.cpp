@@ -1,6 +1,7 @@
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
 
 #include "Tarvo/Kit/Palette.h"
+#include "Tarvo/Kit/ScreenFit.h"
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/Onboarding/OnboardingViewController.h"
 
@@ -8,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 OnboardingWindowController::OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder,
                                                        SceneImageView::FittedSource pictures)
@@ -22,8 +25,14 @@ OnboardingWindowController::OnboardingWindowController(AppModel& model, std::uni
     layout->setSpacing(0);
     layout->addWidget(m_content);
 
-    // A fixed size: neither resizable nor to be made smaller.
-    window->setFixedSize(contentSize);
+    // A fixed size: neither resizable nor to be made smaller; on a screen
+    // that holds less at its scale (1920 x 1080 at 2x), as much as it holds,
+    // the content laid out for the height it gets.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), contentSize);
+    const QMargins frame = ScreenFit::frameAllowance();
+    const QSize size = ScreenFit::fitted(contentSize, ScreenFit::room(area, frame));
+    window->setFixedSize(size);
     window->setWindowTitle(QStringLiteral("Welcome to Tarvo"));
     window->setPalette(Palette::qtPalette());
     window->setAutoFillBackground(true);
@@ -31,10 +40,10 @@ OnboardingWindowController::OnboardingWindowController(AppModel& model, std::uni
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowRole(QStringLiteral("onboarding"));
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(contentSize.width() / 2, contentSize.height() / 2));
-    }
+    // Centred, with the title bar on screen (move() places the frame).
+    QRect outer(QPoint(0, 0), size.grownBy(frame));
+    outer.moveCenter(area.center());
+    window->move(std::max(outer.left(), area.left()), std::max(outer.top(), area.top()));
 }
 
 OnboardingWindowController::~OnboardingWindowController()

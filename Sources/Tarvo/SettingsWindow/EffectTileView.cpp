@@ -14,7 +14,9 @@ EffectTileView::EffectTileView(EffectID effect, QWidget* parent)
     , m_iconView(new SymbolView(effect.symbolName(), Palette::secondary(), 15))
     , m_titleLabel(makeLabel(effect.title(), 11, Palette::text(), QFont::Medium))
 {
-    setFixedSize(tileWidth, tileHeight);
+    setFixedHeight(tileHeight);
+    setMinimumWidth(minimumTileWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(effect.title());
     setAction([this] {

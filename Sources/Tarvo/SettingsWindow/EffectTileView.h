@@ -16,7 +16,11 @@ class EffectTileView : public TileFrame
     Q_OBJECT
 
 public:
+    // Two tiles and the gap between them span the pane's column, as wide as
+    // the cards above and below; at the window's usual width a tile is
+    // about 424 wide, and it is never narrower than the minimum.
     static constexpr int tileWidth = 424;
+    static constexpr int minimumTileWidth = 180;
     static constexpr int tileHeight = 44;
 
     explicit EffectTileView(EffectID effect, QWidget* parent = nullptr);

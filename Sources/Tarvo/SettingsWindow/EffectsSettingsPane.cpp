@@ -88,7 +88,11 @@ void EffectsSettingsPane::buildContent()
         gridLayout->addWidget(tile, i / 2, i % 2);
         m_tiles.append(tile);
     }
-    addNatural(grid);
+    // Two equal columns across the pane's column, so the right-hand tiles
+    // end where the cards do.
+    gridLayout->setColumnStretch(0, 1);
+    gridLayout->setColumnStretch(1, 1);
+    addFullWidth(grid);
 
     // Intensity.
     const double intensity = settings().data().intensity;

@@ -131,7 +131,9 @@ void ScenesSettingsPane::updateResults()
         // A short last row keeps the columns of the full ones.
         for (int c = 0; c < columns; ++c)
             layout->setColumnMinimumWidth(c, SceneCardView::cardWidth);
-        m_resultsLayout->addWidget(grid, 0, Qt::AlignLeft);
+        // Centred in the column: the same margin on either side at every
+        // width of the window.
+        m_resultsLayout->addWidget(grid, 0, Qt::AlignHCenter);
     }
     m_results->setUpdatesEnabled(true);
 }

@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -34,7 +35,7 @@ void styleButton(QPushButton* button, const QColor& bezel, const QColor& text, q
                                          " QPushButton:disabled { color: %4; }")
                               .arg(PaneLayout::cssColor(bezel), PaneLayout::cssColor(text),
                                    PaneLayout::cssColor(pressed), PaneLayout::cssColor(Palette::secondary()))
-                          + FocusRing::css(QStringLiteral("QPushButton")));
+                          + FocusRing::css(QStringLiteral("QPushButton"), bezel));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -84,6 +85,20 @@ SettingsPaneViewController::SettingsPaneViewController(AppModel& model, QWidget*
     });
     connect(inner, &QScrollBar::valueChanged, m_overlayBar, &QScrollBar::setValue);
     connect(m_overlayBar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    // The wheel, the bar and the scrolling keys all come as the bars'
+    // actions; placing a control in view sets the value and is none.
+    for (QScrollBar* bar : {inner, m_overlayBar})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { m_userScrolled = true; });
+    // A control that takes the focus from the keyboard comes into view,
+    // also when the focus enters the pane from the tab bar (the area
+    // itself brings the focus into view only when it moves inside it).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !isVisible() || !m_document->isAncestorOf(now))
+            return;
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        m_scroll->ensureWidgetVisible(now, 0, focusMargin);
+    });
     m_scroll->installEventFilter(this);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_document->setAutoFillBackground(false);
@@ -126,6 +141,9 @@ bool SettingsPaneViewController::eventFilter(QObject* watched, QEvent* event)
 void SettingsPaneViewController::showEvent(QShowEvent* event)
 {
     loadViewIfNeeded();
+    // A pane opens at its top unless the user scrolled it.
+    if (!m_userScrolled)
+        m_scroll->verticalScrollBar()->setValue(0);
     QWidget::showEvent(event);
 }
 
@@ -214,7 +232,9 @@ void SettingsPaneViewController::styleSearchField(QLineEdit* field)
     field->setPalette(p);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
                                         " border-radius: 6px; padding: 3px 6px; selection-background-color: %4; }"
-                                        " QLineEdit:focus { border-color: %4; }")
+                                        // Under focus the border is the ring, two pixels wide; the
+                                        // text stays where it was.
+                                        " QLineEdit:focus { border: 2px solid %4; padding: 2px 5px; }")
                              .arg(PaneLayout::cssColor(Palette::card()), PaneLayout::cssColor(Palette::text()),
                                   PaneLayout::cssColor(Palette::hairline()), PaneLayout::cssColor(Palette::amber())));
 }

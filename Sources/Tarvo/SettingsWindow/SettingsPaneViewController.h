@@ -32,6 +32,8 @@ public:
     static constexpr int trailingInset = 28;
     static constexpr int topInset = 26;
     static constexpr int bottomInset = 28;
+    // Room kept above and below a control scrolled into view for the focus.
+    static constexpr int focusMargin = 12;
 
     explicit SettingsPaneViewController(AppModel& model, QWidget* parent = nullptr);
 
@@ -41,6 +43,10 @@ public:
     QVBoxLayout* stack() const { return m_stack; }
     QWidget* document() const;
     QScrollArea* scrollArea() const { return m_scroll; }
+
+    // Whether the user moved the pane's scroll position (wheel, bar, keys);
+    // until then the pane opens at its top.
+    bool userScrolled() const { return m_userScrolled; }
 
     // Builds the content the first time; later calls do nothing.
     void loadViewIfNeeded();
@@ -87,4 +93,5 @@ private:
     QWidget* m_document; // Qt coordinates already start at the top
     QVBoxLayout* m_stack;
     bool m_loaded = false;
+    bool m_userScrolled = false;
 };

@@ -111,7 +111,8 @@ void SettingsTabView::addTab(SettingsPaneViewController* pane, const QString& la
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setFont(KitFont::system(11, QFont::Medium));
-    button->setFocusPolicy(Qt::TabFocus);
+    // A click gives it the focus too, so the arrows go on from the tab clicked.
+    button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumWidth(64);
     QColor chosen = Palette::amber();

@@ -1,6 +1,8 @@
 #include "Tarvo/SettingsWindow/SettingsWindow.h"
 
 #include <QBackingStore>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWindow>
 
 SettingsWindow::SettingsWindow()
@@ -17,4 +19,17 @@ void SettingsWindow::releaseNativeWindow()
     // The geometry, the state and every child stay; the next show() creates
     // the native window again at the same place.
     destroy(true, true);
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* field = qobject_cast<QLineEdit*>(focusWidget()); field && !field->text().isEmpty()) {
+            field->clear();
+            return;
+        }
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -2,7 +2,11 @@
 
 #include <QWidget>
 
-// The settings window's top-level widget. Qt keeps a hidden window's native
+// The settings window's top-level widget. Escape that no control took
+// clears the search field that has the focus, or else closes the window: an
+// open pop-up takes the first Escape itself, a field with text the next.
+//
+// Qt keeps a hidden window's native
 // window and its backing store, a shared-memory image of the whole window,
 // for as long as the widget lives; this window can give both back while it
 // is hidden, and showing it again makes them anew.
@@ -16,4 +20,7 @@ public:
     // Gives back the native window and its backing store; does nothing
     // while the window is shown.
     void releaseNativeWindow();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -2,6 +2,7 @@
 
 #include "Tarvo/App/AppDelegate.h"
 #include "Tarvo/Kit/Palette.h"
+#include "Tarvo/Kit/ScreenFit.h"
 #include "Tarvo/SettingsWindow/AboutSettingsPane.h"
 #include "Tarvo/SettingsWindow/EffectsSettingsPane.h"
 #include "Tarvo/SettingsWindow/GeneralSettingsPane.h"
@@ -25,6 +26,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <limits>
 
@@ -80,14 +82,14 @@ SettingsWindowController::SettingsWindowController(AppModel& model, const QStrin
     // Clicking an empty spot takes the focus away from a field; the window
     // itself holds it when shown, so no field starts focused.
     window->setFocusPolicy(Qt::ClickFocus);
-    // Escape and Ctrl+W close the window, as in any settings window.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        auto* shortcut = new QShortcut(key, window);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, window, &QWidget::close);
-    }
+    // Ctrl+W closes the window, as in any settings window; so does Escape,
+    // once nothing in the window wants it (SettingsWindow).
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
+    closeKey->setContext(Qt::WindowShortcut);
+    connect(closeKey, &QShortcut::activated, window, &QWidget::close);
     window->resize(contentWidth, contentHeight + menuBarHeight);
-    window->setMinimumSize(minimumWidth, minimumHeight + menuBarHeight);
+    m_minimumSize = QSize(minimumWidth, minimumHeight + menuBarHeight);
+    window->setMinimumSize(m_minimumSize);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -113,6 +115,9 @@ void SettingsWindowController::show(std::optional<SettingsSection> section)
     QWidget* window = m_window.get();
     if (window->windowState() & Qt::WindowMinimized)
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // No larger than its screen holds at its scale (the panes scroll): a
+    // small screen at 2x has less room than the usual size.
+    ScreenFit::apply(window, m_minimumSize, false);
     window->show();
     m_tabs->pane(m_tabs->selectedIndex())->loadViewIfNeeded();
     window->raise();
@@ -184,7 +189,8 @@ void SettingsWindowController::releaseClosedWindow()
 {
     SceneCardPictures::shared().release();
     // The close hides the window after this; a show() in between keeps it.
-    QTimer::singleShot(0, m_window.get(), [window = m_window.get()] {
+    QTimer::singleShot(0, m_window.get(), [this, window = m_window.get()] {
+        ++m_closedWindowChecks;
         if (window->isVisible())
             return;
         window->releaseNativeWindow();
@@ -198,8 +204,17 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 {
     // Closing by the title bar, Escape or Ctrl+W all come as a close event;
     // minimising does not give anything back.
-    if (watched == m_window.get() && event->type() == QEvent::Close)
+    if (watched == m_window.get() && event->type() == QEvent::Close) {
         releaseClosedWindow();
+        m_fittedWithFrame = false;
+    }
+    // Once framed, the real frame is known: the window is fitted with it.
+    const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (watched == m_window.get() && placed && !m_fittedWithFrame && m_window->isVisible()
+        && m_window->windowHandle() && !m_window->windowHandle()->frameMargins().isNull()) {
+        m_fittedWithFrame = true;
+        ScreenFit::apply(m_window.get(), m_minimumSize, false);
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,9 @@ public:
     // section to open on; none is shown half built.
     void showWhenReady(std::optional<SettingsSection> section = std::nullopt);
     bool isReady() const { return m_ready; }
+    // How many times a closed window was looked at to give its native
+    // window back (it keeps it when shown again meanwhile); for tests.
+    int closedWindowChecks() const { return m_closedWindowChecks; }
 
     // The tabs in order; a section's tab index is its position here.
     static const QList<SettingsSection>& allSections();
@@ -83,6 +87,11 @@ private:
     std::unique_ptr<SettingsWindow> m_window;
     SettingsTabView* m_tabs;
     bool m_ready = false;
+    // The minimum size wanted; the screen may hold less.
+    QSize m_minimumSize;
+    // Fitted with the window manager's real frame since the last show.
+    bool m_fittedWithFrame = false;
+    int m_closedWindowChecks = 0;
     bool m_preparing = false;
     bool m_showWhenReady = false;
     std::optional<SettingsSection> m_sectionWhenReady;

@@ -145,10 +145,12 @@ void WeatherSettingsPane::buildContent()
     searchLayout->setContentsMargins(0, 0, 0, 0);
     searchLayout->setSpacing(8);
     searchLayout->addWidget(m_searchField, 1);
-    searchLayout->addWidget(secondaryButton(QStringLiteral("Search"), [self] {
+    QPushButton* searchButton = secondaryButton(QStringLiteral("Search"), [self] {
         if (self)
             self->searchCity();
-    }));
+    });
+    searchLayout->addWidget(searchButton);
+    m_results->setSearchField(m_searchField, searchButton);
     m_results->clear();
 
     auto* unitsRow = new QWidget;
