@@ -8,6 +8,7 @@
 
 desktop_pids=()
 desktop_scratch=""
+desktop_bus_folder=""
 
 desktop_write_xorg_conf() {
   cat >"$1" <<'CONF'
@@ -145,6 +146,29 @@ desktop_system_bus() {
   export DBUS_SYSTEM_BUS_ADDRESS
 }
 
+# desktop_session_bus: a private session bus for the programs started
+# after it, as a desktop session has one; exports DBUS_SESSION_BUS_ADDRESS
+# (ended with the display). Without one, the D-Bus library starts a bus
+# through the X server the first time a program asks for it: it forks the
+# program to run dbus-launch, which a program built with AddressSanitizer can
+# hang in (the child needs the allocator another thread holds).
+desktop_session_bus() {
+  local folder address i
+  folder="$(mktemp -d /tmp/tarvo-session-bus-XXXXXX)"
+  desktop_bus_folder="$folder"
+  address="$folder/address"
+  dbus-daemon --session --nofork --address="unix:path=$folder/bus" --print-address=3 \
+    3>"$address" >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  for i in $(seq 1 100); do
+    [ -s "$address" ] && break
+    sleep 0.1
+  done
+  [ -s "$address" ] || return 1
+  DBUS_SESSION_BUS_ADDRESS="$(head -1 "$address")"
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
 # desktop_fresh_home DIR: a home under DIR as a new user's, with nothing in
 # it, and no sound server (Tarvo must start without one).
 desktop_fresh_home() {
@@ -212,5 +236,9 @@ desktop_stop() {
   if [ -n "$desktop_scratch" ]; then
     rm -rf "$desktop_scratch"
     desktop_scratch=""
+  fi
+  if [ -n "$desktop_bus_folder" ]; then
+    rm -rf "$desktop_bus_folder"
+    desktop_bus_folder=""
   fi
 }
