@@ -727,7 +727,10 @@ TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
         bool opened;
     };
     const Case cases[] = {
-        {"a mail program takes it", "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/said\"\nexit 0\n", true},
+        // The link is written whole before the file appears under its name.
+        {"a mail program takes it",
+         "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/said.part\"\n/bin/mv \"${0%/*}/said.part\" \"${0%/*}/said\"\nexit 0\n",
+         true},
         {"xdg-open finds no mail program", "#!/bin/sh\necho 'no method available' >&2\nexit 3\n", false},
         {"no xdg-open", "", false},
     };
