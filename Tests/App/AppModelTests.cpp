@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QDesktopServices>
@@ -19,6 +20,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -724,7 +727,10 @@ TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
         bool opened;
     };
     const Case cases[] = {
-        {"a mail program takes it", "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/said\"\nexit 0\n", true},
+        // The link is written whole before the file appears under its name.
+        {"a mail program takes it",
+         "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/said.part\"\n/bin/mv \"${0%/*}/said.part\" \"${0%/*}/said\"\nexit 0\n",
+         true},
         {"xdg-open finds no mail program", "#!/bin/sh\necho 'no method available' >&2\nexit 3\n", false},
         {"no xdg-open", "", false},
     };
@@ -753,8 +759,16 @@ TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
             EXPECT_EQ(url.path(), AppConfig::supportEmail());
             EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("subject")),
                       QStringLiteral("Tarvo bug report — v") + AppConfig::version());
-            // Give a wrongly shown window the time to come: none does.
-            QTest::qWait(200);
+            // Once xdg-open has ended and its end was handled (its process
+            // object goes then), no window came.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] {
+                    const QList<QProcess*> running = qApp->findChildren<QProcess*>(Qt::FindDirectChildrenOnly);
+                    return std::none_of(running.begin(), running.end(), [](const QProcess* p) {
+                        return p->program() == QStringLiteral("xdg-open");
+                    });
+                },
+                generousWaitMs));
             EXPECT_EQ(MailLink::shown(), nullptr);
         } else {
             ASSERT_TRUE(QTest::qWaitFor([] { return MailLink::shown() != nullptr; }, generousWaitMs));

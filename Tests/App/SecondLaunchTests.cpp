@@ -49,6 +49,18 @@ public:
             m_first.kill();
     }
 
+    // Ends the running Tarvo as a logout does; true when it then ended by
+    // itself with 0 (a crash on the way out, or a sanitizer's report, ends
+    // it otherwise).
+    bool quitsCleanly()
+    {
+        if (m_first.state() == QProcess::NotRunning)
+            return false;
+        ::kill(pid_t(m_first.processId()), SIGTERM);
+        return m_first.waitForFinished(generousWaitMs) && m_first.exitStatus() == QProcess::NormalExit
+            && m_first.exitCode() == 0;
+    }
+
     // Started with "--skip-onboarding": no window opens, the user counts as
     // one who finished the welcome.
     bool start()
@@ -162,6 +174,7 @@ TEST(SecondLaunch, HandsItsSwitchesToTheRunningTarvoAndSaysWhatItDid)
         }
         ASSERT_TRUE(tarvo.running());
     }
+    EXPECT_TRUE(tarvo.quitsCleanly());
 }
 
 // Asked for the status menu where a tray shows Tarvo's item, the running
@@ -212,6 +225,7 @@ TEST(SecondLaunch, OpensTheStatusMenuWhereATrayShowsItAndTheWelcomeWhenAskedAgai
         EXPECT_FALSE(RunningTarvo::storedSettings().value(QStringLiteral("hasOnboarded")).toBool(true));
         EXPECT_TRUE(QTest::qWaitFor([] { return visibleWindowsTitled(QStringLiteral("Welcome to Tarvo")) == 1; },
                                     generousWaitMs));
+        EXPECT_TRUE(tarvo.quitsCleanly());
     }
     tray.terminate();
     tray.waitForFinished(generousWaitMs);

@@ -364,22 +364,26 @@ TEST(TarvoProcess, SecondLaunchStepsAsideAndSigtermQuitsCleanly)
 
     QProcess first;
     first.setProcessEnvironment(env);
+    // What it says on the way out (a sanitizer's report, Qt's last words)
+    // shows with the test's output.
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(tarvo, {QStringLiteral("--skip-onboarding")});
-    ASSERT_TRUE(first.waitForStarted(10'000));
+    ASSERT_TRUE(first.waitForStarted(generousWaitMs));
     const QString socket = runtime.path() + QStringLiteral("/tarvo-instance");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 15'000)) << "the first never listened";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, generousWaitMs)) << "the first never listened";
 
     QProcess second;
     second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     second.start(tarvo, {});
-    ASSERT_TRUE(second.waitForFinished(60'000));
+    ASSERT_TRUE(second.waitForFinished(generousWaitMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.readAllStandardOutput(), QByteArray("Tarvo is already running: settings opened.\n"));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     ::kill(pid_t(first.processId()), SIGTERM);
-    ASSERT_TRUE(first.waitForFinished(15'000));
+    ASSERT_TRUE(first.waitForFinished(generousWaitMs));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 }

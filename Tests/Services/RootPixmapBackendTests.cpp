@@ -3,13 +3,20 @@
 #include "Tarvo/Services/WallpaperManager.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "platform/defaults/DefaultsStore.h"
+#include "support/Patience.h"
+#include "OnScreens.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -126,6 +133,99 @@ TEST_F(RootPixmapTest, ABackgroundWithoutARootPixmapIsNeverReplaced)
     EXPECT_EQ(failure->kind(), WallpaperManager::WallpaperError::Kind::missingOriginal);
     EXPECT_EQ(manager.restorePreviousWallpaper(store)->kind(), WallpaperManager::WallpaperError::Kind::noBackup);
     EXPECT_TRUE(RootPixmapBackend::readArea(screens.first().geometry).isNull()); // nothing was set
+}
+
+// An X server of the test's own, which the root pixmap code reaches through
+// DISPLAY while the test runs.
+class PrivateDisplay
+{
+public:
+    explicit PrivateDisplay(const QString& size)
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), size});
+        if (!m_server.waitForStarted(generousWaitMs)
+            || !QTest::qWaitFor([&] { return m_server.canReadLine(); }, generousWaitMs))
+            return;
+        m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
+        qputenv("DISPLAY", m_name.toLocal8Bit());
+    }
+    ~PrivateDisplay()
+    {
+        qputenv("DISPLAY", m_saved);
+        m_server.terminate();
+        if (!m_server.waitForFinished(generousWaitMs))
+            m_server.kill();
+    }
+    bool ok() const { return !m_name.isEmpty() && m_server.state() == QProcess::Running; }
+
+    // From now on the server may take only `bytes` more address space than
+    // it holds: any larger allocation fails, as on a machine out of memory.
+    bool limitMemory(qint64 bytes)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_server.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("VmSize:"))
+                continue;
+            const qint64 held = line.mid(7).trimmed().split(' ').front().toLongLong() * 1024;
+            const rlimit limit{rlim_t(held + bytes), rlim_t(held + bytes)};
+            return held > 0 && ::prlimit(pid_t(m_server.processId()), RLIMIT_AS, &limit, nullptr) == 0;
+        }
+        return false;
+    }
+
+    // The root's _XROOTPMAP_ID as xprop prints it.
+    QByteArray rootPixmapProperty() const
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_XROOTPMAP_ID")});
+        xprop.waitForFinished(generousWaitMs);
+        return xprop.readAllStandardOutput().trimmed();
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+    QByteArray m_saved = qgetenv("DISPLAY");
+};
+
+// The X server refuses the new root pixmap (here BadAlloc: it has no memory
+// left for a pixmap the size of its root). The user is told what the server
+// refused, never that the wallpaper was set, and the root keeps its picture.
+TEST_F(RootPixmapTest, AnXServerThatRefusesThePixmapIsReportedAndTheRootKeepsItsPicture)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "Xvfb or xprop is not installed";
+    // Every root pixmap takes 2400 x 1800 x 4 bytes, about 17 MB.
+    PrivateDisplay display(QStringLiteral("2400x1800x24"));
+    ASSERT_TRUE(display.ok()) << "no private X display";
+    // A corner of the root: the pictures sent are small, the pixmap is not.
+    auto corner = std::make_shared<QList<WallpaperScreen>>(
+        QList<WallpaperScreen>{{QStringLiteral("corner"), QStringLiteral("Corner"), QRect(0, 0, 64, 48)}});
+    QString error;
+    ASSERT_TRUE(backend.setPicture(place(corner->front()), solid(QStringLiteral("own.png"), QColor(200, 120, 0)), &error))
+        << error.toStdString();
+    const QByteArray before = display.rootPixmapProperty();
+    ASSERT_TRUE(before.contains("pixmap id")) << before.constData();
+
+    useScene();
+    DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
+    SettingsStore store(defaults);
+    WallpaperManager manager(std::make_unique<OnScreens<RootPixmapBackend>>(corner), folder.path(), &defaults);
+    ASSERT_EQ(manager.backupCurrentWallpapers(store), 1);
+
+    ASSERT_TRUE(display.limitMemory(4 * 1024 * 1024));
+    const auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(failure.has_value()) << "the wallpaper was said to be set";
+    EXPECT_EQ(failure->kind(), WallpaperManager::WallpaperError::Kind::setFailed);
+    EXPECT_EQ(failure->description(), QStringLiteral("Your desktop could not set the wallpaper on Corner. The X display "
+                                                     "refused the wallpaper (BadAlloc in CreatePixmap)."));
+    EXPECT_EQ(display.rootPixmapProperty(), before);
+    EXPECT_TRUE(near(centre(corner->front().geometry), QColor(200, 120, 0)));
 }
 
 } // namespace

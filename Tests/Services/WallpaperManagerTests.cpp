@@ -75,7 +75,7 @@ public:
     {
         Screen& s = at(place.screen);
         if (s.refuses) {
-            *error = QStringLiteral("refused by the fake desktop");
+            *error = QStringLiteral("The fake desktop refused it.");
             return false;
         }
         ++sets;
@@ -86,7 +86,7 @@ public:
     {
         Screen& s = at(place.screen);
         if (s.refuses) {
-            *error = QStringLiteral("refused by the fake desktop");
+            *error = QStringLiteral("The fake desktop refused it.");
             return false;
         }
         s.picture = { Kind::None, {}, {} };
@@ -337,7 +337,7 @@ TEST_F(WallpaperManagerTest, SettingFailures)
     fake->list[1].refuses = true;
     error = manager->setSceneWallpaper(SceneID::winterCabin, store);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->description(), QStringLiteral("Your desktop could not set the wallpaper on Two."));
+    EXPECT_EQ(error->description(), QStringLiteral("Your desktop could not set the wallpaper on Two. The fake desktop refused it."));
     EXPECT_EQ(fake->list[0].picture.path, sceneCopy());
     EXPECT_EQ(fake->list[2].picture.path, folder.path() + QStringLiteral("/pictures/3.jpg"));
 
@@ -345,7 +345,7 @@ TEST_F(WallpaperManagerTest, SettingFailures)
     error = manager->restorePreviousWallpaper(store);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), ErrorKind::system);
-    EXPECT_EQ(error->description(), QStringLiteral("refused by the fake desktop"));
+    EXPECT_EQ(error->description(), QStringLiteral("The fake desktop refused it."));
     EXPECT_EQ(fake->list[0].picture.path, backups().value(QStringLiteral("DP-1")));
 }
 

@@ -92,8 +92,12 @@ QList<std::pair<QString, QString>> switchesInOrder(const QStringList& arguments)
 
 const QStringList& CommandLine::tabNames()
 {
-    static const QStringList names = {QStringLiteral("General"), QStringLiteral("Weather"), QStringLiteral("Scenes"),
-                                      QStringLiteral("Effects"), QStringLiteral("Sound"),   QStringLiteral("About")};
+    static const QStringList names = [] {
+        QStringList made;
+        for (const char* title : settingsSectionTitles)
+            made.append(QString::fromUtf8(title));
+        return made;
+    }();
     return names;
 }
 
@@ -143,10 +147,7 @@ const QList<CommandLine::Switch>& CommandLine::switches()
         {"help", "", "Print this help and exit."},
         {"version", "", "Print the version and build and exit."},
         {"open-settings", "", "Open the settings window once Tarvo has started."},
-        {"settings-tab", "N",
-         "Select the settings window's tab N (0 General, 1 Weather, 2 Scenes, 3 Effects, 4 Sound, 5 About)."
-         " Takes effect with --open-settings or when the window next opens; a Tarvo that already runs opens"
-         " the window on tab N."},
+        {"settings-tab", "N", "Select the settings window's tab N ("},
         {"show-menu", "", "Open the status menu once Tarvo has started (a Tarvo that already runs opens its settings"
                           " window instead where no tray shows the menu)."},
         {"skip-onboarding", "", "Mark the welcome as done and never show it."},
@@ -161,6 +162,10 @@ const QList<CommandLine::Switch>& CommandLine::switches()
             Switch s{QString::fromUtf8(row[0]), QString::fromUtf8(row[1]), QString::fromUtf8(row[2])};
             if (s.name == u"effect")
                 s.description += effectList() + QLatin1Char('.');
+            if (s.name == u"settings-tab")
+                s.description += tabList()
+                    + QStringLiteral("). Takes effect with --open-settings or when the window next opens; a Tarvo"
+                                     " that already runs opens the window on tab N.");
             made.append(s);
         }
         return made;

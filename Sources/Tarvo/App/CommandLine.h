@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tarvo/App/SettingsSection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,9 +48,9 @@ public:
 
     // The settings tab a "--settings-tab" value names: a decimal integer
     // (optional sign) from 0 to tabCount - 1.
-    static constexpr int tabCount = 6;
+    static constexpr int tabCount = int(settingsSectionTitles.size());
     static std::optional<int> tabNumber(const QString& text);
-    // The tabs' names, in order.
+    // The tabs' names, in order (settingsSectionTitles).
     static const QStringList& tabNames();
 
     // The launch switches that change settings, in this order, each stored

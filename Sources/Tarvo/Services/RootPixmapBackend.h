@@ -11,7 +11,7 @@
 // without announcing a pixmap (`xsetroot -solid`, `display -window root`)
 // cannot be read back without the windows above it, so it counts as a
 // picture that cannot be saved.
-class RootPixmapBackend final : public DesktopBackend
+class RootPixmapBackend : public DesktopBackend
 {
 public:
     QString name() const override { return QStringLiteral("root window"); }

@@ -66,7 +66,8 @@ QString WallpaperManager::WallpaperError::description() const
 {
     switch (m_kind) {
     case Kind::setFailed:
-        return QStringLiteral("Your desktop could not set the wallpaper on ") + m_text + QStringLiteral(".");
+        return QStringLiteral("Your desktop could not set the wallpaper on ") + m_text + QStringLiteral(".")
+            + (m_reason.isEmpty() ? QString() : QLatin1Char(' ') + m_reason);
     case Kind::missingOriginal:
         return QStringLiteral("The current wallpaper on ") + m_text
             + QStringLiteral(" is no longer a file on disk. Tarvo will not replace it, because it could not be "
@@ -340,7 +341,7 @@ std::optional<WallpaperManager::WallpaperError> WallpaperManager::setSceneWallpa
     for (const Place& place : places) {
         QString error;
         if (!m_backend->setPicture(place, *picture, &error))
-            return WallpaperError::setFailed(place.name);
+            return WallpaperError::setFailed(place.name, error);
     }
     return std::nullopt;
 }

@@ -34,7 +34,12 @@ public:
     public:
         enum class Kind { setFailed, missingOriginal, noBackup, backupNotRecorded, backupNotSaved, unreadable, system };
 
-        static WallpaperError setFailed(const QString& screenName) { return { Kind::setFailed, screenName }; }
+        // The desktop refused the picture on the screen; its reason, when it
+        // gave one, follows.
+        static WallpaperError setFailed(const QString& screenName, const QString& reason = {})
+        {
+            return { Kind::setFailed, screenName, reason };
+        }
         static WallpaperError missingOriginal(const QString& screenName) { return { Kind::missingOriginal, screenName }; }
         static WallpaperError noBackup() { return { Kind::noBackup, {} }; }
         // The list of saved pictures could not be written to the settings.
@@ -50,9 +55,13 @@ public:
         QString description() const;
 
     private:
-        WallpaperError(Kind kind, QString text) : m_kind(kind), m_text(std::move(text)) {}
+        WallpaperError(Kind kind, QString text, QString reason = {})
+            : m_kind(kind), m_text(std::move(text)), m_reason(std::move(reason))
+        {
+        }
         Kind m_kind;
         QString m_text;
+        QString m_reason;
     };
 
     // With the backend for the running desktop, the application-support

@@ -38,19 +38,20 @@ SettingsWindowController::SettingsWindowController(AppModel& model, const QStrin
     struct Tab
     {
         SettingsPaneViewController* pane;
-        const char* label;
         const char* symbol;
     };
+    // In the order of settingsSectionTitles, which names them.
     const Tab tabs[] = {
-        {new GeneralSettingsPane(model), "General", "slider.horizontal.3"},
-        {new WeatherSettingsPane(model), "Weather", "cloud.sun"},
-        {new ScenesSettingsPane(model), "Scenes", "photo.on.rectangle.angled"},
-        {new EffectsSettingsPane(model), "Effects", "snowflake"},
-        {new SoundSettingsPane(model), "Sound", "speaker.wave.2"},
-        {new AboutSettingsPane(model), "About", "info.circle"},
+        {new GeneralSettingsPane(model), "slider.horizontal.3"},
+        {new WeatherSettingsPane(model), "cloud.sun"},
+        {new ScenesSettingsPane(model), "photo.on.rectangle.angled"},
+        {new EffectsSettingsPane(model), "snowflake"},
+        {new SoundSettingsPane(model), "speaker.wave.2"},
+        {new AboutSettingsPane(model), "info.circle"},
     };
-    for (const Tab& tab : tabs)
-        m_tabs->addTab(tab.pane, QString::fromUtf8(tab.label), QString::fromUtf8(tab.symbol));
+    static_assert(sizeof tabs / sizeof tabs[0] == settingsSectionTitles.size());
+    for (size_t i = 0; i < settingsSectionTitles.size(); ++i)
+        m_tabs->addTab(tabs[i].pane, QString::fromUtf8(settingsSectionTitles[i]), QString::fromUtf8(tabs[i].symbol));
 
     if (const std::optional<int> index = startTab(arguments, m_tabs->count()))
         m_tabs->setSelectedIndex(*index);
