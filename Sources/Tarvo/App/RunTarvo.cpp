@@ -55,5 +55,11 @@ int runTarvo(int argc, char** argv, AppDelegate::PartsFactory makeParts, AppDele
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
-    return app.exec();
+    const int status = app.exec();
+    // Work still on the pool (a scene card's decode, a toy's bake) ends
+    // before the windows and the application it may report to are taken
+    // down; work that has not begun is dropped.
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

@@ -4,7 +4,9 @@
 #include "Tarvo/SettingsWindow/SceneCardView.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <utility>
@@ -87,8 +89,12 @@ void SceneCardPictures::request(const Key& key)
     }
     m_pending.insert(key);
     const quint64 generation = *m_generation;
+    // The window (and these pictures with it) may be gone before the decode
+    // ends: the result travels through the application object, and the
+    // pictures are looked for only back on their own thread.
+    QPointer<SceneCardPictures> self(this);
     QThreadPool::globalInstance()->start(
-        [this, key, generation, current = m_generation, file = *path, gate = decodeGate()] {
+        [self, key, generation, current = m_generation, file = *path, gate = decodeGate()] {
             if (gate)
                 gate(file);
             if (*current != generation)
@@ -96,7 +102,12 @@ void SceneCardPictures::request(const Key& key)
             const std::optional<QImage> thumbnail = SceneLibrary::decode(file, SceneLibrary::ThumbnailMaxSide);
             const QImage picture = thumbnail ? crop(*thumbnail, key.dpr) : QImage();
             QMetaObject::invokeMethod(
-                this, [this, key, generation, picture] { take(key, generation, picture); }, Qt::QueuedConnection);
+                QCoreApplication::instance(),
+                [self, key, generation, picture] {
+                    if (self)
+                        self->take(key, generation, picture);
+                },
+                Qt::QueuedConnection);
         },
         cardPriority);
 }
