@@ -61,7 +61,7 @@ AppModelParts AppWiring::parts(SystemEvents* system)
     parts.santa = std::make_unique<VisitorAdapter<SantaController>>(std::make_unique<SantaController>());
     parts.stars = std::make_unique<VisitorAdapter<ShootingStarsController>>(std::make_unique<ShootingStarsController>());
     auto snow = std::make_unique<WindowSnowAdapter>(std::make_unique<SystemSnowPlatform>(x11));
-    snow->controller().setToysFactory(WinterToys::factory());
+    snow->controller().setToysFactory(WinterToys::factory(x11));
     parts.windowSnow = std::move(snow);
     parts.sound = std::make_unique<SoundEngineDriver>();
     parts.wallpaper = std::make_unique<WallpaperManagerDriver>();

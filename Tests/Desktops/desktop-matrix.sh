@@ -138,6 +138,19 @@ if [ "$desktop" = gnome-shell ]; then
   wait_for 30 overview_open
   wait_for 60 overview_closed || echo "note: GNOME Shell's overview did not close"
 fi
+# Cinnamon takes the screen before it has loaded its applets: until it says
+# it runs (its run state 2, which it reaches on software GL under load only
+# after tens of seconds) it shows only the override-redirect windows over
+# black, no panel and no other window, and a press on a window does not
+# reach it. That is the desktop starting, what a user sees of any program
+# before the session is up: Tarvo starts once it runs.
+if [ "$desktop" = cinnamon ]; then
+  cinnamon_running() {
+    timeout 30 gdbus call --session --dest org.Cinnamon --object-path /org/Cinnamon \
+      --method org.Cinnamon.GetRunState 2>/dev/null | grep -q '(2,)'
+  }
+  wait_for 180 cinnamon_running || echo "note: Cinnamon never said it runs"
+fi
 case "$desktop" in
   *-picom)
     up_or_again "picom" 60 compositor_running start_picom || {

@@ -3,6 +3,7 @@
 // window below, and a drag keeps reporting after the pointer leaves.
 #include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Toys/WinterToyPanel.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
@@ -48,7 +49,8 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
     tri.lineTo(1, 0);
     tri.lineTo(0.5, 1);
     tri.closeSubpath();
-    WinterToyPanel panel(tri);
+    const X11Services* x11 = X11Services::get();
+    WinterToyPanel panel(tri, x11 ? x11->stacking : nullptr);
     QList<QPointF> downs;
     QList<QPointF> drags;
     QList<QPointF> ups;

@@ -1,4 +1,5 @@
 #include "Tarvo/Toys/WinterToyPanel.h"
+#include "platform/x11/X11Services.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ TEST(WinterToyHitView, OutlineFollowsThePictureBoxAndIsClippedToThePanel)
 
 TEST(WinterToyPanel, PlacingAgainWithTheSameValuesChangesNothing)
 {
-    WinterToyPanel panel(triangle());
+    const X11Services* x11 = X11Services::get();
+    WinterToyPanel panel(triangle(), x11 ? x11->stacking : nullptr);
     EXPECT_EQ(panel.level(), -1);
     EXPECT_FALSE(panel.flags() & Qt::WindowTransparentForInput);
     EXPECT_TRUE(panel.flags() & Qt::WindowDoesNotAcceptFocus);

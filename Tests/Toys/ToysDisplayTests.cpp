@@ -6,6 +6,7 @@
 #include "platform/layers/MediaClock.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11Display.h"
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
@@ -38,7 +39,7 @@ TEST(WinterToysOnDisplay, ATreeIsCarriedWithThePointer)
     ground.orderFront();
     snow.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground, generousWaitMs));
-    WinterToys toys(snow.rootLayer(), &snow, ground.rootLayer(), &ground);
+    WinterToys toys(snow.rootLayer(), &snow, ground.rootLayer(), &ground, X11Services::get());
     toys.visibleFrame = [&] { return snow.frame(); };
     const double width = snow.rootLayer()->bounds().width();
     toys.update(width, 10, MediaClock::now(), true);

@@ -6,6 +6,7 @@
 #include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/MediaClock.h"
 #include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Services.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,8 @@ protected:
         ground = std::make_unique<OverlayWindow>(QRectF(0, 0, kWidth, kHeight), nullptr, WindowLevel::desktopIcon() - 1);
         window->orderFront();
         ground->orderFront();
-        toys = std::make_unique<WinterToys>(window->rootLayer(), window.get(), ground->rootLayer(), ground.get());
+        toys = std::make_unique<WinterToys>(window->rootLayer(), window.get(), ground->rootLayer(), ground.get(),
+                                             X11Services::get());
         toys->visibleFrame = [this] { return visible; };
     }
 

@@ -11,23 +11,24 @@
 
 #include <cmath>
 
-WinterToyPanel::WinterToyPanel(const QPainterPath& mask)
+WinterToyPanel::WinterToyPanel(const QPainterPath& mask, X11Stacking* stacking)
     : m_surface(mask)
     , m_store(std::make_unique<QBackingStore>(this))
+    , m_stacking(stacking)
 {
     setSurfaceType(QSurface::RasterSurface);
     QSurfaceFormat surface = format();
     surface.setAlphaBufferSize(8);
     setFormat(surface);
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
-    if (X11Stacking* stacking = X11Stacking::instance())
-        stacking->manage(this, m_level);
+    if (m_stacking)
+        m_stacking->manage(this, m_level);
 }
 
 WinterToyPanel::~WinterToyPanel()
 {
-    if (X11Stacking* stacking = X11Stacking::instance())
-        stacking->unmanage(this);
+    if (m_stacking)
+        m_stacking->unmanage(this);
 }
 
 void WinterToyPanel::setLevel(int level)
@@ -35,8 +36,8 @@ void WinterToyPanel::setLevel(int level)
     if (level == m_level)
         return;
     m_level = level;
-    if (X11Stacking* stacking = X11Stacking::instance())
-        stacking->setLevel(this, level);
+    if (m_stacking)
+        m_stacking->setLevel(this, level);
 }
 
 void WinterToyPanel::place(const QRectF& frame, const QRectF& artFrame, QWindow* matchingSpacesOf)
@@ -62,8 +63,8 @@ void WinterToyPanel::place(const QRectF& frame, const QRectF& artFrame, QWindow*
     if (!isVisible()) {
         setVisible(true);
         applyShape();
-        if (X11Stacking* stacking = X11Stacking::instance())
-            stacking->bringToFrontOfLevel(this);
+        if (m_stacking)
+            m_stacking->bringToFrontOfLevel(this);
     }
 }
 

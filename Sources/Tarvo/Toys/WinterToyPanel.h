@@ -10,6 +10,7 @@
 #include <memory>
 
 class QBackingStore;
+class X11Stacking;
 
 // The small invisible window laid over a toy's picture. The overlay windows
 // the toys are drawn in let every click through, so each toy catches the
@@ -26,7 +27,9 @@ public:
     // The level of a panel below the user's windows, above the desktop.
     static constexpr int groundLevel = -1;
 
-    explicit WinterToyPanel(const QPainterPath& mask);
+    // `stacking` keeps the panel at its level among the windows; null off
+    // X11.
+    WinterToyPanel(const QPainterPath& mask, X11Stacking* stacking);
     ~WinterToyPanel() override;
 
     std::function<void(QPointF)> onDown;
@@ -65,6 +68,7 @@ private:
 
     WinterToyHitView m_surface;
     std::unique_ptr<QBackingStore> m_store;
+    X11Stacking* m_stacking = nullptr;
     QRectF m_frame;
     int m_level = groundLevel;
     bool m_pressed = false;

@@ -10,6 +10,7 @@
 #include "platform/layers/Transaction.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Panels.h"
+#include "platform/x11/X11Services.h"
 
 #include <QScreen>
 
@@ -86,7 +87,7 @@ QPainterPath WinterToys::hitPolygon(const std::vector<std::pair<double, double>>
 }
 
 WinterToys::WinterToys(const LayerPtr& layer, OverlayWindow* window, const LayerPtr& backgroundLayer,
-                       OverlayWindow* backgroundWindow)
+                       OverlayWindow* backgroundWindow, const X11Services* x11)
     : m_root(Layer::create())
     , m_backgroundRoot(Layer::create())
     , m_ground(Layer::create())
@@ -94,6 +95,8 @@ WinterToys::WinterToys(const LayerPtr& layer, OverlayWindow* window, const Layer
     , m_sledArt(Layer::create())
     , m_window(window)
     , m_backgroundWindow(backgroundWindow)
+    , m_stacking(x11 ? x11->stacking : nullptr)
+    , m_panels(x11 ? x11->panels : nullptr)
 {
     m_sledArt->setBounds(QRectF(QPointF(), SledGlide::pictureSize()));
     m_sledArt->setAnchorPoint(QPointF(0.5, 0));
@@ -140,7 +143,7 @@ WinterToys::WinterToys(const LayerPtr& layer, OverlayWindow* window, const Layer
         toy->art->setContentsScale(kArtScale);
         toy->art->setName(title);
         toy->offset = spec.offset;
-        toy->hit = std::make_unique<WinterToyPanel>(mask);
+        toy->hit = std::make_unique<WinterToyPanel>(mask, m_stacking);
         toy->hit->setTitle(title);
         Toy* raw = toy.get();
         // The panels die with the toys, which die with this object.
@@ -170,19 +173,19 @@ WinterToys::WinterToys(const LayerPtr& layer, OverlayWindow* window, const Layer
         backgroundLayer->addSublayer(m_backgroundRoot);
 }
 
-WinterToysHook::Factory WinterToys::factory()
+WinterToysHook::Factory WinterToys::factory(const X11Services* x11)
 {
     // The application asks for the factory while it starts: the sprites
     // render on the pool while the rest of the desktop is built.
     WinterToyArt::bakeAhead();
-    return [](WindowSnowView& view) -> std::unique_ptr<WinterToysHook> {
+    return [x11](WindowSnowView& view) -> std::unique_ptr<WinterToysHook> {
         OverlayWindow* ground = view.wallpaperWindow();
         // Until the pool's pictures have arrived the toys wait (the snow
         // world asks again on its next tick) rather than render their own
         // on the GUI thread.
         if (!ground || WinterToyArt::bakingAhead())
             return nullptr;
-        auto toys = std::make_unique<WinterToys>(view.layer(), view.window(), ground->rootLayer(), ground);
+        auto toys = std::make_unique<WinterToys>(view.layer(), view.window(), ground->rootLayer(), ground, x11);
         WindowSnowView* v = &view;
         toys->onPloughDrop = [v](QPointF p) { return SnowPloughPasses::target(*v, p); };
         return toys;
@@ -350,9 +353,9 @@ QRectF WinterToys::freeArea(const QRectF& hostArea) const
     if (visibleFrame) {
         visible = visibleFrame();
     } else if (QScreen* screen = m_window->screen()) {
-        if (X11Panels* panels = X11Panels::instance()) {
+        if (m_panels) {
             // y up: the bottom inset raises the frame's minimum y.
-            const QMarginsF in = panels->insets(screen);
+            const QMarginsF in = m_panels->insets(screen);
             visible = windowFrame.adjusted(in.left(), in.bottom(), -in.right(), -in.top());
         } else {
             visible = DesktopCoordinates::fromQt(QRectF(screen->availableGeometry()));

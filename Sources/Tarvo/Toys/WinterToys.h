@@ -16,6 +16,9 @@
 #include <vector>
 
 class OverlayWindow;
+class X11Panels;
+class X11Services;
+class X11Stacking;
 class WinterToyPanel;
 
 // The winter toys of one screen: three trees, six snowballs (two sets of
@@ -50,8 +53,10 @@ public:
         std::function<std::optional<PloughTarget>()> next;
     };
 
+    // `x11`: the window layer's objects the hit panels are stacked with and
+    // the panels along the screen's edges are read from; null off X11.
     WinterToys(const LayerPtr& layer, OverlayWindow* window, const LayerPtr& backgroundLayer,
-               OverlayWindow* backgroundWindow);
+               OverlayWindow* backgroundWindow, const X11Services* x11);
     ~WinterToys() override;
     WinterToys(const WinterToys&) = delete;
     WinterToys& operator=(const WinterToys&) = delete;
@@ -67,8 +72,8 @@ public:
     std::function<QRectF()> visibleFrame;
 
     // The factory the snow views make their toys with; the plough asks the
-    // view for its passes.
-    static Factory factory();
+    // view for its passes. `x11` as for the constructor.
+    static Factory factory(const X11Services* x11);
 
     // --- WinterToysHook
     void setVisibility(const Visibility& visibility) override;
@@ -191,6 +196,8 @@ private:
     LayerPtr m_sledArt;
     QPointer<OverlayWindow> m_window;
     QPointer<OverlayWindow> m_backgroundWindow;
+    X11Stacking* m_stacking = nullptr;
+    X11Panels* m_panels = nullptr;
     Toy* m_plough = nullptr;
     std::vector<std::unique_ptr<Toy>> m_toys;
     QRectF m_safeArea;

@@ -3,6 +3,7 @@
 #include "Tarvo/Toys/WinterToys.h"
 #include "platform/layers/MediaClock.h"
 #include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Services.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer made;
     made.start();
-    WinterToys toys(snow.rootLayer(), &snow, ground.rootLayer(), &ground);
+    WinterToys toys(snow.rootLayer(), &snow, ground.rootLayer(), &ground, X11Services::get());
     qInfo("toys made in %lld ms (pictures included)", qint64(made.elapsed()));
     toys.setLedges({{42, 300, 500, std::vector<std::pair<double, double>>{{300, 700}}}});
 
