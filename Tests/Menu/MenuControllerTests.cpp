@@ -9,6 +9,8 @@
 #include "Tarvo/Menu/SliderRow.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -188,11 +190,12 @@ TEST_F(MenuControllerTest, TheOrdinaryMenuHasTheSameCommandsAsPlainItems)
     for (const QAction* action : plain->actions())
         EXPECT_EQ(qobject_cast<const QWidgetAction*>(action), nullptr) << shown(action).toStdString();
 
-    // A slider becomes its steps, the nearest one ticked.
+    // A slider becomes its steps under a title with the value; no step
+    // claims a value the title does not show.
     QMenu* volume = submenu(plain, "Volume: 55%");
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->actions().size(), MenuController::plainSliderSteps + 1);
-    EXPECT_EQ(ticked(volume), QStringList({"60%"}));
+    EXPECT_EQ(ticked(volume), QStringList());
     item(volume, "20%")->trigger();
     EXPECT_DOUBLE_EQ(model.store.data().volume, 0.2);
     EXPECT_EQ(model.volumes, std::vector<double>{0.2});
@@ -205,6 +208,129 @@ TEST_F(MenuControllerTest, TheOrdinaryMenuHasTheSameCommandsAsPlainItems)
     item(warmth, "30% warm")->trigger();
     EXPECT_DOUBLE_EQ(model.store.data().vignetteWarmth, 0.3);
     EXPECT_EQ(model.count("apply"), 1);
+}
+
+TEST_F(MenuControllerTest, ThePopupFitsTheRoomOfItsScreen)
+{
+    QMenu* menu = built();
+    menu->ensurePolished();
+    const int whole = menu->sizeHint().height();
+    const QString weatherLine = QStringLiteral("Choose a city to follow the sky");
+    // Measured once: the popup with the header as two text lines, and with
+    // the items alone.
+    controller.fitMenu(whole - (MenuController::headerHeight - MenuController::compactHeaderHeight) - 1);
+    ASSERT_EQ(controller.headerFit(), MenuController::HeaderFit::textLines);
+    const int withLines = menu->sizeHint().height();
+    controller.fitMenu(withLines - 1);
+    ASSERT_EQ(controller.headerFit(), MenuController::HeaderFit::none);
+    const int itemsAlone = menu->sizeHint().height();
+    ASSERT_LT(itemsAlone, withLines);
+    ASSERT_LT(withLines, whole - (MenuController::headerHeight - MenuController::compactHeaderHeight));
+
+    using Fit = MenuController::HeaderFit;
+    const struct
+    {
+        const char* name;
+        int room;
+        Fit fit;
+        int cardHeight; // the card's height when it shows
+        QStringList first; // the popup's first rows
+    } cases[] = {
+        {"room to spare", whole + 200, Fit::full, 96, {"[view]", "Refresh weather"}},
+        {"just room", whole, Fit::full, 96, {"[view]", "Refresh weather"}},
+        {"a little short", whole - 10, Fit::compact, 86, {"[view]", "Refresh weather"}},
+        {"the shortest band", whole - 30, Fit::compact, 66, {"[view]", "Refresh weather"}},
+        {"shorter than the band", whole - 31, Fit::textLines, 0, {weatherLine, "Madrid", "Refresh weather"}},
+        {"just the lines", withLines, Fit::textLines, 0, {weatherLine, "Madrid", "Refresh weather"}},
+        {"the items alone", withLines - 1, Fit::none, 0, {"Refresh weather", "-"}},
+        {"not even the items", itemsAlone / 2, Fit::none, 0, {"Refresh weather", "-"}},
+        // and back, from the smallest form to the whole card
+        {"room again", whole + 1, Fit::full, 96, {"[view]", "Refresh weather"}},
+        {"a little short again", whole - 1, Fit::compact, 95, {"[view]", "Refresh weather"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.fitMenu(c.room);
+        EXPECT_EQ(controller.headerFit(), c.fit);
+        EXPECT_EQ(outline(menu).mid(0, int(c.first.size())), c.first);
+        if (c.fit != Fit::none || c.room >= itemsAlone) {
+            EXPECT_LE(menu->sizeHint().height(), c.room); // every item shows without scrolling
+        }
+        // Nothing else moved: the last items are there.
+        EXPECT_EQ(outline(menu).mid(outline(menu).size() - 2), QStringList({"Settings…", "Quit Tarvo"}));
+        if (c.cardHeight) {
+            EXPECT_EQ(controller.header()->size(), QSize(280, c.cardHeight));
+            EXPECT_EQ(controller.header()->pos(), QPoint(10, 6));
+            auto* cardItem = qobject_cast<QWidgetAction*>(menu->actions().first());
+            ASSERT_NE(cardItem, nullptr);
+            EXPECT_FALSE(cardItem->isEnabled());
+            EXPECT_EQ(cardItem->defaultWidget()->minimumSize(), QSize(300, c.cardHeight + 12));
+            // The three lines stay apart on the card.
+            MenuHeaderView* header = controller.header();
+            EXPECT_LE(header->titleLabel()->geometry().bottom(), header->weatherLabel()->geometry().top());
+            EXPECT_LE(header->weatherLabel()->geometry().bottom(), header->placeLabel()->geometry().top());
+            EXPECT_LE(header->placeLabel()->geometry().bottom(), c.cardHeight);
+        } else if (c.fit == Fit::textLines) {
+            EXPECT_FALSE(item(menu, weatherLine)->isEnabled());
+            EXPECT_FALSE(item(menu, "Madrid")->isEnabled());
+        }
+    }
+
+    // With a banner, the header's rows stay after it.
+    model.banner = QStringLiteral("Winter sale");
+    built();
+    for (const int room : {whole - 31, itemsAlone, whole + 500}) {
+        controller.fitMenu(room);
+        const QStringList rows = outline(menu);
+        EXPECT_EQ(rows.first(), "Winter sale") << room;
+        EXPECT_EQ(rows.indexOf("Refresh weather"),
+                  controller.headerFit() == Fit::textLines ? 3 : controller.headerFit() == Fit::none ? 1 : 2)
+            << room;
+    }
+    EXPECT_EQ(controller.headerFit(), Fit::full);
+    model.banner.reset();
+
+    // An opening fits the popup to the screen it opens on (the test screen
+    // here): every item shows whenever the items alone fit.
+    built();
+    controller.prepareMenu();
+    const int room = QGuiApplication::primaryScreen()->availableGeometry().height();
+    if (itemsAlone <= room) {
+        EXPECT_LE(menu->sizeHint().height(), room);
+    }
+    EXPECT_EQ(controller.headerFit() == Fit::full, whole <= room);
+}
+
+TEST_F(MenuControllerTest, TheOrdinaryMenuTicksAStepOnlyWhenTheTitleShowsIt)
+{
+    const struct
+    {
+        double volume;
+        const char* title;
+        QStringList ticked;
+    } cases[] = {
+        {0.55, "Volume: 55%", {}},
+        {0.6, "Volume: 60%", {"60%"}},
+        // Shown as 60 % in the title, so the 60 % step is the value shown.
+        {0.6004, "Volume: 60%", {"60%"}},
+        {0.64, "Volume: 64%", {}},
+        {0.0, "Volume: 0%", {"0%"}},
+        {1.0, "Volume: 100%", {"100%"}},
+        {0.03, "Volume: 3%", {}},
+    };
+    for (const auto& c : cases) {
+        change([&](SettingsData& d) { d.volume = c.volume; });
+        controller.rebuildPlainMenu();
+        QMenu* volume = submenu(controller.plainMenu(), QString::fromUtf8(c.title));
+        ASSERT_NE(volume, nullptr) << c.title;
+        EXPECT_EQ(ticked(volume), c.ticked) << c.title;
+    }
+    // The same for the night mode's steps: 70 % warm is a step.
+    QMenu* night = submenu(controller.plainMenu(), "Tarvo Mode");
+    ASSERT_NE(night, nullptr);
+    QMenu* warmth = submenu(night, "Temperature: 70% warm");
+    ASSERT_NE(warmth, nullptr);
+    EXPECT_EQ(ticked(warmth), QStringList({"70% warm"}));
 }
 
 namespace {

@@ -355,6 +355,10 @@ void MenuController::rebuildMenu()
     // The header is reused; everything else is made anew.
     m_header->setParent(nullptr);
     m_menu->clear();
+    m_headerItems.clear();
+    m_headerFit = HeaderFit::full;
+    m_headerFitHeight = headerHeight;
+    m_header->setCardHeight(headerHeight);
     for (QMenu* old : m_menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         old->deleteLater();
     fill(m_menu.get(), false);
@@ -370,8 +374,106 @@ void MenuController::prepareMenu()
         rebuildMenu();
     // Style, sizes and the native window, so that showing it is only the map.
     m_menu->ensurePolished();
+    if (const int room = menuRoomHeight(); room > 0)
+        fitMenu(room);
     m_menu->adjustSize();
     m_menu->winId();
+}
+
+int MenuController::menuRoomHeight() const
+{
+    const QRect item = statusItemGeometry();
+    QScreen* screen = nullptr;
+    if (item.isValid() && !item.isEmpty())
+        screen = QGuiApplication::screenAt(item.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 0;
+}
+
+void MenuController::fitMenu(int roomHeight)
+{
+    m_menu->ensurePolished();
+    setHeaderFit(HeaderFit::full);
+    const int excess = m_menu->sizeHint().height() - roomHeight;
+    if (excess <= 0)
+        return;
+    // A shorter picture band, just short enough.
+    if (headerHeight - excess >= compactHeaderHeight) {
+        setHeaderFit(HeaderFit::compact, headerHeight - excess);
+        return;
+    }
+    setHeaderFit(HeaderFit::textLines);
+    if (m_menu->sizeHint().height() <= roomHeight)
+        return;
+    // The items alone; taller still, the popup scrolls.
+    setHeaderFit(HeaderFit::none);
+}
+
+void MenuController::setHeaderFit(HeaderFit fit, int height)
+{
+    if (fit != HeaderFit::compact)
+        height = headerHeight;
+    if (fit == m_headerFit && height == m_headerFitHeight && !m_headerItems.isEmpty())
+        return;
+    if (m_headerItems.isEmpty() && m_headerFit == HeaderFit::none && fit == HeaderFit::none)
+        return;
+    QMenu* menu = m_menu.get();
+    // The header's rows go; the new ones take their place.
+    const QList<QAction*> actions = menu->actions();
+    QAction* before = nullptr;
+    qsizetype last = -1;
+    for (const QPointer<QAction>& old : std::as_const(m_headerItems))
+        last = std::max(last, actions.indexOf(old.data()));
+    if (last >= 0)
+        before = last + 1 < actions.size() ? actions[last + 1] : nullptr;
+    else if (m_headerFit == HeaderFit::none) {
+        // The header's place: after the banner when there is one.
+        const bool banner = !actions.isEmpty() && qobject_cast<QWidgetAction*>(actions.first());
+        before = actions.value(banner ? 1 : 0, nullptr);
+    }
+    m_header->setParent(nullptr);
+    for (const QPointer<QAction>& old : std::as_const(m_headerItems)) {
+        if (old) {
+            menu->removeAction(old);
+            delete old.data();
+        }
+    }
+    m_headerItems.clear();
+    m_headerFit = fit;
+    m_headerFitHeight = height;
+
+    m_fillingPlain = false;
+    switch (fit) {
+    case HeaderFit::full:
+    case HeaderFit::compact: {
+        m_header->setCardHeight(height);
+        auto* item = new QWidgetAction(menu);
+        item->setDefaultWidget(wrap(m_header.get()));
+        item->setEnabled(false);
+        menu->insertAction(before, item);
+        m_headerItems << item;
+        break;
+    }
+    case HeaderFit::textLines: {
+        QString place = m_model.locationLine();
+        if (const auto& weather = m_model.weather())
+            place += QStringLiteral(" \u00B7 ") + weather->kind.label();
+        const QString lines[] = {m_model.weatherLine(),
+                                 menu->fontMetrics().elidedText(place, Qt::ElideRight, headerWidth)};
+        for (const QString& line : lines) {
+            auto* item = new QAction(MenuText::item(line), menu);
+            item->setEnabled(false);
+            menu->insertAction(before, item);
+            m_headerItems << item;
+        }
+        break;
+    }
+    case HeaderFit::none:
+        break;
+    }
 }
 
 void MenuController::prepareMenuAhead()
@@ -443,15 +545,17 @@ void MenuController::addSlider(QMenu* menu, const QString& title, double value,
         menu->addAction(item);
         return;
     }
-    // An ordinary menu cannot hold a slider: its steps, the nearest one ticked.
-    QMenu* steps = addSubmenu(menu, title + QStringLiteral(": ") + format(value), QString());
-    const long nearest = std::isfinite(value) ? std::lround(std::clamp(value, 0.0, 1.0) * plainSliderSteps) : -1;
+    // An ordinary menu cannot hold a slider: its steps, under a title that
+    // carries the value. A step is ticked only when it shows the same value
+    // as the title ("55%" ticks none of "50%" and "60%").
+    const QString shownValue = format(value);
+    QMenu* steps = addSubmenu(menu, title + QStringLiteral(": ") + shownValue, QString());
     auto shared = std::make_shared<std::function<void(double)>>(std::move(onChange));
     for (int i = 0; i <= plainSliderSteps; ++i) {
         const double stepValue = double(i) / plainSliderSteps;
         QAction* step = addItem(steps, format(stepValue), QString(), [shared, stepValue] { (*shared)(stepValue); });
         step->setCheckable(true);
-        step->setChecked(i == nearest);
+        step->setChecked(format(stepValue) == shownValue);
     }
 }
 
@@ -548,6 +652,7 @@ void MenuController::addHeader(QMenu* menu, bool plain)
     item->setDefaultWidget(wrap(m_header.get()));
     item->setEnabled(false);
     menu->addAction(item);
+    m_headerItems << item;
 }
 
 // Refresh, scene, effect and intensity.

@@ -48,6 +48,10 @@ public:
     static constexpr int headerHeight = 96;
     static constexpr int bannerWidth = 280;
     static constexpr int bannerHeight = 94;
+    // The shortest picture band the header shrinks to when the popup is
+    // taller than its screen's room: the title, the weather line and the
+    // place line still stand apart.
+    static constexpr int compactHeaderHeight = 66;
     // The steps a slider offers in the ordinary menu.
     static constexpr int plainSliderSteps = 10;
     // The night preview's length, after which the ordinary menu is rebuilt.
@@ -79,6 +83,16 @@ public:
     // The same ahead of a timed opening, and paints the popup once off
     // screen, which loads its fonts' glyphs: the opening then only maps it.
     void prepareMenuAhead();
+    // How the header shows: the whole card, a shorter picture band, its two
+    // text lines as rows, or nothing (the items alone).
+    enum class HeaderFit { full, compact, textLines, none };
+    // Fits the popup into a screen's room of `roomHeight` (Qt units): the
+    // whole card when the popup fits with it, else the shortest change to the
+    // header that lets every item show, in the order above. When even the
+    // items alone are taller, the popup scrolls. prepareMenu() does this for
+    // the screen the popup opens on.
+    void fitMenu(int roomHeight);
+    HeaderFit headerFit() const { return m_headerFit; }
     // How many times the popup has been built; for tests.
     int menuBuildCount() const { return m_menuBuilds; }
     // Builds the ordinary menu afresh.
@@ -133,6 +147,10 @@ private:
     void fill(QMenu* menu, bool plain);
     void addBanner(QMenu* menu, bool plain);
     void addHeader(QMenu* menu, bool plain);
+    // Puts the popup's header in the given form (and the card at `height`).
+    void setHeaderFit(HeaderFit fit, int height = headerHeight);
+    // The room on the screen the popup opens on, in Qt units; 0 when unknown.
+    int menuRoomHeight() const;
     void addWeatherItems(QMenu* menu, const SettingsData& settings);
     void addSwitches(QMenu* menu, std::span<const Switch> switches, const SettingsData& settings);
     void addVolume(QMenu* menu, const SettingsData& settings, bool plain);
@@ -182,4 +200,8 @@ private:
     int m_menuBuilds = 0;
     bool m_menuJustBuilt = false;
     bool m_fillingPlain = false;
+    HeaderFit m_headerFit = HeaderFit::full;
+    int m_headerFitHeight = headerHeight;
+    // The popup's header rows as they stand (the card's row, or its text lines).
+    QList<QPointer<QAction>> m_headerItems;
 };

@@ -86,6 +86,12 @@ void MenuHeaderView::update(MenuModel& model)
     update();
 }
 
+void MenuHeaderView::setCardHeight(int height)
+{
+    resize(sizeHint().width(), height);
+    layoutLabels();
+}
+
 void MenuHeaderView::layoutLabels()
 {
     const int w = width();

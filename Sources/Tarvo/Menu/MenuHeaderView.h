@@ -26,6 +26,10 @@ public:
     void update(MenuModel& model);
     using QWidget::update;
 
+    // The card at the menu's width and the given height, its lines placed
+    // at once (a shorter picture band where the menu's screen is short).
+    void setCardHeight(int height);
+
     SceneImageView* imageView() const { return m_imageView; }
     MenuShadeView* shade() const { return m_shade; }
     QLabel* titleLabel() const { return m_titleLabel; }
