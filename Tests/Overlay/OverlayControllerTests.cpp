@@ -101,6 +101,8 @@ TEST_F(OverlayControllerTest, RebuildMakesAPairPerScreenAtTheirLevels)
     EXPECT_DOUBLE_EQ(weather(1).frameInterval, 1.0 / 20.0);
     controller->apply(shown(EffectID::fireflies)); // under a pixel a frame at 15
     EXPECT_DOUBLE_EQ(weather(0).frameInterval, 1.0 / 15.0);
+    controller->apply(shown(EffectID::clear)); // faint dust, a few points a second
+    EXPECT_DOUBLE_EQ(weather(1).frameInterval, 1.0);
     // Every scene window is ordered in before any weather window.
     const QStringList fronts = platform.log.filter(QStringLiteral("front"));
     EXPECT_EQ(fronts, (QStringList{QStringLiteral("front Tarvo Scene #0"), QStringLiteral("front Tarvo Scene #2"),

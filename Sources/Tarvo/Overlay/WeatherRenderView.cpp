@@ -77,7 +77,11 @@ double WeatherRenderView::frameIntervalFor(EffectID effect)
     case EffectID::clouds:
         return 1.0 / 20.0;
     case EffectID::clear:
-        return 1.0 / 3.0;
+        // The dust drifts 1-4 points a second and is faint: a frame a second
+        // moves each mote a step about its own size. A compositor on software
+        // GL repaints the box around a frame's changes, here nearly the whole
+        // screen, so with nothing else moving this is what clear weather costs.
+        return 1.0;
     case EffectID::fireflies:
         // At most about 15 points a second: a pixel a frame, on a soft glow. A
         // compositor on software GL repaints the box around what changed
