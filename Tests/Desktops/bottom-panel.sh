@@ -97,7 +97,18 @@ up_or_again "the panel" 90 panel_reserved start_desktop || {
 up_or_again "picom" 60 compositor_running start_picom || {
   echo "FAIL $panel: no compositor"; cat "$scratch/desktop.log"; exit 1; }
 
-floor="$(workarea_bottom)"
+# A panel may take its place again once a compositor runs (tint2 makes its
+# window anew for a visual with an alpha channel), the work area meanwhile
+# the whole screen: the floor counts once the panel holds it twice in a row.
+floor=""
+floor_settled() {
+  local first
+  panel_reserved || return 1
+  first="$(workarea_bottom)"
+  sleep 0.5
+  panel_reserved && [ "$(workarea_bottom)" = "$first" ] && floor="$first"
+}
+wait_for 60 floor_settled || { echo "FAIL $panel: the panel did not hold the bottom of the screen"; exit 1; }
 band="1920x$(( 1080 - floor ))+0+$floor"
 # The panel's band as the panel alone paints it, once it has settled (a
 # compositor shows a newly mapped window on a later frame).

@@ -112,10 +112,14 @@ tarvo_report() {
 # cpu_share PID: the process's share of one core over ten seconds of wall
 # time (the scheduler's own count), in percent, in $percent. A steady cost
 # shows in every window; on a busy machine one window can catch a late burst
-# of start-up work, so up to three are taken until one is under LIMIT.
+# of start-up work, so up to three are taken until one is under LIMIT. In
+# the checking build (TARVO_SANITIZED=1, set by scripts/sanitize) every
+# wake-up costs more (about ten times as much, measured): the limit is
+# ten times as high there, still far under a program that keeps drawing.
 #   cpu_share PID LIMIT
 cpu_share() {
   local pid="$1" limit="$2" round t0 t1 s0 s1
+  [ "${TARVO_SANITIZED:-0}" = 1 ] && limit="$(awk -v l="$limit" 'BEGIN { print 10 * l }')"
   oncpu() { awk '{ print $1 }' "/proc/$pid/schedstat"; }
   percent=""
   for round in 1 2 3; do
