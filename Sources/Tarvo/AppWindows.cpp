@@ -4,6 +4,7 @@
 #include "Tarvo/App/SaveFailureNotice.h"
 #include "Tarvo/Kit/KitFont.h"
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
 #include <QApplication>
@@ -49,7 +50,10 @@ void loadFonts()
 
 } // namespace
 
-AppWindows::AppWindows() = default;
+AppWindows::AppWindows(SceneLibrary& scenes)
+    : m_scenes(scenes)
+{
+}
 
 AppWindows::~AppWindows() = default;
 
@@ -129,7 +133,10 @@ bool AppWindows::makeOnboarding()
 {
     if (!m_model || m_onboarding)
         return false;
-    m_onboarding = std::make_unique<OnboardingWindowController>(*m_model);
+    m_onboarding = std::make_unique<OnboardingWindowController>(
+        *m_model, nullptr, [&scenes = m_scenes](SceneID scene, const QSize& pixels) {
+            return scenes.fittedImage(scene, pixels);
+        });
     m_saveFailure->watch(m_onboarding->window());
     return true;
 }

@@ -10,6 +10,7 @@
 
 class OnboardingWindowController;
 class SaveFailureNotice;
+class SceneLibrary;
 class SettingsWindowController;
 class QWidget;
 
@@ -20,7 +21,8 @@ class QWidget;
 class AppWindows final : public WindowsDriver
 {
 public:
-    AppWindows();
+    // `scenes` gives the welcome window its scene pictures.
+    explicit AppWindows(SceneLibrary& scenes);
     ~AppWindows() override;
 
     void attach(AppModel& model) override;
@@ -40,6 +42,7 @@ private:
     // object lives.
     void inTurns(std::vector<std::function<void()>> steps);
 
+    SceneLibrary& m_scenes;
     AppModel* m_model = nullptr;
     // Says in whichever of the two windows is open that the settings could
     // not be saved.

@@ -33,12 +33,21 @@
 
 namespace {
 
+// The process's one loader and cache of scene pictures, made on first use
+// and kept to the end: the scene windows, the welcome window and the menu's
+// header draw from it.
+SceneLibrary& sceneLibrary()
+{
+    static SceneLibrary library;
+    return library;
+}
+
 // The menu header's scene picture comes through the shared, bounded scene
 // library the overlay draws from.
 QImage scenePicture(SceneID scene, bool fullResolution)
 {
-    const std::optional<QImage> picture =
-        fullResolution ? SceneLibrary::shared().image(scene) : SceneLibrary::shared().thumbnail(scene);
+    SceneLibrary& library = sceneLibrary();
+    const std::optional<QImage> picture = fullResolution ? library.image(scene) : library.thumbnail(scene);
     return picture.value_or(QImage());
 }
 
@@ -50,7 +59,7 @@ AppModelParts AppWiring::parts(SystemEvents* system)
     // (none off X11).
     const X11Services* x11 = X11Services::get();
     AppModelParts parts;
-    parts.overlay = std::make_unique<OverlayAdapter>();
+    parts.overlay = std::make_unique<OverlayAdapter>(sceneLibrary());
     auto promotions = std::make_unique<PromotionStore>();
     parts.promotionStore = promotions.get();
     parts.promotions = std::make_unique<ServiceAdapter<PromotionStore>>(std::move(promotions));
@@ -68,7 +77,7 @@ AppModelParts AppWiring::parts(SystemEvents* system)
     parts.location = std::make_unique<LocationProviderSource>();
     parts.geocoder = std::make_unique<CityDatabaseGeocoder>();
     parts.forecast = std::make_unique<MetNorwaySource>();
-    parts.windows = std::make_unique<AppWindows>();
+    parts.windows = std::make_unique<AppWindows>(sceneLibrary());
     parts.system = system;
     parts.arguments = QCoreApplication::arguments();
     if (const std::optional<double> age = ProcessAge::seconds())

@@ -3,6 +3,7 @@
 // and readied off screen by the end of them, and a window shown before they
 // are over is made once, by being shown.
 #include "Tarvo/AppWindows.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
 
 #include "Onboarding/OnboardingHarness.h"
 #include "support/Patience.h"
@@ -20,6 +21,7 @@ struct Application
     FakeClock clock;
     FakeScheduler scheduler{clock};
     QuietLoginItem loginItem;
+    SceneLibrary scenes;
     std::unique_ptr<DefaultsStore> defaults;
     std::unique_ptr<SettingsStore> settings;
     AppWindows* windows = nullptr;
@@ -31,7 +33,7 @@ struct Application
         defaults->setData(SettingsStore::storageKey, *Onboarding::storedRecord().encoded());
         settings = std::make_unique<SettingsStore>(*defaults);
         AppModelParts parts;
-        auto driver = std::make_unique<AppWindows>();
+        auto driver = std::make_unique<AppWindows>(scenes);
         windows = driver.get();
         parts.windows = std::move(driver);
         parts.settings = settings.get();

@@ -9,8 +9,9 @@
 class OverlayAdapter final : public OverlayDriver
 {
 public:
-    OverlayAdapter()
-        : m_controller(std::make_unique<OverlayController>())
+    // `library` gives the scene windows their pictures.
+    explicit OverlayAdapter(SceneLibrary& library)
+        : m_controller(std::make_unique<OverlayController>(OverlayPlatform::system(), Scheduler::system(), &library))
     {
     }
 

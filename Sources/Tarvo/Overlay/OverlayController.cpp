@@ -18,9 +18,10 @@ struct OverlayController::LayerSet
     std::unique_ptr<WeatherRenderView> weatherView;
 };
 
-OverlayController::OverlayController(OverlayPlatform& platform, Scheduler& scheduler)
+OverlayController::OverlayController(OverlayPlatform& platform, Scheduler& scheduler, SceneLibrary* library)
     : m_platform(platform)
     , m_scheduler(scheduler)
+    , m_library(library)
 {
     m_platform.setOnTranslucencyChanged([this] {
         if (!m_layers.empty())
@@ -132,7 +133,7 @@ void OverlayController::rebuildWindows()
     for (const OverlayScreen& screen : m_platform.screens()) {
         const QSizeF size = screen.frame.size();
         auto set = std::make_unique<LayerSet>();
-        set->backgroundView = std::make_unique<SceneRenderView>(size);
+        set->backgroundView = std::make_unique<SceneRenderView>(size, m_library);
         set->backgroundView->setDevicePixelRatio(screen.devicePixelRatio);
         set->weatherView = std::make_unique<WeatherRenderView>(size, m_scheduler);
         set->weatherView->setOnThunder([this] {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class SceneLibrary;
 class SceneRenderView;
 class WeatherRenderView;
 
@@ -27,8 +28,9 @@ class OverlayController
 public:
     static constexpr int FloatingLevel = 3;
 
+    // `library` gives the scene windows their pictures; null: the shared one.
     explicit OverlayController(OverlayPlatform& platform = OverlayPlatform::system(),
-                               Scheduler& scheduler = Scheduler::system());
+                               Scheduler& scheduler = Scheduler::system(), SceneLibrary* library = nullptr);
     ~OverlayController();
     OverlayController(const OverlayController&) = delete;
     OverlayController& operator=(const OverlayController&) = delete;
@@ -75,6 +77,7 @@ private:
 
     OverlayPlatform& m_platform;
     Scheduler& m_scheduler;
+    SceneLibrary* m_library = nullptr;
     std::vector<std::unique_ptr<LayerSet>> m_layers;
     OverlayState m_state;
     bool m_isPaused = false;

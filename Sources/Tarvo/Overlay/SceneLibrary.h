@@ -22,9 +22,17 @@
 // picture already fitted to the screen with fittedImage(), which decodes and
 // fits it on the thread pool and keeps nothing, so only the fitted picture
 // stays in memory, held by the window that shows it.
+//
+// The application builds one in AppWiring and hands it to the scene windows,
+// the welcome window and the menu's header; code that was handed none (tests)
+// uses shared(), built on first use.
 class SceneLibrary
 {
 public:
+    SceneLibrary();
+    SceneLibrary(const SceneLibrary&) = delete;
+    SceneLibrary& operator=(const SceneLibrary&) = delete;
+
     static SceneLibrary& shared();
 
     static constexpr int ImageCountLimit = 2;
@@ -58,8 +66,6 @@ public:
     void removeAllForTesting();
 
 private:
-    SceneLibrary();
-
     BoundedImageCache m_cache;
     BoundedImageCache m_thumbnailCache;
 };

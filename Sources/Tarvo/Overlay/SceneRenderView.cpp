@@ -8,8 +8,9 @@
 #include <cmath>
 #include <utility>
 
-SceneRenderView::SceneRenderView(const QSizeF& size)
-    : m_layer(Layer::create())
+SceneRenderView::SceneRenderView(const QSizeF& size, SceneLibrary* library)
+    : m_library(library ? *library : SceneLibrary::shared())
+    , m_layer(Layer::create())
     , m_gradientLayer(GradientLayer::create())
     , m_backgroundLayer(Layer::create())
 {
@@ -63,7 +64,7 @@ void SceneRenderView::load(SceneID scene)
 {
     m_pendingScene = scene;
     // Watching the new decode stops the watcher from reporting the old one.
-    m_decode.setFuture(SceneLibrary::shared().fittedImage(scene, pixelSize()));
+    m_decode.setFuture(m_library.fittedImage(scene, pixelSize()));
 }
 
 void SceneRenderView::decoded()

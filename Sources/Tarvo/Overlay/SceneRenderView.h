@@ -25,12 +25,15 @@
 // one plain copy, not a scaled draw, and only the fitted picture is kept.
 // Until it arrives the picture shown before stays (scaled to the new size
 // after a resize); one that arrives for a scene no longer wanted is dropped.
+class SceneLibrary;
+
 class SceneRenderView
 {
 public:
     static constexpr double FadeDuration = 1.1;
 
-    explicit SceneRenderView(const QSizeF& size);
+    // `library` gives the scene pictures; null: SceneLibrary::shared().
+    explicit SceneRenderView(const QSizeF& size, SceneLibrary* library = nullptr);
 
     // The backing layer, to be placed in a window's tree.
     LayerPtr layer() const { return m_layer; }
@@ -64,6 +67,7 @@ private:
     void decoded();
     void clearPicture();
 
+    SceneLibrary& m_library;
     LayerPtr m_layer;
     std::shared_ptr<GradientLayer> m_gradientLayer;
     LayerPtr m_backgroundLayer;
