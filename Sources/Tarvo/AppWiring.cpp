@@ -87,11 +87,12 @@ AppModelParts AppWiring::parts(SystemEvents* system)
 
 QObject* AppWiring::menu(AppModel& model)
 {
+    const X11Services* x11 = X11Services::get();
     auto* menuModel = new AppMenuModel(model);
     menuModel->setPromotions(model.promotionStore());
     menuModel->setUpdates(model.updateChecker());
-    auto* controller = new MenuController(*menuModel, QCoreApplication::arguments(), nullptr,
-                                          ProcessAge::seconds().value_or(0.0));
+    auto* controller = new MenuController(*menuModel, x11 ? x11->display : nullptr, QCoreApplication::arguments(),
+                                          nullptr, ProcessAge::seconds().value_or(0.0));
     controller->header()->imageView()->setImageSource(&scenePicture);
     menuModel->setParent(controller);
     // A later launch's "--show-menu" opens it where a tray shows the item.

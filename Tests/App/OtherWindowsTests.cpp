@@ -1,4 +1,5 @@
 #include "Tarvo/App/OtherWindows.h"
+#include "platform/x11/X11Display.h"
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
 
@@ -33,10 +34,11 @@ TEST(OtherWindows, HideOthersMinimisesThemAndShowAllBringsThemBack)
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return wmState(window).contains(QStringLiteral("Normal")); }, generousWaitMs));
 
-    OtherWindows::shared().minimizeOthers();
+    OtherWindows windows(X11Display::instance());
+    windows.minimizeOthers();
     EXPECT_TRUE(QTest::qWaitFor([&] { return isIconic(window); }, generousWaitMs));
 
-    OtherWindows::shared().restoreMinimized();
+    windows.restoreMinimized();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isIconic(window); }, generousWaitMs));
 
     other.kill();

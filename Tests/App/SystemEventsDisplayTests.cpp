@@ -65,7 +65,7 @@ TEST(LinuxEventsOnDisplay, AnimationSettingFollowsTheSettingsManager)
     FakeClock clock;
     FakeScheduler scheduler{clock};
     AppVisibility visibility;
-    LinuxSystemEvents events{&visibility, scheduler};
+    LinuxSystemEvents events{&visibility, display, scheduler};
     events.start();
     EXPECT_TRUE(events.reduceMotion());
 

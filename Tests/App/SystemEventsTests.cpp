@@ -1,5 +1,6 @@
 #include "Tarvo/App/AppVisibility.h"
 #include "Tarvo/App/LinuxSystemEvents.h"
+#include "platform/x11/X11Display.h"
 #include "support/FakeScheduler.h"
 
 #include <QGuiApplication>
@@ -16,7 +17,7 @@ struct LinuxEvents : ::testing::Test
     FakeClock clock;
     FakeScheduler scheduler{clock};
     AppVisibility visibility;
-    LinuxSystemEvents events{&visibility, scheduler};
+    LinuxSystemEvents events{&visibility, X11Display::instance(), scheduler};
 
     void SetUp() override { events.start(); }
 };

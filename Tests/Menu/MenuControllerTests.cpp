@@ -4,6 +4,7 @@
 #include "Tarvo/Kit/ActionSlider.h"
 #include "Tarvo/Kit/SymbolIcon.h"
 #include "Tarvo/Menu/MenuController.h"
+#include "platform/x11/X11Display.h"
 #include "Tarvo/Menu/MenuHeaderView.h"
 #include "Tarvo/Menu/MenuText.h"
 #include "Tarvo/Menu/SliderRow.h"
@@ -95,7 +96,7 @@ class MenuControllerTest : public ::testing::Test
 {
 protected:
     MenuControllerTest()
-        : controller(model, {QStringLiteral("tarvo")})
+        : controller(model, X11Display::instance(), {QStringLiteral("tarvo")})
     {
     }
 
@@ -472,7 +473,7 @@ TEST_F(MenuControllerTest, RebuildFollowsTheState)
             FakeMenuModel fake;
             if (way != Way::popupBuiltBefore)
                 c.arrange(fake);
-            MenuController menus(fake, {QStringLiteral("tarvo")});
+            MenuController menus(fake, X11Display::instance(), {QStringLiteral("tarvo")});
             if (way == Way::popupBuiltBefore) {
                 menus.prepareMenu();
                 c.arrange(fake);
@@ -762,7 +763,7 @@ TEST(MenuControllerNoTray, StaysUsableWithoutATray)
     // and its menus can be built and used.
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     FakeMenuModel model;
-    MenuController controller(model, {QStringLiteral("tarvo")});
+    MenuController controller(model, X11Display::instance(), {QStringLiteral("tarvo")});
     controller.rebuildMenu();
     item(controller.menu(), "Settings…")->trigger();
     EXPECT_EQ(model.count("openSettings"), 1);

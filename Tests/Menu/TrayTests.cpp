@@ -6,6 +6,7 @@
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Kit/ActionSlider.h"
 #include "Tarvo/Menu/MenuController.h"
+#include "platform/x11/X11Display.h"
 #include "Tarvo/Menu/MenuHeaderView.h"
 #include "Tarvo/Menu/SliderRow.h"
 #include "support/DesktopDriver.h"
@@ -148,7 +149,7 @@ protected:
 
     void makeController(const QStringList& arguments)
     {
-        controller = std::make_unique<MenuController>(model, arguments);
+        controller = std::make_unique<MenuController>(model, X11Display::instance(), arguments);
         controller->header()->imageView()->setImageSource([](SceneID, bool) { return syntheticScene(); });
     }
 };

@@ -8,6 +8,7 @@
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
+#include "platform/x11/X11Services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,10 +57,14 @@ void AppDelegate::applicationDidFinishLaunching()
 
     applyDarkAppearance();
     applyIcon();
+    // The window layer's objects, handed to what talks to the X server.
+    const X11Services* x11 = X11Services::get();
+    X11Display* display = x11 ? x11->display : nullptr;
+    m_otherWindows = std::make_unique<OtherWindows>(display);
     buildMainMenu();
     s_running = this;
 
-    m_system = new LinuxSystemEvents(m_visibility, Scheduler::system(), this);
+    m_system = new LinuxSystemEvents(m_visibility, display, Scheduler::system(), this);
     AppModelParts parts;
     if (m_makeParts)
         parts = m_makeParts(m_system);
@@ -281,10 +286,10 @@ void AppDelegate::buildMainMenu()
     app->addSeparator();
     addItem(app, QStringLiteral("Hide Tarvo"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] { m_visibility->hide(); });
     addItem(app, QStringLiteral("Hide Others"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H),
-            [] { OtherWindows::shared().minimizeOthers(); });
+            [this] { m_otherWindows->minimizeOthers(); });
     addItem(app, QStringLiteral("Show All"), {}, [this] {
         m_visibility->unhide();
-        OtherWindows::shared().restoreMinimized();
+        m_otherWindows->restoreMinimized();
     });
     app->addSeparator();
     addItem(app, QStringLiteral("Quit Tarvo"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });

@@ -14,6 +14,7 @@
 
 class AppModel;
 class AppVisibility;
+class OtherWindows;
 class QAction;
 class QImage;
 class QMenu;
@@ -85,6 +86,8 @@ private:
     MenuFactory m_makeMenu;
     AppVisibility* m_visibility = nullptr;
     SystemEvents* m_system = nullptr;
+    // "Hide Others" and "Show All" of the application menu.
+    std::unique_ptr<OtherWindows> m_otherWindows;
     std::unique_ptr<AppModel> m_model;
     QObject* m_menuController = nullptr;
     QList<QAction*> m_keyedItems;

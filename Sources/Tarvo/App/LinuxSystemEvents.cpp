@@ -59,10 +59,12 @@ bool serviceRegistered(const QDBusConnection& bus, const QString& name)
 
 } // namespace
 
-LinuxSystemEvents::LinuxSystemEvents(AppVisibility* visibility, Scheduler& scheduler, QObject* parent)
+LinuxSystemEvents::LinuxSystemEvents(AppVisibility* visibility, X11Display* display, Scheduler& scheduler,
+                                     QObject* parent)
     : SystemEvents(parent)
     , m_visibility(visibility)
     , m_scheduler(scheduler)
+    , m_display(display)
 {
 }
 
@@ -142,7 +144,7 @@ void LinuxSystemEvents::onPrepareForSleep(bool starting)
 
 void LinuxSystemEvents::watchScreenSaver()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return;
     // The screen saver tells us when it starts and ends, so the scene is back
@@ -158,7 +160,7 @@ void LinuxSystemEvents::watchScreenSaver()
 
 void LinuxSystemEvents::pollScreenSaver()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return;
     const bool asleep = display->screensBlanked();
@@ -175,7 +177,7 @@ void LinuxSystemEvents::pollScreenSaver()
 
 void LinuxSystemEvents::watchXSettings()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return;
     const quint32 selection =
@@ -199,7 +201,7 @@ void LinuxSystemEvents::watchXSettings()
 
 void LinuxSystemEvents::readXSettings()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display || m_xsettingsOwner == 0)
         return;
     const X11Property property = display->property(m_xsettingsOwner, m_xsettingsAtom, XCB_ATOM_ANY, 64 * 1024);

@@ -23,13 +23,17 @@ class QTimer;
 //   firmware's platform profile;
 // - hidden: our own hide layer; active: Qt's application state.
 // Any source the session lacks is left out.
+class X11Display;
+
 class LinuxSystemEvents final : public SystemEvents
 {
     Q_OBJECT
 
 public:
-    explicit LinuxSystemEvents(AppVisibility* visibility, Scheduler& scheduler = Scheduler::system(),
-                               QObject* parent = nullptr);
+    // `display`: the X server the screen saver and the settings manager are
+    // read from; null (off X11) leaves those sources out.
+    LinuxSystemEvents(AppVisibility* visibility, X11Display* display, Scheduler& scheduler = Scheduler::system(),
+                      QObject* parent = nullptr);
 
     // One monitor change arrives as several screen signals; they become one
     // screenParametersChanged this long after the last of them.
@@ -62,6 +66,7 @@ private:
 
     QPointer<AppVisibility> m_visibility;
     Scheduler& m_scheduler;
+    X11Display* m_display = nullptr;
     Scheduler::TimerId m_screenCoalesce = 0;
 
     QTimer* m_saverPoll = nullptr;

@@ -32,12 +32,6 @@ OtherWindows::OtherWindows(X11Display* display)
 {
 }
 
-OtherWindows& OtherWindows::shared()
-{
-    static OtherWindows windows(X11Display::instance());
-    return windows;
-}
-
 void OtherWindows::minimizeOthers()
 {
     X11Display* display = m_display;

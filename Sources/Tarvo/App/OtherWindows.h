@@ -15,8 +15,6 @@ class OtherWindows
 public:
     // `display`: the X server; null (off X11) leaves both doing nothing.
     explicit OtherWindows(X11Display* display);
-    // The process's, on its X11 display.
-    static OtherWindows& shared();
 
     void minimizeOthers();
     void restoreMinimized();

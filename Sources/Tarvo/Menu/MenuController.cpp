@@ -126,7 +126,8 @@ void styleMenu(QMenu* menu)
 
 } // namespace
 
-MenuController::MenuController(MenuModel& model, const QStringList& arguments, QObject* parent, double launchedAgo)
+MenuController::MenuController(MenuModel& model, X11Display* display, const QStringList& arguments, QObject* parent,
+                               double launchedAgo)
     : QObject(parent)
     , m_model(model)
     , m_menu(std::make_unique<QMenu>())
@@ -161,7 +162,8 @@ MenuController::MenuController(MenuModel& model, const QStringList& arguments, Q
     // comes up after Tarvo); until then it is said once per process that the
     // settings window, reached by starting the application again, is the way
     // in.
-    m_trayWatch = new TrayWatch(this);
+    m_display = display;
+    m_trayWatch = new TrayWatch(display, this);
     if (m_trayWatch->present()) {
         makeStatusItem();
     } else {
@@ -230,7 +232,7 @@ QRect MenuController::statusItemGeometry() const
         return {};
     // Qt measures an item embedded in an X11 tray from the tray's window, not
     // from the screen, so the window system is asked where it really is.
-    if (X11Display* display = X11Display::instance()) {
+    if (X11Display* display = m_display) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") != 0 || !widget->isVisible())
                 continue;

@@ -24,6 +24,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 class TrayWatch;
+class X11Display;
 
 // The status item in the system tray and its two menus. A click with
 // either button opens the application's own popup with everything: the
@@ -59,8 +60,11 @@ public:
 
     // With "--show-menu" among the arguments the popup opens 1.4 s after the
     // launch, `launchedAgo` seconds before this controller was made.
-    explicit MenuController(MenuModel& model, const QStringList& arguments = QCoreApplication::arguments(),
-                            QObject* parent = nullptr, double launchedAgo = 0.0);
+    // `display`: the X server the tray and the item are looked up on; null
+    // off X11.
+    MenuController(MenuModel& model, X11Display* display,
+                   const QStringList& arguments = QCoreApplication::arguments(), QObject* parent = nullptr,
+                   double launchedAgo = 0.0);
     ~MenuController() override;
 
     // The item in the tray; null until a tray has been seen.
@@ -185,6 +189,7 @@ private:
     void quit();
 
     MenuModel& m_model;
+    X11Display* m_display = nullptr;
     TrayWatch* m_trayWatch = nullptr;
     QSystemTrayIcon* m_statusItem = nullptr;
     std::unique_ptr<QMenu> m_menu;

@@ -29,8 +29,9 @@ QDBusMessage hostQuestion()
 
 } // namespace
 
-TrayWatch::TrayWatch(QObject* parent)
+TrayWatch::TrayWatch(X11Display* display, QObject* parent)
     : QObject(parent)
+    , m_display(display)
 {
     watchX11Tray();
     watchStatusNotifierHost();
@@ -82,7 +83,7 @@ void TrayWatch::askStatusNotifierHost()
 
 void TrayWatch::watchX11Tray()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return;
     // The screen named in DISPLAY, as Qt's own tray lookup takes it.

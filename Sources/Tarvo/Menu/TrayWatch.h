@@ -16,12 +16,16 @@
 // after the application would then never show a status notifier item, so
 // the item is made only once this says a tray is present. From then on Qt
 // follows a tray that restarts, of either kind.
+class X11Display;
+
 class TrayWatch : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TrayWatch(QObject* parent = nullptr);
+    // `display`: the X server whose tray selection is watched; null (off
+    // X11): only the session bus is asked.
+    explicit TrayWatch(X11Display* display, QObject* parent = nullptr);
     ~TrayWatch() override;
 
     // A tray of either kind was seen; stays true once it has been.
@@ -39,6 +43,7 @@ private:
     void watchX11Tray();
     void seen(bool& kind);
 
+    X11Display* m_display = nullptr;
     bool m_statusNotifierHost = false;
     bool m_x11Tray = false;
     uint32_t m_trayAtom = 0;
