@@ -28,7 +28,11 @@ Rect toRect(const QRectF& r)
 SystemSnowPlatform::SystemSnowPlatform(const X11Services* x11)
     : m_x11(x11 ? *x11 : X11Services())
 {
+    if (m_x11.display && m_x11.snapshot && m_x11.stacking)
+        m_tracker = std::make_unique<WindowTracker>(*m_x11.display, *m_x11.snapshot, *m_x11.stacking, Clock::system());
 }
+
+SystemSnowPlatform::~SystemSnowPlatform() = default;
 
 std::vector<WindowSnowPlatform::Screen> SystemSnowPlatform::screens() const
 {
@@ -64,8 +68,8 @@ WindowSnowPlatform::Pointer SystemSnowPlatform::pointer() const
 
 std::vector<WindowSnowGeometry::Surface> SystemSnowPlatform::windows(uint32_t belowWindow)
 {
-    if (WindowTracker* tracker = WindowTracker::instance())
-        return tracker->snapshot(belowWindow);
+    if (m_tracker)
+        return m_tracker->snapshot(belowWindow);
     return {};
 }
 

@@ -7,6 +7,10 @@
 
 #include <QObject>
 
+#include <memory>
+
+class WindowTracker;
+
 // The desktop as X11 and Qt report it: screens from Qt, the pointer and its
 // buttons from the X server (our windows let every event through, so Qt sees
 // none), the user's windows from WindowTracker, and the dock or panel from
@@ -17,6 +21,7 @@ class SystemSnowPlatform final : public WindowSnowPlatform
 public:
     // `x11`: the window layer's objects; null off X11.
     explicit SystemSnowPlatform(const X11Services* x11 = X11Services::get());
+    ~SystemSnowPlatform() override;
 
     std::vector<Screen> screens() const override;
     double now() const override;
@@ -28,6 +33,8 @@ public:
 
 private:
     X11Services m_x11;
+    // The user's windows, read through the objects above; null off X11.
+    std::unique_ptr<WindowTracker> m_tracker;
     // Ends the occlusion connection with the platform.
     QObject m_context;
     // Read at every sample: never waits for the server.
