@@ -128,22 +128,28 @@ desktop_start() {
   fi
 }
 
-# desktop_system_bus DIR: a private system bus (a plain message bus of our
-# own, its socket under DIR), for desktops that give up without one (GNOME
-# Shell asks the system bus for logind's manager at start); exports
-# DBUS_SYSTEM_BUS_ADDRESS. Nothing answers on it but the bus itself.
-desktop_system_bus() {
-  local address="$1/system-bus-address" i
-  dbus-daemon --session --nofork --address="unix:path=$1/system_bus_socket" --print-address=3 \
-    3>"$address" >/dev/null 2>&1 &
+# desktop_message_bus SOCKET ADDRESS_FILE: a plain message bus of our own
+# listening on SOCKET, ended with the display; its address is written to
+# ADDRESS_FILE and set in desktop_bus_address. False when it never came up.
+desktop_message_bus() {
+  local i
+  dbus-daemon --session --nofork --address="unix:path=$1" --print-address=3 3>"$2" >/dev/null 2>&1 &
   desktop_pids+=($!)
   for i in $(seq 1 100); do
-    [ -s "$address" ] && break
+    [ -s "$2" ] && break
     sleep 0.1
   done
-  [ -s "$address" ] || return 1
-  DBUS_SYSTEM_BUS_ADDRESS="$(head -1 "$address")"
-  export DBUS_SYSTEM_BUS_ADDRESS
+  [ -s "$2" ] || return 1
+  desktop_bus_address="$(head -1 "$2")"
+}
+
+# desktop_system_bus DIR: a private system bus (its socket under DIR), for
+# desktops that give up without one (GNOME Shell asks the system bus for
+# logind's manager at start); exports DBUS_SYSTEM_BUS_ADDRESS. Nothing
+# answers on it but the bus itself.
+desktop_system_bus() {
+  desktop_message_bus "$1/system_bus_socket" "$1/system-bus-address" || return 1
+  export DBUS_SYSTEM_BUS_ADDRESS="$desktop_bus_address"
 }
 
 # desktop_session_bus: a private session bus for the programs started
@@ -153,20 +159,9 @@ desktop_system_bus() {
 # program to run dbus-launch, which a program built with AddressSanitizer can
 # hang in (the child needs the allocator another thread holds).
 desktop_session_bus() {
-  local folder address i
-  folder="$(mktemp -d /tmp/tarvo-session-bus-XXXXXX)"
-  desktop_bus_folder="$folder"
-  address="$folder/address"
-  dbus-daemon --session --nofork --address="unix:path=$folder/bus" --print-address=3 \
-    3>"$address" >/dev/null 2>&1 &
-  desktop_pids+=($!)
-  for i in $(seq 1 100); do
-    [ -s "$address" ] && break
-    sleep 0.1
-  done
-  [ -s "$address" ] || return 1
-  DBUS_SESSION_BUS_ADDRESS="$(head -1 "$address")"
-  export DBUS_SESSION_BUS_ADDRESS
+  desktop_bus_folder="$(mktemp -d /tmp/tarvo-session-bus-XXXXXX)"
+  desktop_message_bus "$desktop_bus_folder/bus" "$desktop_bus_folder/address" || return 1
+  export DBUS_SESSION_BUS_ADDRESS="$desktop_bus_address"
 }
 
 # desktop_fresh_home DIR: a home under DIR as a new user's, with nothing in
