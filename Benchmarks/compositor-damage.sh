@@ -32,11 +32,11 @@ for desktop in $desktops; do
   case "$desktop" in
     picom)
       desktop_start yes
-      xserver_pid="${desktop_pids[0]}"; compositor_pid="${desktop_pids[2]}"
+      xserver_pid="$desktop_server_pid"; compositor_pid="${desktop_pids[1]}"
       ;;
     kwin | mutter)
       desktop_start_server xvfb
-      xserver_pid="${desktop_pids[0]}"
+      xserver_pid="$desktop_server_pid"
       if [ "$desktop" = kwin ]; then
         LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$scratch/wm.log" 2>&1 &
         name=kwin_x11

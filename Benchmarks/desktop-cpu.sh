@@ -23,7 +23,7 @@ bench_find_xsnow
 bench_private cpu
 
 desktop_start yes
-xserver_pid="${desktop_pids[0]}"
+xserver_pid="$desktop_server_pid"
 
 # Runs a command, waits out the warm-up, and sets `usage` to the CPU percent
 # of one core it used over the measured span and `xusage` to the X server's.

@@ -87,12 +87,12 @@ start_desktop() {
   case "$1" in
     picom)
       desktop_start yes
-      xserver_pid="${desktop_pids[0]}"
-      compositor_pid="${desktop_pids[2]}"
+      xserver_pid="$desktop_server_pid"
+      compositor_pid="${desktop_pids[1]}"
       ;;
     xfwm4)
       desktop_start no
-      xserver_pid="${desktop_pids[0]}"
+      xserver_pid="$desktop_server_pid"
       # xfwm4 takes the screen from openbox and composites itself.
       xfwm4 --replace --compositor=on >/dev/null 2>&1 &
       compositor_pid=$!
@@ -107,7 +107,7 @@ start_desktop() {
       ;;
     kwin | mutter)
       desktop_start_server xvfb
-      xserver_pid="${desktop_pids[0]}"
+      xserver_pid="$desktop_server_pid"
       if [ "$1" = kwin ]; then
         LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$scratch/wm.log" 2>&1 &
       else

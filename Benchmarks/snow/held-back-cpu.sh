@@ -12,10 +12,10 @@ tarvo="$bench_build/Sources/Tarvo/tarvo"
 bench_need "$tarvo" Tarvo
 bench_private held-cpu
 desktop_start no >/dev/null
-xserver="${desktop_pids[0]}"
+xserver="$desktop_server_pid"
 wm="${TARVO_BENCH_WM:-openbox}"
 if [ "$wm" != openbox ]; then
-  kill "${desktop_pids[1]}"
+  kill "${desktop_pids[0]}"
   "$wm" >/dev/null 2>&1 & pids+=($!)
   sleep 2
 fi

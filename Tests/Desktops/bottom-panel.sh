@@ -19,7 +19,6 @@ tarvo_bin="$2"
 probe="$3"
 
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/desktop-test.sh"
-own_session_bus "$0" "$@"
 
 case "$panel" in
   icewm) need icewm picom ;;
@@ -36,6 +35,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+own_session_bus
 desktop_fresh_home "$scratch"
 
 # A panel that holds still: no clock, no meters, nothing that blinks, so

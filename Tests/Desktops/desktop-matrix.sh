@@ -31,7 +31,6 @@ probe="$3"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$root/Tests/support/desktop-test.sh"
-own_session_bus "$0" "$@"
 case "$desktop" in
   gnome-shell | cinnamon)
     [ "${TARVO_ALL_DESKTOPS:-0}" = 1 ] || { echo "SKIPPED: $desktop runs with TARVO_ALL_DESKTOPS=1"; exit 77; } ;;
@@ -65,6 +64,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+own_session_bus
 desktop_fresh_home "$scratch"
 
 desktop_start_server xvfb || exit 1

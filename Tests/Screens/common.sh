@@ -4,7 +4,6 @@
 # Sourced with tarvo_bin and probe set.
 
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/desktop-test.sh"
-own_session_bus "$0" "$@"
 
 scratch="$(mktemp -d /tmp/tarvo-screens-XXXXXX)"
 tarvo_pid=""
@@ -16,6 +15,7 @@ screens_cleanup() {
   rm -rf "$scratch"
 }
 trap screens_cleanup EXIT
+own_session_bus
 desktop_fresh_home "$scratch"
 
 status=0

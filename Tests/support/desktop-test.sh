@@ -10,15 +10,14 @@
 desktop_test_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$desktop_test_root/scripts/lib/desktop.sh"
 
-# own_session_bus SCRIPT ARGS...: runs the test script again inside a D-Bus
-# session of its own, as a desktop session has one (without it the bus
+# own_session_bus: a D-Bus session bus of the test's own for everything
+# started after it, as a desktop session has one (without it the bus
 # library would start a bus through the X server on first use). Call it
-# before anything else is started: it does not return in the first run.
+# once the trap that runs desktop_stop is set: that ends the bus and what
+# it started on demand.
 own_session_bus() {
-  [ -n "${TARVO_TEST_SESSION:-}" ] && return 0
-  command -v dbus-run-session >/dev/null || { echo "SKIPPED: no dbus-run-session"; exit 77; }
-  export TARVO_TEST_SESSION=1
-  exec dbus-run-session -- bash "$@"
+  command -v dbus-daemon >/dev/null || { echo "SKIPPED: dbus-daemon is not installed"; exit 77; }
+  desktop_session_bus || { echo "FAIL: no private session bus"; exit 1; }
 }
 
 # need PROGRAM...: skips the test (77) when one is not installed.

@@ -7,6 +7,8 @@
 # add or remove monitors (1920x1080, 1280x800 and 1024x768 are offered).
 
 desktop_pids=()
+desktop_server_pid=""
+desktop_bus_pids=()
 desktop_scratch=""
 desktop_bus_folder=""
 
@@ -85,7 +87,7 @@ desktop_start_server() {
       sleep 0.1
     done
     if [ "$started" = yes ]; then
-      desktop_pids+=("$pid")
+      desktop_server_pid="$pid"
       break
     fi
     kill "$pid" 2>/dev/null
@@ -133,8 +135,12 @@ desktop_start() {
 # ADDRESS_FILE and set in desktop_bus_address. False when it never came up.
 desktop_message_bus() {
   local i
+  # Its output, and so that of every service it starts on demand (KDE's
+  # start with kwin and plasmashell), goes nowhere: a service that outlives
+  # the test would otherwise hold the test's output open and the test runner
+  # would wait for it.
   dbus-daemon --session --nofork --address="unix:path=$1" --print-address=3 3>"$2" >/dev/null 2>&1 &
-  desktop_pids+=($!)
+  desktop_bus_pids+=($!)
   for i in $(seq 1 100); do
     [ -s "$2" ] && break
     sleep 0.1
@@ -222,9 +228,24 @@ desktop_end() {
   done
 }
 
+# desktop_stop: ends what was started, clients before the server (a client
+# that loses its display at once can hang in its own shutdown): the
+# programs, then what the buses started on demand and the buses, then the
+# X server.
 desktop_stop() {
+  local bus started=()
   desktop_end "${desktop_pids[@]}"
   desktop_pids=()
+  for bus in "${desktop_bus_pids[@]}"; do
+    mapfile -t -O "${#started[@]}" started < <(pgrep -P "$bus" 2>/dev/null)
+  done
+  desktop_end "${started[@]}"
+  desktop_end "${desktop_bus_pids[@]}"
+  desktop_bus_pids=()
+  if [ -n "$desktop_server_pid" ]; then
+    desktop_end "$desktop_server_pid"
+    desktop_server_pid=""
+  fi
   if [ "${desktop_started_audio:-}" = yes ]; then
     pulseaudio --kill 2>/dev/null || true
   fi
