@@ -438,11 +438,22 @@ scene_id="$(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null | head 
 if [ -f "$shot" ] && [ -n "$scene_id" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
   timeout 60 import -window "$scene_id" "$scratch/scene.png" 2>/dev/null
   region=300x300+1600+60
-  black="$(timeout 60 convert "$shot" -crop "$region" +repage -fuzz 3% -fill white -opaque black \
-    -fill black +opaque white -format '%[fx:mean]' info:)"
-  apart="$(timeout 60 convert "$shot" -crop "$region" +repage \( "$scratch/scene.png" -alpha off -crop "$region" +repage \) \
-    -compose difference -composite -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)"
-  if awk -v b="$black" -v d="${apart:-1}" 'BEGIN { exit !(b < 0.5 && d < 0.08) }'; then
+  corner_shot="$scratch/corner.png"
+  cp "$shot" "$corner_shot"
+  # The screenshot above may come before the compositor painted that corner
+  # (mutter on software GL repaints slowly under load): both pictures are
+  # read again until the corner shows the scene or the limit passes.
+  scene_beside() {
+    black="$(timeout 60 convert "$corner_shot" -crop "$region" +repage -fuzz 3% -fill white -opaque black \
+      -fill black +opaque white -format '%[fx:mean]' info:)"
+    apart="$(timeout 60 convert "$corner_shot" -crop "$region" +repage \( "$scratch/scene.png" -alpha off -crop "$region" +repage \) \
+      -compose difference -composite -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)"
+    awk -v b="${black:-1}" -v d="${apart:-1}" 'BEGIN { exit !(b < 0.5 && d < 0.08) }' && return 0
+    timeout 60 import -window root "$corner_shot" 2>/dev/null
+    timeout 60 import -window "$scene_id" "$scratch/scene.png" 2>/dev/null
+    return 1
+  }
+  if wait_for 30 scene_beside; then
     pass "the scene shows beside the window (black $black, off the scene $apart)"
   else
     fail "the scene is not painted beside the window (black $black, off the scene $apart)"
