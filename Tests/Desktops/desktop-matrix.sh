@@ -365,6 +365,50 @@ check_effects_under_i3bar() {
 }
 check_effects_under_i3bar
 
+# GNOME Shell and Cinnamon draw their panels in their own compositing, no
+# window of their own to stack under: the panels' room is what the work
+# area leaves at the top (GNOME's top bar) or the bottom (Cinnamon's panel).
+# Snow falls on the screen right beside that band, yet two screenshots a
+# moment apart show the band unchanged: no flake crosses the panel.
+check_effects_off_shell_panel() {
+  case "$desktop" in gnome-shell | cinnamon) ;; *) return 0 ;; esac
+  local area top bottom band_h band beside first="$scratch/panel-1.png" second="$scratch/panel-2.png"
+  area="$(timeout 30 xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\2 \4/p')"
+  read -r top bottom <<<"$area"
+  [ -n "${bottom:-}" ] || { fail "no work area"; return; }
+  bottom=$(( top + bottom ))
+  if [ "$top" -gt 0 ]; then
+    band_h="$top"; band="1920x${band_h}+0+0"; beside="1920x${band_h}+0+$(( top + 4 ))"
+  elif [ "$bottom" -lt 1080 ]; then
+    band_h=$(( 1080 - bottom )); band="1920x${band_h}+0+${bottom}"; beside="1920x${band_h}+0+$(( bottom - band_h - 4 ))"
+  else
+    fail "the work area leaves no room for the panel ($area)"
+    return
+  fi
+  differ() {
+    timeout 60 compare -metric AE -fuzz 4% \( "$first" -crop "$1" +repage \) \( "$second" -crop "$1" +repage \) null: 2>&1 |
+      sed 's/ .*//; s/\..*//'
+  }
+  panel_still=""; beside_moved=""
+  # A panel's clock may turn between two screenshots: a few pairs are taken.
+  panel_left_alone() {
+    timeout 60 import -window root "$first" 2>/dev/null || return 1
+    sleep 1
+    timeout 60 import -window root "$second" 2>/dev/null || return 1
+    panel_still="$(differ "$band")"; beside_moved="$(differ "$beside")"
+    [ "${panel_still:-1}" -eq 0 ] 2>/dev/null && [ "${beside_moved:-0}" -gt 0 ] 2>/dev/null
+  }
+  if wait_for 30 panel_left_alone; then
+    pass "no flake over the panel ($band unchanged while $beside_moved pixels beside it changed)"
+  else
+    fail "the panel's band changed ($band: ${panel_still:-?} pixels; beside it: ${beside_moved:-?})"
+  fi
+  if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
+    cp "$second" "$TARVO_DESKTOP_SHOTS/$desktop-panel.png" 2>/dev/null
+  fi
+}
+check_effects_off_shell_panel
+
 # Nothing behind the window is painted over it: the lower band of its inside
 # (where the ground and toys lie) is still its own magenta, but for a few
 # falling flakes.
