@@ -1,6 +1,7 @@
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
 #include "Tarvo/App/AppDelegate.h"
+#include "Tarvo/App/CommandLine.h"
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Kit/ScreenFit.h"
 #include "Tarvo/SettingsWindow/AboutSettingsPane.h"
@@ -28,7 +29,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <limits>
 
 SettingsWindowController::SettingsWindowController(AppModel& model, const QStringList& arguments, QObject* parent)
     : QObject(parent)
@@ -260,28 +260,8 @@ std::optional<int> SettingsWindowController::startTab(const QStringList& argumen
     const qsizetype at = arguments.indexOf(QStringLiteral("--settings-tab"));
     if (at < 0 || at + 1 >= arguments.size())
         return std::nullopt;
-    const QString& text = arguments[at + 1];
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == text.size())
+    const std::optional<int> tab = CommandLine::tabNumber(arguments[at + 1]);
+    if (!tab || *tab >= tabCount)
         return std::nullopt;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        // Anything beyond an int is an overflow, not a big tab number.
-        if (value > qint64(std::numeric_limits<int>::max()) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max() || value < 0 || value >= tabCount)
-        return std::nullopt;
-    return int(value);
+    return tab;
 }

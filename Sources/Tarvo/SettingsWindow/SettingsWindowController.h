@@ -64,9 +64,9 @@ public:
     static QString identifier(SettingsSection section);
     // Exact match of an identifier ("general" ... "about").
     static std::optional<SettingsSection> section(const QString& identifier);
-    // The tab named by the first "--settings-tab" switch: the argument after
-    // it as a decimal integer (optional sign, digits only, no overflow) when
-    // it lies in 0 ..< tabCount; no value in every other case.
+    // The tab named by the first "--settings-tab" switch, read as the
+    // command line reads it, when it lies in 0 ..< tabCount; no value in
+    // every other case.
     static std::optional<int> startTab(const QStringList& arguments, int tabCount);
 
 protected:
