@@ -9,6 +9,9 @@
 # The same pixels moved in a shape with a larger extent cost a compositor
 # that repaints the box around a window's damage (or the box around the
 # whole frame's damage once it holds too many rectangles) more.
+# TARVO_SHAPES="rows:10 rows:15 rows:16 rows:20" measures other shapes
+# (rows:N: N rectangles each in a row of its own, as many as the server's
+# region of them holds).
 #
 #   Benchmarks/compositor-damage.sh [seconds] [desktops]
 #   (desktops: "picom kwin mutter" by default; KWin and mutter on software
@@ -59,7 +62,7 @@ for desktop in $desktops; do
   echo
   echo "| $desktop: damage each frame, 30 a second | compositor | X server |"
   echo "|---|---|---|"
-  for shape in small scattered:4 scattered:12 scattered:20 scattered:50 clustered:50 band:50 full; do
+  for shape in ${TARVO_SHAPES:-small scattered:4 scattered:12 scattered:20 scattered:50 clustered:50 band:50 full}; do
     "$shapes_bin" "$shape" 30 >/dev/null 2>&1 &
     pid=$!
     sleep 3

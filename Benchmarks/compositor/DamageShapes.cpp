@@ -9,6 +9,9 @@
 //   scattered:N    N 10x10 rectangles anywhere on the screen
 //   clustered:N    N 10x10 rectangles inside one 300x300 box
 //   band:N         N 10x10 rectangles in one 20-pixel row across the screen
+//   rows:N         N 10x10 rectangles anywhere across, each in a row of its
+//                  own (the server keeps them as N rectangles, where
+//                  scattered ones sharing rows are split into more)
 //   full           the whole window
 //
 // Places change every frame (seeded, so runs are alike). Runs until killed.
@@ -28,7 +31,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s small|scattered:N|clustered:N|band:N|full [FPS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s small|scattered:N|clustered:N|band:N|rows:N|full [FPS]\n", argv[0]);
         return 2;
     }
     const std::string shape = argv[1];
@@ -85,6 +88,9 @@ int main(int argc, char** argv)
                     y = boxY + at(290);
                 } else if (kind == "band") {
                     y = bandY + at(10);
+                } else if (kind == "rows") {
+                    const int slot = std::max(20, (height - 10) / count);
+                    y = (i * slot) % std::max(1, height - 10);
                 }
                 rects.push_back({int16_t(x), int16_t(y), 10, 10});
             }
