@@ -9,6 +9,7 @@
 #include "Tarvo/Snow/WindowSnowView.h"
 #include "Tarvo/Snow/WindowTracker.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Services.h"
 #include "support/FakeCompositor.h"
 #include "support/DesktopDriver.h"
 #include "support/FakeClock.h"
@@ -70,7 +71,7 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
     Client client;
     ASSERT_TRUE(client.start(QStringLiteral("snow")));
 
-    WindowSnowController controller(std::make_unique<SystemSnowPlatform>());
+    WindowSnowController controller(std::make_unique<SystemSnowPlatform>(X11Services::get()));
     controller.update(true, false, EffectID::snow, 1.0, false);
     ASSERT_TRUE(controller.isTimerActive());
     ASSERT_FALSE(controller.views().empty());
@@ -109,21 +110,22 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
 
 TEST(SnowDisplay, TheWindowListIsReadAgainOnlyAfterAChangeOrASecond)
 {
-    ASSERT_NE(X11Display::instance(), nullptr);
+    ASSERT_NE(X11Services::get(), nullptr);
     if (!Client::available())
         GTEST_SKIP() << "needs xmessage and xdotool";
     Client client;
     ASSERT_TRUE(client.start(QStringLiteral("quiet")));
 
-    WindowTracker* tracker = WindowTracker::instance();
+    // A tracker of the test's own, on a clock it moves.
+    const X11Services* x11 = X11Services::get();
     FakeClock clock;
-    tracker->setClockForTesting(&clock);
+    WindowTracker tracker(*x11->display, *x11->snapshot, *x11->stacking, clock);
     // Any window number not in the list: every window counts.
     const uint32_t below = 1;
     std::optional<uint32_t> xmessage;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            for (const auto& s : tracker->snapshot(below)) {
+            for (const auto& s : tracker.snapshot(below)) {
                 if (s.acceptsSnow)
                     xmessage = s.id;
             }
@@ -132,29 +134,28 @@ TEST(SnowDisplay, TheWindowListIsReadAgainOnlyAfterAChangeOrASecond)
         generousWaitMs));
 
     // No event handled in between: the same list, not read again.
-    tracker->snapshot(below);
-    quint64 reads = tracker->reads();
-    tracker->snapshot(below);
+    tracker.snapshot(below);
+    quint64 reads = tracker.reads();
+    tracker.snapshot(below);
     clock.advance(0.9);
-    tracker->snapshot(below);
-    EXPECT_EQ(tracker->reads(), reads);
+    tracker.snapshot(below);
+    EXPECT_EQ(tracker.reads(), reads);
     // A second old: read again, once.
     clock.advance(0.2);
-    tracker->snapshot(below);
-    tracker->snapshot(below);
-    EXPECT_EQ(tracker->reads(), reads + 1);
+    tracker.snapshot(below);
+    tracker.snapshot(below);
+    EXPECT_EQ(tracker.reads(), reads + 1);
 
     // The server reports a move: read again at once.
-    reads = tracker->reads();
+    reads = tracker.reads();
     ASSERT_TRUE(DesktopDriver::xdotool(
         {QStringLiteral("windowmove"), QString::number(*xmessage), QStringLiteral("600"), QStringLiteral("300")}));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            tracker->snapshot(below);
-            return tracker->reads() > reads;
+            tracker.snapshot(below);
+            return tracker.reads() > reads;
         },
         generousWaitMs));
-    tracker->setClockForTesting(nullptr);
 }
 
 namespace {
@@ -192,7 +193,7 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
         GTEST_SKIP() << "expects the 1920 x 1080 test display";
     Panel panel;
     panel.show();
-    SystemSnowPlatform platform;
+    SystemSnowPlatform platform(X11Services::get());
     const std::vector<Rect> screens{Rect(0, 0, 1920, 1080)};
     std::optional<Rect> found;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (found = platform.dockFrame(screens)).has_value(); }, generousWaitMs));
@@ -217,7 +218,7 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
 TEST(SnowDisplay, NoFramesWhileTheWindowsAreHeldBack)
 {
     ASSERT_NE(X11Display::instance(), nullptr);
-    WindowSnowController controller(std::make_unique<SystemSnowPlatform>());
+    WindowSnowController controller(std::make_unique<SystemSnowPlatform>(X11Services::get()));
     controller.update(true, false, EffectID::snow, 1.0, false);
     ASSERT_NE(controller.window(0), nullptr);
     if (X11Display::instance()->compositorActive()) {

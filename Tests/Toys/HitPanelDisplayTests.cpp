@@ -38,7 +38,7 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
     if (!compositorReady())
         GTEST_SKIP() << "the window below is held back without a compositor";
 
-    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1);
+    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, X11Services::get());
     below.setIgnoresMouseEvents(false);
     QSignalSpy belowClicks(&below, &OverlayWindow::mouseDown);
     below.orderFront();

@@ -34,8 +34,8 @@ TEST(WinterToysOnDisplay, ATreeIsCarriedWithThePointer)
         GTEST_SKIP() << "the toys' windows are held back without a compositor";
 
     QScreen* screen = QGuiApplication::primaryScreen();
-    OverlayWindow ground(QRectF(), screen, WindowLevel::desktopIcon() - 1);
-    OverlayWindow snow(QRectF(), screen, WindowLevel::floating());
+    OverlayWindow ground(QRectF(), screen, WindowLevel::desktopIcon() - 1, X11Services::get());
+    OverlayWindow snow(QRectF(), screen, WindowLevel::floating(), X11Services::get());
     ground.orderFront();
     snow.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground, generousWaitMs));

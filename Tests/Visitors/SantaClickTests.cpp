@@ -4,6 +4,7 @@
 #include "VisitorTestSupport.h"
 
 #include "platform/surfaces/OverlayWindow.h"
+#include "platform/x11/X11Services.h"
 #include "Tarvo/Visitors/SantaController.h"
 #include "Tarvo/Visitors/YetiController.h"
 #include "platform/x11/WindowLevel.h"
@@ -43,7 +44,7 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     writeSleigh();
 
     // The desktop below: a scene-level window counting the clicks it gets.
-    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1);
+    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, X11Services::get());
     below.setIgnoresMouseEvents(false);
     QSignalSpy belowClicks(&below, &OverlayWindow::mouseDown);
     below.orderFront();
@@ -51,6 +52,7 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
 
     VisitorEnvironment env = environment({QStringLiteral("--preview-santa")});
     env.screens = &VisitorEnvironment::systemScreens;
+    env.x11 = *X11Services::get();
     env.pointer = [this] {
         ++pointerQueries;
         return X11Pointer::query();
@@ -116,9 +118,10 @@ TEST_F(SantaOnDisplay, VisitorsStackAroundTheGroundSnowAndTheDesktopIcons)
     writeYeti();
     VisitorEnvironment env = environment({QStringLiteral("--preview-santa")});
     env.screens = &VisitorEnvironment::systemScreens;
+    env.x11 = *X11Services::get();
 
     // The ground snow lies between the yeti and its footprints.
-    OverlayWindow ground(QRectF(0, 0, 1920, 120), nullptr, WindowLevel::desktopIcon() - 1);
+    OverlayWindow ground(QRectF(0, 0, 1920, 120), nullptr, WindowLevel::desktopIcon() - 1, X11Services::get());
     ground.orderFront();
     YetiController yeti(env);
     yeti.update(true, false);

@@ -5,6 +5,7 @@
 // children, and a round trip that makes sure the server has carried out
 // every request this process sent before it (input shapes, restacks, maps).
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Stacking.h"
 #include "support/Patience.h"
@@ -24,7 +25,8 @@ namespace ServerStacking {
 // root child that holds it (a frame of the window manager's, or itself).
 inline bool inOrder(std::initializer_list<QWindow*> bottomToTop)
 {
-    X11Stacking* stacking = X11Stacking::instance();
+    const X11Services* x11 = X11Services::get();
+    X11Stacking* stacking = x11 ? x11->stacking : nullptr;
     if (!stacking)
         return false;
     const std::vector<xcb_window_t> children = stacking->rootStacking();

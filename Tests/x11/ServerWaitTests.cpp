@@ -9,6 +9,7 @@
 #include "support/XcbReply.h"
 
 #include "platform/layers/EmitterLayer.h"
+#include "platform/x11/X11Services.h"
 #include "platform/surfaces/OverlayWindow.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
@@ -169,7 +170,7 @@ TEST(ServerWait, PointerWatchAnswersFromTheLastReplyAndCatchesUp)
 TEST(ServerWait, OverlayFrameDoesNotWaitForTheServerToReadTheLastOne)
 {
     // The scene band shows with or without a compositor.
-    OverlayWindow window(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1);
+    OverlayWindow window(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, X11Services::get());
     window.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, generousWaitMs));
     QImage flake(6, 6, QImage::Format_ARGB32_Premultiplied);

@@ -2,6 +2,7 @@
 // test display the way another program would make them: each must reach its
 // signal on X11Display exactly once.
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11WindowSnapshot.h"
 #include "support/OtherClient.h"
 #include "support/Patience.h"
@@ -166,7 +167,7 @@ TEST_F(X11EventTest, OtherProgramsWindowsReportTheirStructureOnce)
 // dispatcher: mapped, moved and gone, each marks it out of date.
 TEST_F(X11EventTest, SnapshotSeesOtherProgramsWindowsThroughTheDispatcher)
 {
-    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    X11WindowSnapshot* snapshot = X11Services::get()->snapshot;
     ASSERT_NE(snapshot, nullptr);
     QSignalSpy changed(snapshot, &X11WindowSnapshot::changed);
     xcb_connection_t* c = other.connection();

@@ -5,6 +5,7 @@
 #include "ProbeWindow.h"
 
 #include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11InputShape.h"
 #include "platform/x11/X11Pointer.h"
@@ -36,7 +37,7 @@ protected:
     {
         display = X11Display::instance();
         ASSERT_NE(display, nullptr);
-        stacking = X11Stacking::instance();
+        stacking = X11Services::get()->stacking;
         ASSERT_NE(stacking, nullptr);
     }
 
@@ -390,7 +391,7 @@ TEST_F(X11WindowTest, PointerPositionAndButtonsComeFromTheServer)
 
 TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
 {
-    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    X11WindowSnapshot* snapshot = X11Services::get()->snapshot;
     ASSERT_NE(snapshot, nullptr);
     auto window = ordinaryWindow(QRect(300, 200, 400, 250), QStringLiteral("Snapshot probe"));
     window->show();
@@ -445,7 +446,7 @@ TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
 // lists though it has the focus: the active window still counts, on top.
 TEST_F(X11WindowTest, ActiveWindowMissingFromTheClientListsCountsAsTopmost)
 {
-    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    X11WindowSnapshot* snapshot = X11Services::get()->snapshot;
     ASSERT_NE(snapshot, nullptr);
     auto window = ordinaryWindow(QRect(200, 150, 300, 200), QStringLiteral("Unlisted probe"));
     window->show();

@@ -13,9 +13,11 @@
 
 #include <memory>
 
-VisitorEnvironment VisitorEnvironment::system()
+VisitorEnvironment VisitorEnvironment::system(const X11Services* x11)
 {
     VisitorEnvironment environment;
+    if (x11)
+        environment.x11 = *x11;
     environment.scheduler = &Scheduler::system();
     environment.random = &RandomSource::system();
     environment.screens = &VisitorEnvironment::systemScreens;
