@@ -14,6 +14,7 @@
 #include "support/DesktopDriver.h"
 #include "support/FakeClock.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -62,10 +63,10 @@ std::optional<WindowSnowGeometry::Surface> acceptingWindow(const WindowSnowContr
 
 TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
 {
-    ASSERT_NE(X11Display::instance(), nullptr);
+    ASSERT_NE(processDisplay(), nullptr);
     if (!Client::available())
         GTEST_SKIP() << "needs xmessage and xdotool";
-    if (!X11Display::instance()->compositorActive())
+    if (!processDisplay()->compositorActive())
         GTEST_SKIP() << "the snow windows are held back without a compositor";
 
     Client client;
@@ -168,7 +169,7 @@ public:
     Panel()
     {
         setGeometry(0, 1040, 1920, 40);
-        X11Display* display = X11Display::instance();
+        X11Display* display = processDisplay();
         const xcb_window_t id = X11Display::windowId(this);
         const xcb_atom_t dock = display->atoms().netWmWindowTypeDock;
         xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id, display->atoms().netWmWindowType,
@@ -187,7 +188,7 @@ protected:
 
 TEST(SnowDisplay, DockSnowLiesOnThePanel)
 {
-    ASSERT_NE(X11Display::instance(), nullptr);
+    ASSERT_NE(processDisplay(), nullptr);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen->geometry() != QRect(0, 0, 1920, 1080))
         GTEST_SKIP() << "expects the 1920 x 1080 test display";
@@ -217,11 +218,11 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
 
 TEST(SnowDisplay, NoFramesWhileTheWindowsAreHeldBack)
 {
-    ASSERT_NE(X11Display::instance(), nullptr);
+    ASSERT_NE(processDisplay(), nullptr);
     WindowSnowController controller(std::make_unique<SystemSnowPlatform>(X11Services::get()));
     controller.update(true, false, EffectID::snow, 1.0, false);
     ASSERT_NE(controller.window(0), nullptr);
-    if (X11Display::instance()->compositorActive()) {
+    if (processDisplay()->compositorActive()) {
         EXPECT_FALSE(controller.isHeld());
         EXPECT_TRUE(controller.isTimerActive());
         controller.stopTimer();

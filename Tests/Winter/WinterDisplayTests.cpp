@@ -10,6 +10,7 @@
 #include "platform/x11/X11Stacking.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ namespace {
 
 bool mapped(QWindow* window)
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     auto* reply = xcb_get_window_attributes_reply(display->connection(),
         xcb_get_window_attributes(display->connection(), X11Display::windowId(window)), nullptr);
     const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -60,7 +61,7 @@ protected:
 
 TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     ASSERT_NE(display, nullptr);
     if (!display->compositorActive())
         GTEST_SKIP() << "surfaces in front of windows need a compositor";
@@ -127,7 +128,7 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
 
 TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     ASSERT_NE(display, nullptr);
     if (!display->compositorActive())
         GTEST_SKIP() << "surfaces behind windows need a compositor";

@@ -9,6 +9,7 @@
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Stacking.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -52,7 +53,7 @@ inline bool below(QWindow* lower, QWindow* upper)
 // One round trip on the connection Qt and Tarvo share.
 inline void sync()
 {
-    if (X11Display* display = X11Display::instance()) {
+    if (X11Display* display = processDisplay()) {
         xcb_connection_t* c = display->connection();
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
@@ -64,7 +65,7 @@ inline void sync()
 // check something did not happen.
 inline bool windowManagerCaughtUp()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     if (!display)
         return false;
     xcb_connection_t* c = display->connection();

@@ -13,6 +13,7 @@
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -36,7 +37,7 @@ QScreen* primary()
 
 bool compositorRunning()
 {
-    return X11Display::instance() && X11Display::instance()->compositorActive();
+    return processDisplay() && processDisplay()->compositorActive();
 }
 
 std::shared_ptr<EmitterLayer> snowfall(const QSizeF& size)

@@ -6,6 +6,7 @@
 #include "platform/x11/X11WindowSnapshot.h"
 #include "support/OtherClient.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -26,7 +27,7 @@ class X11EventTest : public testing::Test
 protected:
     void SetUp() override
     {
-        display = X11Display::instance();
+        display = processDisplay();
         ASSERT_NE(display, nullptr);
         ASSERT_TRUE(other.ok());
         fenceAtom = display->atom(QByteArrayLiteral("_TARVO_EVENT_FENCE"));

@@ -16,6 +16,7 @@
 #include "support/OtherClient.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,7 +36,7 @@ class X11WindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        display = X11Display::instance();
+        display = processDisplay();
         ASSERT_NE(display, nullptr);
         stacking = X11Services::get()->stacking;
         ASSERT_NE(stacking, nullptr);
@@ -350,11 +351,11 @@ TEST_F(X11WindowTest, InputShapeTakesClicksOnItAndPassesTheRest)
     // A toy panel in front: takes clicks only on its left 200 px.
     auto panel = surface(WindowLevel::floating(), area, QColor(255, 200, 120), false);
     const QRegion hit(0, 0, 200, 400);
-    X11InputShape::setRegion(panel.get(), hit);
+    X11InputShape::setRegion(display, panel.get(), hit);
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), generousWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({below.get(), panel.get()}); }, generousWaitMs));
-    EXPECT_EQ(X11InputShape::nativeRegion(id(panel.get())), hit);
+    EXPECT_EQ(X11InputShape::nativeRegion(display, id(panel.get())), hit);
 
     ASSERT_TRUE(DesktopDriver::clickAt(area.topLeft() + QPoint(100, 200)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->presses == 1; }, generousWaitMs));
@@ -365,8 +366,8 @@ TEST_F(X11WindowTest, InputShapeTakesClicksOnItAndPassesTheRest)
     EXPECT_EQ(panel->presses, 1);
 
     // An empty shape lets everything through.
-    X11InputShape::setRegion(panel.get(), QRegion());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11InputShape::nativeRegion(id(panel.get())).isEmpty(); }, generousWaitMs));
+    X11InputShape::setRegion(display, panel.get(), QRegion());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11InputShape::nativeRegion(display, id(panel.get())).isEmpty(); }, generousWaitMs));
     ASSERT_TRUE(DesktopDriver::clickAt(area.topLeft() + QPoint(100, 200)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 2; }, generousWaitMs));
     EXPECT_EQ(panel->presses, 1);
@@ -375,14 +376,14 @@ TEST_F(X11WindowTest, InputShapeTakesClicksOnItAndPassesTheRest)
 TEST_F(X11WindowTest, PointerPositionAndButtonsComeFromTheServer)
 {
     ASSERT_TRUE(DesktopDriver::moveTo(QPoint(123, 456)));
-    std::optional<X11PointerState> state = X11Pointer::query();
+    std::optional<X11PointerState> state = X11Pointer::query(display);
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->rootPixels, QPoint(123, 456));
     EXPECT_EQ(state->position, QPointF(123, 1080 - 456));
     EXPECT_FALSE(state->leftButton);
 
     ASSERT_TRUE(DesktopDriver::press());
-    state = X11Pointer::query();
+    state = X11Pointer::query(display);
     ASSERT_TRUE(DesktopDriver::release());
     ASSERT_TRUE(state.has_value());
     EXPECT_TRUE(state->leftButton);

@@ -23,8 +23,10 @@ SystemOverlayPlatform::~SystemOverlayPlatform() = default;
 std::vector<OverlayScreen> SystemOverlayPlatform::screens() const
 {
     std::vector<OverlayScreen> out;
-    for (QScreen* screen : QGuiApplication::screens())
-        out.push_back({DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen))), screen->devicePixelRatio(), screen});
+    for (QScreen* screen : QGuiApplication::screens()) {
+        out.push_back({DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen, m_x11.display))),
+                       screen->devicePixelRatio(), screen});
+    }
     return out;
 }
 

@@ -39,5 +39,5 @@ private:
     // Ends the occlusion connection with the platform.
     QObject m_context;
     // Read at every sample: never waits for the server.
-    mutable X11PointerWatch m_pointer{Clock::system()};
+    mutable X11PointerWatch m_pointer{m_x11.display, Clock::system()};
 };

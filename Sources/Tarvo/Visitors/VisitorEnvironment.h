@@ -35,5 +35,7 @@ struct VisitorEnvironment
 
     // `x11`: the window layer's objects; null off X11.
     static VisitorEnvironment system(const X11Services* x11);
-    static QList<VisitorScreen> systemScreens();
+    // The desktop's screens, each monitor's place as `display`'s server
+    // has it (Qt's alone without one).
+    static QList<VisitorScreen> systemScreens(X11Display* display);
 };

@@ -53,7 +53,7 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
         | Qt::NoDropShadowWindowHint);
     if (screen) {
         setScreen(screen);
-        m_place = X11Monitors::geometry(screen);
+        m_place = X11Monitors::geometry(screen, m_x11.display);
     } else {
         m_place = toWindowGeometry(contentRect);
     }
@@ -199,7 +199,7 @@ void OverlayWindow::applyInput()
     QRegion yDown;
     for (const QRect& rect : *m_inputRegion)
         yDown += QRect(rect.x(), height() - rect.y() - rect.height(), rect.width(), rect.height());
-    X11InputShape::setRegion(this, yDown);
+    X11InputShape::setRegion(m_x11.display, this, yDown);
 }
 
 void OverlayWindow::renderFrame()

@@ -143,7 +143,7 @@ private:
     LayerCoverage m_current;
     DamageBands m_damage;
     // Passed once the server has read the last frame sent.
-    X11Fence m_serverRead;
+    X11Fence m_serverRead{m_x11.display};
     // Asks again for a frame that had to wait for the server.
     QTimer m_retry;
     bool m_repaintAll = true;
