@@ -10,6 +10,7 @@
 #include "Tarvo/Snow/WindowTracker.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Services.h"
+#include "platform/x11/X11Stacking.h"
 #include "support/FakeCompositor.h"
 #include "support/DesktopDriver.h"
 #include "support/FakeClock.h"
