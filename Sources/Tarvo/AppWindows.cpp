@@ -134,7 +134,7 @@ bool AppWindows::makeOnboarding()
     if (!m_model || m_onboarding)
         return false;
     m_onboarding = std::make_unique<OnboardingWindowController>(
-        *m_model, nullptr, [&scenes = m_scenes](SceneID scene, const QSize& pixels) {
+        *m_model, [&scenes = m_scenes](SceneID scene, const QSize& pixels) {
             return scenes.fittedImage(scene, pixels);
         });
     m_saveFailure->watch(m_onboarding->window());

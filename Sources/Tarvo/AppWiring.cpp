@@ -59,16 +59,18 @@ AppModelParts AppWiring::parts(SystemEvents* system)
     // (none off X11).
     const X11Services* x11 = X11Services::get();
     AppModelParts parts;
-    parts.overlay = std::make_unique<OverlayAdapter>(sceneLibrary());
+    parts.overlay = std::make_unique<OverlayAdapter>(sceneLibrary(), x11);
     auto promotions = std::make_unique<PromotionStore>();
     parts.promotionStore = promotions.get();
     parts.promotions = std::make_unique<ServiceAdapter<PromotionStore>>(std::move(promotions));
     auto updates = std::make_unique<UpdateChecker>();
     parts.updateChecker = updates.get();
     parts.updates = std::make_unique<ServiceAdapter<UpdateChecker>>(std::move(updates));
-    parts.yeti = std::make_unique<VisitorAdapter<YetiController>>(std::make_unique<YetiController>());
-    parts.santa = std::make_unique<VisitorAdapter<SantaController>>(std::make_unique<SantaController>());
-    parts.stars = std::make_unique<VisitorAdapter<ShootingStarsController>>(std::make_unique<ShootingStarsController>());
+    const VisitorEnvironment visitors = VisitorEnvironment::system(x11);
+    parts.yeti = std::make_unique<VisitorAdapter<YetiController>>(std::make_unique<YetiController>(visitors));
+    parts.santa = std::make_unique<VisitorAdapter<SantaController>>(std::make_unique<SantaController>(visitors));
+    parts.stars = std::make_unique<VisitorAdapter<ShootingStarsController>>(
+        std::make_unique<ShootingStarsController>(visitors));
     auto snow = std::make_unique<WindowSnowAdapter>(std::make_unique<SystemSnowPlatform>(x11));
     snow->controller().setToysFactory(WinterToys::factory(x11));
     parts.windowSnow = std::move(snow);

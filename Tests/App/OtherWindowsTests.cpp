@@ -2,6 +2,7 @@
 #include "platform/x11/X11Display.h"
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 
 #include <QProcess>
 #include <QTest>
@@ -34,7 +35,7 @@ TEST(OtherWindows, HideOthersMinimisesThemAndShowAllBringsThemBack)
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return wmState(window).contains(QStringLiteral("Normal")); }, generousWaitMs));
 
-    OtherWindows windows(X11Display::instance());
+    OtherWindows windows(processDisplay());
     windows.minimizeOthers();
     EXPECT_TRUE(QTest::qWaitFor([&] { return isIconic(window); }, generousWaitMs));
 

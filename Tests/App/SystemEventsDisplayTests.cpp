@@ -6,6 +6,7 @@
 #include "support/FakeScheduler.h"
 #include "support/OtherClient.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -43,7 +44,7 @@ QByteArray settingsWith(const QByteArray& name, qint32 value, quint32 serial)
 // and a change it writes later reaches us as a property change.
 TEST(LinuxEventsOnDisplay, AnimationSettingFollowsTheSettingsManager)
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     ASSERT_NE(display, nullptr);
     OtherClient manager;
     ASSERT_TRUE(manager.ok());

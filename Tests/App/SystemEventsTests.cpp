@@ -2,6 +2,7 @@
 #include "Tarvo/App/LinuxSystemEvents.h"
 #include "platform/x11/X11Display.h"
 #include "support/FakeScheduler.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,7 +18,7 @@ struct LinuxEvents : ::testing::Test
     FakeClock clock;
     FakeScheduler scheduler{clock};
     AppVisibility visibility;
-    LinuxSystemEvents events{&visibility, X11Display::instance(), scheduler};
+    LinuxSystemEvents events{&visibility, processDisplay(), scheduler};
 
     void SetUp() override { events.start(); }
 };

@@ -8,6 +8,7 @@
 #include "Tarvo/Menu/MenuHeaderView.h"
 #include "Tarvo/Menu/MenuText.h"
 #include "Tarvo/Menu/SliderRow.h"
+#include "support/ProcessDisplay.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -96,7 +97,7 @@ class MenuControllerTest : public ::testing::Test
 {
 protected:
     MenuControllerTest()
-        : controller(model, X11Display::instance(), {QStringLiteral("tarvo")})
+        : controller(model, processDisplay(), {QStringLiteral("tarvo")})
     {
     }
 
@@ -473,7 +474,7 @@ TEST_F(MenuControllerTest, RebuildFollowsTheState)
             FakeMenuModel fake;
             if (way != Way::popupBuiltBefore)
                 c.arrange(fake);
-            MenuController menus(fake, X11Display::instance(), {QStringLiteral("tarvo")});
+            MenuController menus(fake, processDisplay(), {QStringLiteral("tarvo")});
             if (way == Way::popupBuiltBefore) {
                 menus.prepareMenu();
                 c.arrange(fake);
@@ -763,7 +764,7 @@ TEST(MenuControllerNoTray, StaysUsableWithoutATray)
     // and its menus can be built and used.
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     FakeMenuModel model;
-    MenuController controller(model, X11Display::instance(), {QStringLiteral("tarvo")});
+    MenuController controller(model, processDisplay(), {QStringLiteral("tarvo")});
     controller.rebuildMenu();
     item(controller.menu(), "Settings…")->trigger();
     EXPECT_EQ(model.count("openSettings"), 1);

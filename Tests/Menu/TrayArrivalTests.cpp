@@ -9,6 +9,7 @@
 #include "platform/x11/X11Display.h"
 #include "support/Patience.h"
 #include "support/XcbReply.h"
+#include "support/ProcessDisplay.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ TEST(TrayArrival, TheItemEmbedsInAnX11TrayThatStartsLaterAndAgainAfterItRestarts
     if (x11TrayRunning())
         GTEST_SKIP() << "a tray already runs on the test display";
     FakeMenuModel model;
-    auto controller = std::make_unique<MenuController>(model, X11Display::instance(), QStringList{QStringLiteral("tarvo")});
+    auto controller = std::make_unique<MenuController>(model, processDisplay(), QStringList{QStringLiteral("tarvo")});
     ASSERT_TRUE(controller->statusItemGeometry().isEmpty());
 
     auto tray = startTrayer();
@@ -106,7 +107,7 @@ TEST(TrayArrival, TheItemRegistersWithAStatusNotifierWatcherThatStartsLaterAndAg
     if (x11TrayRunning())
         GTEST_SKIP() << "an X11 tray already runs on the test display";
     FakeMenuModel model;
-    auto controller = std::make_unique<MenuController>(model, X11Display::instance(), QStringList{QStringLiteral("tarvo")});
+    auto controller = std::make_unique<MenuController>(model, processDisplay(), QStringList{QStringLiteral("tarvo")});
 
     // The tray's watcher, on a connection and thread of its own.
     QThread thread;

@@ -11,6 +11,7 @@
 #include "Tarvo/Menu/SliderRow.h"
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,7 +150,7 @@ protected:
 
     void makeController(const QStringList& arguments)
     {
-        controller = std::make_unique<MenuController>(model, X11Display::instance(), arguments);
+        controller = std::make_unique<MenuController>(model, processDisplay(), arguments);
         controller->header()->imageView()->setImageSource([](SceneID, bool) { return syntheticScene(); });
     }
 };

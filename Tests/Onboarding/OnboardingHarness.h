@@ -9,6 +9,7 @@
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/Onboarding/OnboardingViewController.h"
 #include "Tarvo/Onboarding/OnboardingWindowController.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
 #include "platform/defaults/DefaultsStore.h"
 
 #include "support/FakeScheduler.h"
@@ -89,6 +90,8 @@ struct Onboarding
     ClosingWindows* windows = nullptr;
     std::unique_ptr<AppModel> model;
     std::vector<FakeFinder::Search> searches;
+    // The picture files, read as the application reads them.
+    SceneLibrary scenes;
     std::unique_ptr<OnboardingWindowController> controller;
     QPointer<QWidget> window;
 
@@ -102,6 +105,7 @@ struct Onboarding
         return data;
     }
 
+    // `pictures`: the scene pictures; empty: the picture files.
     explicit Onboarding(const SettingsData& stored = storedRecord(), SceneImageView::FittedSource pictures = {})
     {
         defaults = std::make_unique<DefaultsStore>(folder.filePath(QStringLiteral("settings.json")));
@@ -120,8 +124,11 @@ struct Onboarding
         parts.forecastCachePath = folder.filePath(QStringLiteral("weather.json"));
         model = std::make_unique<AppModel>(std::move(parts));
 
-        controller = std::make_unique<OnboardingWindowController>(*model, std::make_unique<FakeFinder>(searches),
-                                                                  std::move(pictures));
+        if (!pictures) {
+            pictures = [this](SceneID scene, const QSize& pixels) { return scenes.fittedImage(scene, pixels); };
+        }
+        controller = std::make_unique<OnboardingWindowController>(*model, std::move(pictures),
+                                                                  std::make_unique<FakeFinder>(searches));
         window = controller->window();
     }
 

@@ -5,6 +5,7 @@
 #include "support/FakeScheduler.h"
 
 #include "Tarvo/Overlay/OverlayController.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/Overlay/SceneRenderView.h"
 #include "Tarvo/Overlay/WeatherRenderView.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
@@ -31,7 +32,7 @@ protected:
     {
         MediaClock::setClock(&clock);
         platform.addScreen(QRectF(0, 0, 1440, 900));
-        controller = std::make_unique<OverlayController>(platform, scheduler);
+        controller = std::make_unique<OverlayController>(platform, scenes, scheduler);
         controller->setOnThunder([this] { ++thunder; });
     }
     void TearDown() override
@@ -53,6 +54,7 @@ protected:
     FakeClock clock;
     FakeScheduler scheduler{clock};
     FakeOverlayPlatform platform;
+    SceneLibrary scenes;
     std::unique_ptr<OverlayController> controller;
     int thunder = 0;
 };

@@ -7,12 +7,13 @@
 #include "Tarvo/Overlay/OverlayController.h"
 #include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/Overlay/SceneRenderView.h"
+#include "Tarvo/Overlay/SystemOverlayPlatform.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "platform/surfaces/OverlayWindow.h"
 #include "platform/surfaces/WindowOverlaySurface.h"
 
 #include "platform/x11/X11Display.h"
-#include "platform/x11/X11Stacking.h"
+#include "platform/x11/X11Services.h"
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
@@ -42,7 +43,7 @@ class OverlayDesktopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(X11Stacking::instance(), nullptr);
+        ASSERT_NE(X11Services::get(), nullptr);
         probe.setGeometry(560, 340, 800, 400);
         probe.setTitle(QStringLiteral("Ordinary window"));
         probe.show();
@@ -68,7 +69,9 @@ protected:
     bool composited() const { return !controller.drawsWeatherInSceneWindows(); }
 
     ProbeWindow probe{QColor(24, 28, 36)};
-    OverlayController controller;
+    SystemOverlayPlatform platform{X11Services::get()};
+    SceneLibrary scenes;
+    OverlayController controller{platform, scenes};
     OverlayState state;
     QWindow* scene = nullptr;
     QWindow* weather = nullptr;
@@ -160,7 +163,9 @@ TEST(OverlayDesktopPicture, APictureArrivingAfterTheFirstFrameOfAStillSceneIsSho
     QSemaphore held;
     SceneLibrary::setDecodeGateForTesting([&held](const QString&) { held.acquire(); });
 
-    OverlayController controller;
+    SystemOverlayPlatform platform(X11Services::get());
+    SceneLibrary scenes;
+    OverlayController controller(platform, scenes);
     OverlayState state;
     state.enabled = true;
     state.scene = SceneID::winterCabin;

@@ -65,14 +65,12 @@ protected:
         ASSERT_TRUE(root.isValid());
         QDir(root.path()).mkpath(QStringLiteral("Scenes/thumbs"));
         ResourceLocator::setRootForTesting(root.path());
-        SceneLibrary::shared().removeAllForTesting();
     }
     void TearDown() override
     {
         SceneLibrary::setDecodeGateForTesting({});
         held.release(1000);
         QThreadPool::globalInstance()->waitForDone();
-        SceneLibrary::shared().removeAllForTesting();
         ResourceLocator::setRootForTesting(QString());
     }
 
@@ -101,11 +99,12 @@ protected:
 
     QTemporaryDir root;
     QSemaphore held;
+    SceneLibrary scenes;
 };
 
 TEST_F(SceneFiles, LibraryLoadsCachesAndRetriesFailures)
 {
-    SceneLibrary& library = SceneLibrary::shared();
+    SceneLibrary& library = scenes;
     EXPECT_FALSE(library.image(SceneID::winterCabin));
     writePicture(SceneID::winterCabin, Qt::red);
     const std::optional<QImage> picture = library.image(SceneID::winterCabin);   // not remembered as missing
@@ -129,7 +128,7 @@ TEST_F(SceneFiles, ThumbnailsDecodeAsTheyAreOrScaledWhenOversized)
 {
     ASSERT_TRUE(solid(368, 230, Qt::yellow).save(path(QStringLiteral("Scenes/thumbs/koi-garden.jpg")), "JPEG"));
     ASSERT_TRUE(solid(3000, 1500, Qt::yellow).save(path(QStringLiteral("Scenes/thumbs/quiet-bay.jpg")), "JPEG"));
-    SceneLibrary& library = SceneLibrary::shared();
+    SceneLibrary& library = scenes;
     EXPECT_EQ(library.thumbnail(SceneID::koiGarden)->size(), QSize(368, 230));
     EXPECT_EQ(library.thumbnail(SceneID::quietBay)->size(), QSize(640, 320));
     EXPECT_FALSE(library.thumbnail(SceneID::mapleLake));
@@ -148,7 +147,7 @@ QColor pixelAt(const Layer& layer, QSize size, QPoint at)
 
 TEST_F(SceneFiles, MissingPictureShowsTheGradientAndIsTriedAgain)
 {
-    SceneRenderView view(QSizeF(200, 100));
+    SceneRenderView view(QSizeF(200, 100), scenes);
     view.apply(SceneID::stormCabin, BackgroundMode::scene, true);
     settle(view);
     EXPECT_FALSE(view.isHidden());
@@ -183,7 +182,7 @@ TEST_F(SceneFiles, OnlyReplacingOnePictureByAnotherFades)
 {
     writePicture(SceneID::winterCabin, Qt::red);
     writePicture(SceneID::koiGarden, Qt::green);
-    SceneRenderView view(QSizeF(160, 100));
+    SceneRenderView view(QSizeF(160, 100), scenes);
     view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
     settle(view);
     EXPECT_EQ(view.backgroundLayer()->contents().size(), QSize(160, 100));   // fitted to the view
@@ -230,7 +229,7 @@ TEST_F(SceneFiles, ThePictureShownStaysUntilTheWantedOneArrivesAndSupersededOnes
     writePicture(SceneID::winterCabin, Qt::red);
     writePicture(SceneID::koiGarden, Qt::green);
     writePicture(SceneID::quietBay, Qt::blue);
-    SceneRenderView view(QSizeF(160, 100));
+    SceneRenderView view(QSizeF(160, 100), scenes);
     view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
     settle(view);
     const qint64 red = view.backgroundLayer()->contents().cacheKey();
@@ -282,7 +281,7 @@ TEST_F(SceneFiles, ThePictureShownStaysUntilTheWantedOneArrivesAndSupersededOnes
 TEST_F(SceneFiles, AResizeFitsThePictureAgainWithoutAFade)
 {
     writePicture(SceneID::winterCabin, Qt::red, QSize(640, 400));
-    SceneRenderView view(QSizeF(160, 100));
+    SceneRenderView view(QSizeF(160, 100), scenes);
     view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
     settle(view);
     ASSERT_EQ(view.backgroundLayer()->contents().size(), QSize(160, 100));
@@ -309,7 +308,7 @@ TEST_F(SceneFiles, AnUnreadablePictureReplacesTheShownOneByTheGradient)
 {
     writePicture(SceneID::winterCabin, Qt::red);
     writeGarbage(QStringLiteral("Scenes/aurora-lake.jpg"));
-    SceneRenderView view(QSizeF(160, 100));
+    SceneRenderView view(QSizeF(160, 100), scenes);
     view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
     settle(view);
     view.apply(SceneID::auroraLake, BackgroundMode::scene, true);
@@ -324,7 +323,7 @@ TEST_F(SceneFiles, AViewGoneWhileItsPictureDecodesIsLeftAlone)
     writePicture(SceneID::winterCabin, Qt::red, QSize(1280, 800));
     holdDecodes();
     {
-        SceneRenderView view(QSizeF(160, 100));
+        SceneRenderView view(QSizeF(160, 100), scenes);
         view.apply(SceneID::winterCabin, BackgroundMode::scene, true);
         EXPECT_TRUE(view.isLoading());
     }

@@ -9,10 +9,13 @@
 #include "Tarvo/Snow/WindowSnowView.h"
 #include "Tarvo/Snow/WindowTracker.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Services.h"
+#include "platform/x11/X11Stacking.h"
 #include "support/FakeCompositor.h"
 #include "support/DesktopDriver.h"
 #include "support/FakeClock.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -61,16 +64,16 @@ std::optional<WindowSnowGeometry::Surface> acceptingWindow(const WindowSnowContr
 
 TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
 {
-    ASSERT_NE(X11Display::instance(), nullptr);
+    ASSERT_NE(processDisplay(), nullptr);
     if (!Client::available())
         GTEST_SKIP() << "needs xmessage and xdotool";
-    if (!X11Display::instance()->compositorActive())
+    if (!processDisplay()->compositorActive())
         GTEST_SKIP() << "the snow windows are held back without a compositor";
 
     Client client;
     ASSERT_TRUE(client.start(QStringLiteral("snow")));
 
-    WindowSnowController controller(std::make_unique<SystemSnowPlatform>());
+    WindowSnowController controller(std::make_unique<SystemSnowPlatform>(X11Services::get()));
     controller.update(true, false, EffectID::snow, 1.0, false);
     ASSERT_TRUE(controller.isTimerActive());
     ASSERT_FALSE(controller.views().empty());
@@ -109,21 +112,22 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
 
 TEST(SnowDisplay, TheWindowListIsReadAgainOnlyAfterAChangeOrASecond)
 {
-    ASSERT_NE(X11Display::instance(), nullptr);
+    ASSERT_NE(X11Services::get(), nullptr);
     if (!Client::available())
         GTEST_SKIP() << "needs xmessage and xdotool";
     Client client;
     ASSERT_TRUE(client.start(QStringLiteral("quiet")));
 
-    WindowTracker* tracker = WindowTracker::instance();
+    // A tracker of the test's own, on a clock it moves.
+    const X11Services* x11 = X11Services::get();
     FakeClock clock;
-    tracker->setClockForTesting(&clock);
+    WindowTracker tracker(*x11->display, *x11->snapshot, *x11->stacking, clock);
     // Any window number not in the list: every window counts.
     const uint32_t below = 1;
     std::optional<uint32_t> xmessage;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            for (const auto& s : tracker->snapshot(below)) {
+            for (const auto& s : tracker.snapshot(below)) {
                 if (s.acceptsSnow)
                     xmessage = s.id;
             }
@@ -132,29 +136,28 @@ TEST(SnowDisplay, TheWindowListIsReadAgainOnlyAfterAChangeOrASecond)
         generousWaitMs));
 
     // No event handled in between: the same list, not read again.
-    tracker->snapshot(below);
-    quint64 reads = tracker->reads();
-    tracker->snapshot(below);
+    tracker.snapshot(below);
+    quint64 reads = tracker.reads();
+    tracker.snapshot(below);
     clock.advance(0.9);
-    tracker->snapshot(below);
-    EXPECT_EQ(tracker->reads(), reads);
+    tracker.snapshot(below);
+    EXPECT_EQ(tracker.reads(), reads);
     // A second old: read again, once.
     clock.advance(0.2);
-    tracker->snapshot(below);
-    tracker->snapshot(below);
-    EXPECT_EQ(tracker->reads(), reads + 1);
+    tracker.snapshot(below);
+    tracker.snapshot(below);
+    EXPECT_EQ(tracker.reads(), reads + 1);
 
     // The server reports a move: read again at once.
-    reads = tracker->reads();
+    reads = tracker.reads();
     ASSERT_TRUE(DesktopDriver::xdotool(
         {QStringLiteral("windowmove"), QString::number(*xmessage), QStringLiteral("600"), QStringLiteral("300")}));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            tracker->snapshot(below);
-            return tracker->reads() > reads;
+            tracker.snapshot(below);
+            return tracker.reads() > reads;
         },
         generousWaitMs));
-    tracker->setClockForTesting(nullptr);
 }
 
 namespace {
@@ -167,7 +170,7 @@ public:
     Panel()
     {
         setGeometry(0, 1040, 1920, 40);
-        X11Display* display = X11Display::instance();
+        X11Display* display = processDisplay();
         const xcb_window_t id = X11Display::windowId(this);
         const xcb_atom_t dock = display->atoms().netWmWindowTypeDock;
         xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id, display->atoms().netWmWindowType,
@@ -186,13 +189,13 @@ protected:
 
 TEST(SnowDisplay, DockSnowLiesOnThePanel)
 {
-    ASSERT_NE(X11Display::instance(), nullptr);
+    ASSERT_NE(processDisplay(), nullptr);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen->geometry() != QRect(0, 0, 1920, 1080))
         GTEST_SKIP() << "expects the 1920 x 1080 test display";
     Panel panel;
     panel.show();
-    SystemSnowPlatform platform;
+    SystemSnowPlatform platform(X11Services::get());
     const std::vector<Rect> screens{Rect(0, 0, 1920, 1080)};
     std::optional<Rect> found;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (found = platform.dockFrame(screens)).has_value(); }, generousWaitMs));
@@ -216,11 +219,11 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
 
 TEST(SnowDisplay, NoFramesWhileTheWindowsAreHeldBack)
 {
-    ASSERT_NE(X11Display::instance(), nullptr);
-    WindowSnowController controller(std::make_unique<SystemSnowPlatform>());
+    ASSERT_NE(processDisplay(), nullptr);
+    WindowSnowController controller(std::make_unique<SystemSnowPlatform>(X11Services::get()));
     controller.update(true, false, EffectID::snow, 1.0, false);
     ASSERT_NE(controller.window(0), nullptr);
-    if (X11Display::instance()->compositorActive()) {
+    if (processDisplay()->compositorActive()) {
         EXPECT_FALSE(controller.isHeld());
         EXPECT_TRUE(controller.isTimerActive());
         controller.stopTimer();

@@ -13,8 +13,8 @@ struct ViewFixture : ::testing::Test
 {
     ViewFixture()
         : view(Rect(0, 0, 1000, 800))
-        , window(QRectF(0, 0, 1000, 800), nullptr)
-        , ground(QRectF(0, 0, 1000, 800), nullptr, WindowLevel::desktopIcon() - 1)
+        , window(QRectF(0, 0, 1000, 800), nullptr, nullptr)
+        , ground(QRectF(0, 0, 1000, 800), nullptr, WindowLevel::desktopIcon() - 1, nullptr)
     {
         view.setWindow(&window);
         view.setWallpaperWindow(&ground);

@@ -10,6 +10,7 @@
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,7 +28,7 @@ bool moveTo(const QPointF& yUp)
 
 bool compositorReady()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     return display && QTest::qWaitFor([display] { return display->compositorActive(); }, generousWaitMs);
 }
 
@@ -38,7 +39,7 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
     if (!compositorReady())
         GTEST_SKIP() << "the window below is held back without a compositor";
 
-    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1);
+    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, X11Services::get());
     below.setIgnoresMouseEvents(false);
     QSignalSpy belowClicks(&below, &OverlayWindow::mouseDown);
     below.orderFront();
@@ -50,7 +51,7 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
     tri.lineTo(0.5, 1);
     tri.closeSubpath();
     const X11Services* x11 = X11Services::get();
-    WinterToyPanel panel(tri, x11 ? x11->stacking : nullptr);
+    WinterToyPanel panel(tri, x11 ? x11->stacking : nullptr, x11 ? x11->display : nullptr);
     QList<QPointF> downs;
     QList<QPointF> drags;
     QList<QPointF> ups;

@@ -47,7 +47,7 @@ TEST(WinterToyHitView, OutlineFollowsThePictureBoxAndIsClippedToThePanel)
 TEST(WinterToyPanel, PlacingAgainWithTheSameValuesChangesNothing)
 {
     const X11Services* x11 = X11Services::get();
-    WinterToyPanel panel(triangle(), x11 ? x11->stacking : nullptr);
+    WinterToyPanel panel(triangle(), x11 ? x11->stacking : nullptr, x11 ? x11->display : nullptr);
     EXPECT_EQ(panel.level(), -1);
     EXPECT_FALSE(panel.flags() & Qt::WindowTransparentForInput);
     EXPECT_TRUE(panel.flags() & Qt::WindowDoesNotAcceptFocus);

@@ -11,6 +11,7 @@
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -29,13 +30,13 @@ bool moveTo(const QPointF& yUp)
 
 TEST(WinterToysOnDisplay, ATreeIsCarriedWithThePointer)
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     if (!display || !QTest::qWaitFor([display] { return display->compositorActive(); }, generousWaitMs))
         GTEST_SKIP() << "the toys' windows are held back without a compositor";
 
     QScreen* screen = QGuiApplication::primaryScreen();
-    OverlayWindow ground(QRectF(), screen, WindowLevel::desktopIcon() - 1);
-    OverlayWindow snow(QRectF(), screen, WindowLevel::floating());
+    OverlayWindow ground(QRectF(), screen, WindowLevel::desktopIcon() - 1, X11Services::get());
+    OverlayWindow snow(QRectF(), screen, WindowLevel::floating(), X11Services::get());
     ground.orderFront();
     snow.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground, generousWaitMs));

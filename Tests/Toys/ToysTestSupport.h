@@ -29,8 +29,8 @@ protected:
     {
         clock.advance(1000);
         MediaClock::setClock(&clock);
-        window = std::make_unique<OverlayWindow>(QRectF(0, 0, kWidth, kHeight), nullptr, WindowLevel::floating());
-        ground = std::make_unique<OverlayWindow>(QRectF(0, 0, kWidth, kHeight), nullptr, WindowLevel::desktopIcon() - 1);
+        window = std::make_unique<OverlayWindow>(QRectF(0, 0, kWidth, kHeight), nullptr, WindowLevel::floating(), X11Services::get());
+        ground = std::make_unique<OverlayWindow>(QRectF(0, 0, kWidth, kHeight), nullptr, WindowLevel::desktopIcon() - 1, X11Services::get());
         window->orderFront();
         ground->orderFront();
         toys = std::make_unique<WinterToys>(window->rootLayer(), window.get(), ground->rootLayer(), ground.get(),

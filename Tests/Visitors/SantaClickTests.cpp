@@ -4,6 +4,7 @@
 #include "VisitorTestSupport.h"
 
 #include "platform/surfaces/OverlayWindow.h"
+#include "platform/x11/X11Services.h"
 #include "Tarvo/Visitors/SantaController.h"
 #include "Tarvo/Visitors/YetiController.h"
 #include "platform/x11/WindowLevel.h"
@@ -12,6 +13,7 @@
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,7 +30,7 @@ using DesktopDriver::moveTo;
 // The compositor may still be taking the screen when the test starts.
 bool compositorReady()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     return display && QTest::qWaitFor([display] { return display->compositorActive(); }, generousWaitMs);
 }
 
@@ -43,17 +45,18 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     writeSleigh();
 
     // The desktop below: a scene-level window counting the clicks it gets.
-    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1);
+    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, X11Services::get());
     below.setIgnoresMouseEvents(false);
     QSignalSpy belowClicks(&below, &OverlayWindow::mouseDown);
     below.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, generousWaitMs));
 
     VisitorEnvironment env = environment({QStringLiteral("--preview-santa")});
-    env.screens = &VisitorEnvironment::systemScreens;
+    env.screens = [] { return VisitorEnvironment::systemScreens(X11Services::get()->display); };
+    env.x11 = *X11Services::get();
     env.pointer = [this] {
         ++pointerQueries;
-        return X11Pointer::query();
+        return X11Pointer::query(X11Services::get()->display);
     };
     SantaController santa(env);
     santa.update(true, false);
@@ -70,7 +73,7 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     };
     ASSERT_TRUE(moveTo(onPanel(36, 28)));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto state = X11Pointer::query();
+        const auto state = X11Pointer::query(X11Services::get()->display);
         return state && state->rootPixels == onPanel(36, 28);
     }, generousWaitMs));
     scheduler.advance(0.033);
@@ -92,7 +95,7 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     // panel goes click-through and the desktop gets the click.
     ASSERT_TRUE(moveTo(onPanel(100, 28)));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto state = X11Pointer::query();
+        const auto state = X11Pointer::query(X11Services::get()->display);
         return state && state->rootPixels == onPanel(100, 28);
     }, generousWaitMs));
     scheduler.advance(0.033);
@@ -115,10 +118,11 @@ TEST_F(SantaOnDisplay, VisitorsStackAroundTheGroundSnowAndTheDesktopIcons)
     writeSleigh();
     writeYeti();
     VisitorEnvironment env = environment({QStringLiteral("--preview-santa")});
-    env.screens = &VisitorEnvironment::systemScreens;
+    env.screens = [] { return VisitorEnvironment::systemScreens(X11Services::get()->display); };
+    env.x11 = *X11Services::get();
 
     // The ground snow lies between the yeti and its footprints.
-    OverlayWindow ground(QRectF(0, 0, 1920, 120), nullptr, WindowLevel::desktopIcon() - 1);
+    OverlayWindow ground(QRectF(0, 0, 1920, 120), nullptr, WindowLevel::desktopIcon() - 1, X11Services::get());
     ground.orderFront();
     YetiController yeti(env);
     yeti.update(true, false);

@@ -2,6 +2,7 @@
 // the user's windows off its screen (and the scene stops painting), and they
 // come back when it leaves.
 #include "platform/surfaces/OverlayWindow.h"
+#include "platform/x11/X11Services.h"
 #include "platform/surfaces/WindowOverlaySurface.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
@@ -9,6 +10,7 @@
 #include "platform/x11/X11Stacking.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QCoreApplication>
@@ -27,7 +29,7 @@ namespace {
 
 bool mapped(QWindow* window)
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     auto* reply = xcb_get_window_attributes_reply(display->connection(),
         xcb_get_window_attributes(display->connection(), X11Display::windowId(window)), nullptr);
     const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -40,8 +42,8 @@ bool mapped(QWindow* window)
 void settleNow()
 {
     ASSERT_TRUE(ServerStacking::windowManagerCaughtUp());
-    X11OcclusionWatch::instance()->refreshNow();
-    X11Stacking::instance()->restackNow();
+    X11Services::get()->occlusion->refreshNow();
+    X11Services::get()->stacking->restackNow();
     ServerStacking::sync();
     QCoreApplication::processEvents();
 }
@@ -59,15 +61,16 @@ protected:
 
 TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     ASSERT_NE(display, nullptr);
     if (!display->compositorActive())
         GTEST_SKIP() << "surfaces in front of windows need a compositor";
     QScreen* screen = QGuiApplication::primaryScreen();
 
-    WindowOverlaySurface scene(screen, QRectF(), WindowLevel::desktop() + 1, QStringLiteral("Tarvo Scene"));
-    OverlayWindow weather(QRectF(), screen, WindowLevel::floating());
-    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2);
+    WindowOverlaySurface scene(screen, QRectF(), WindowLevel::desktop() + 1, QStringLiteral("Tarvo Scene"),
+                               X11Services::get());
+    OverlayWindow weather(QRectF(), screen, WindowLevel::floating(), X11Services::get());
+    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2, X11Services::get());
     scene.orderFront();
     weather.orderFront();
     behind.orderFront();
@@ -80,19 +83,19 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
     small.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&small, generousWaitMs));
     settleNow();
-    EXPECT_FALSE(X11Stacking::instance()->isOccluded(&weather));
+    EXPECT_FALSE(X11Services::get()->stacking->isOccluded(&weather));
     EXPECT_TRUE(mapped(&weather));
 
     Player player;
     player.setGeometry(300, 300, 500, 400);
     player.showFullScreen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Services::get()->stacking->isOccluded(&weather); }, generousWaitMs));
     EXPECT_FALSE(mapped(&weather));
     EXPECT_FALSE(weather.isExposed());
     EXPECT_FALSE(weather.layerHost().isHostVisible());
     EXPECT_TRUE(weather.isOrderedIn()) << "still wanted: it only steps aside";
     // Behind the full-screen window nothing is seen either.
-    EXPECT_TRUE(X11Stacking::instance()->isOccluded(&behind));
+    EXPECT_TRUE(X11Services::get()->stacking->isOccluded(&behind));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.window()->layerHost().isHostVisible(); }, generousWaitMs));
     // The scene belongs to the window manager: it stays mapped.
     EXPECT_TRUE(mapped(scene.window()));
@@ -110,7 +113,7 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
     EXPECT_FALSE(mapped(&weather));
 
     player.showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Services::get()->stacking->isOccluded(&weather); }, generousWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return weather.isExposed() && behind.isExposed(); }, generousWaitMs));
     EXPECT_TRUE(mapped(&weather));
     EXPECT_TRUE(weather.layerHost().isHostVisible());
@@ -118,22 +121,22 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
 
     // Going full-screen and closing: back as well.
     player.showFullScreen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Services::get()->stacking->isOccluded(&weather); }, generousWaitMs));
     player.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&weather) && mapped(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Services::get()->stacking->isOccluded(&weather) && mapped(&weather); }, generousWaitMs));
 }
 
 TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     ASSERT_NE(display, nullptr);
     if (!display->compositorActive())
         GTEST_SKIP() << "surfaces behind windows need a compositor";
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect all = screen->geometry();
 
-    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2);
-    OverlayWindow front(QRectF(), screen, WindowLevel::floating());
+    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2, X11Services::get());
+    OverlayWindow front(QRectF(), screen, WindowLevel::floating(), X11Services::get());
     behind.orderFront();
     front.orderFront();
     ASSERT_TRUE(QTest::qWaitFor([&] { return behind.isExposed() && front.isExposed(); }, generousWaitMs));
@@ -148,10 +151,10 @@ TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
     // Frames include the title bars; stretch them over every edge.
     left.setGeometry(-10, 20, all.width() / 2 + 10, all.height());
     right.setGeometry(all.width() / 2, 20, all.width() / 2 + 10, all.height());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Stacking::instance()->isOccluded(&behind); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Services::get()->stacking->isOccluded(&behind); }, generousWaitMs));
     EXPECT_FALSE(behind.isExposed() && mapped(&behind));
-    EXPECT_FALSE(X11Stacking::instance()->isOccluded(&front)) << "covered is not full-screen";
+    EXPECT_FALSE(X11Services::get()->stacking->isOccluded(&front)) << "covered is not full-screen";
 
     right.hide();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Stacking::instance()->isOccluded(&behind) && mapped(&behind); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Services::get()->stacking->isOccluded(&behind) && mapped(&behind); }, generousWaitMs));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/x11/X11Display.h"
+#include "support/ProcessDisplay.h"
 
 #include <xcb/xcb.h>
 
@@ -12,7 +13,7 @@ class FakeCompositor
 public:
     FakeCompositor()
     {
-        X11Display* display = X11Display::instance();
+        X11Display* display = processDisplay();
         m_connection = xcb_connect(nullptr, nullptr);
         const xcb_window_t owner = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, display->root(), 0, 0, 1, 1, 0,

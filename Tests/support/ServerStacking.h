@@ -5,9 +5,11 @@
 // children, and a round trip that makes sure the server has carried out
 // every request this process sent before it (input shapes, restacks, maps).
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Stacking.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -24,7 +26,8 @@ namespace ServerStacking {
 // root child that holds it (a frame of the window manager's, or itself).
 inline bool inOrder(std::initializer_list<QWindow*> bottomToTop)
 {
-    X11Stacking* stacking = X11Stacking::instance();
+    const X11Services* x11 = X11Services::get();
+    X11Stacking* stacking = x11 ? x11->stacking : nullptr;
     if (!stacking)
         return false;
     const std::vector<xcb_window_t> children = stacking->rootStacking();
@@ -50,7 +53,7 @@ inline bool below(QWindow* lower, QWindow* upper)
 // One round trip on the connection Qt and Tarvo share.
 inline void sync()
 {
-    if (X11Display* display = X11Display::instance()) {
+    if (X11Display* display = processDisplay()) {
         xcb_connection_t* c = display->connection();
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
@@ -62,7 +65,7 @@ inline void sync()
 // check something did not happen.
 inline bool windowManagerCaughtUp()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = processDisplay();
     if (!display)
         return false;
     xcb_connection_t* c = display->connection();

@@ -5,6 +5,7 @@
 #include "support/FakeCompositor.h"
 
 #include "platform/surfaces/OverlayWindow.h"
+#include "platform/x11/X11Services.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
@@ -12,6 +13,7 @@
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,7 +37,7 @@ QScreen* primary()
 
 bool compositorRunning()
 {
-    return X11Display::instance() && X11Display::instance()->compositorActive();
+    return processDisplay() && processDisplay()->compositorActive();
 }
 
 std::shared_ptr<EmitterLayer> snowfall(const QSizeF& size)
@@ -61,14 +63,14 @@ std::shared_ptr<EmitterLayer> snowfall(const QSizeF& size)
 
 TEST(OverlayWindow, PlacesItsFrameFromYUpPoints)
 {
-    OverlayWindow strip(QRectF(100, 0, 800, 38), nullptr, WindowLevel::dock() + 1);
+    OverlayWindow strip(QRectF(100, 0, 800, 38), nullptr, WindowLevel::dock() + 1, X11Services::get());
     EXPECT_EQ(strip.geometry(), QRect(100, 1042, 800, 38));
     EXPECT_EQ(strip.frame(), QRectF(100, 0, 800, 38));
 
     strip.setFrame(QRectF(100, 430, 800, 600));
     EXPECT_EQ(strip.geometry(), QRect(100, 50, 800, 600));
 
-    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1);
+    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1, X11Services::get());
     EXPECT_EQ(scene.geometry(), primary()->geometry());
     EXPECT_EQ(scene.rootLayer()->bounds(), QRectF(0, 0, 1920, 1080));
     EXPECT_FALSE(scene.isVisible());
@@ -76,11 +78,11 @@ TEST(OverlayWindow, PlacesItsFrameFromYUpPoints)
 
 TEST(OverlayWindow, InFrontSurfacesWaitForACompositor)
 {
-    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1);
+    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1, X11Services::get());
     scene.setTitle(QStringLiteral("Tarvo Scene"));
-    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating());
+    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating(), X11Services::get());
     weather.setTitle(QStringLiteral("Tarvo Weather"));
-    OverlayWindow ground(QRectF(0, 0, 1920, 180), nullptr, WindowLevel::desktopIcon() - 1);
+    OverlayWindow ground(QRectF(0, 0, 1920, 180), nullptr, WindowLevel::desktopIcon() - 1, X11Services::get());
     scene.orderFront();
     weather.orderFront();
     ground.orderFront();
@@ -89,7 +91,7 @@ TEST(OverlayWindow, InFrontSurfacesWaitForACompositor)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene, generousWaitMs));
 
     if (compositorRunning()) {
-        EXPECT_TRUE(OverlayWindow::translucencyAvailable());
+        EXPECT_TRUE(weather.translucencyAvailable());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&weather, generousWaitMs));
         EXPECT_FALSE(weather.isHeldBack());
         EXPECT_FALSE(ground.isHeldBack());
@@ -97,7 +99,7 @@ TEST(OverlayWindow, InFrontSurfacesWaitForACompositor)
     }
 
     // No compositor: nothing translucent may cover the screen.
-    EXPECT_FALSE(OverlayWindow::translucencyAvailable());
+    EXPECT_FALSE(weather.translucencyAvailable());
     EXPECT_TRUE(weather.isOrderedIn());
     EXPECT_TRUE(weather.isHeldBack());
     EXPECT_FALSE(weather.isVisible());
@@ -132,7 +134,7 @@ TEST(OverlayWindow, ClicksFallThroughUnlessOnTheInputRegion)
     below.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, generousWaitMs));
 
-    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating());
+    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating(), X11Services::get());
     weather.setRootLayer(snowfall(QSizeF(1920, 1080)));
     weather.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&weather, generousWaitMs));
@@ -143,7 +145,7 @@ TEST(OverlayWindow, ClicksFallThroughUnlessOnTheInputRegion)
 
     // A sleigh-sized panel taking clicks on its lower-left quarter only
     // (y-up region in window points).
-    OverlayWindow panel(QRectF(400, 1080 - 700, 200, 100), nullptr, WindowLevel::dock() + 1);
+    OverlayWindow panel(QRectF(400, 1080 - 700, 200, 100), nullptr, WindowLevel::dock() + 1, X11Services::get());
     panel.setInputRegion(QRegion(0, 0, 100, 50));
     QSignalSpy downs(&panel, &OverlayWindow::mouseDown);
     panel.orderFront();
@@ -171,7 +173,7 @@ TEST(OverlayWindow, ClicksFallThroughUnlessOnTheInputRegion)
 TEST(OverlayWindow, FrameClockRunsOnlyWhileShownAndMoving)
 {
     // The scene band shows with or without a compositor.
-    OverlayWindow window(QRectF(), primary(), WindowLevel::desktop() + 1);
+    OverlayWindow window(QRectF(), primary(), WindowLevel::desktop() + 1, X11Services::get());
     LayerHost& host = window.layerHost();
     EXPECT_FALSE(host.isFrameTimerActive());
 

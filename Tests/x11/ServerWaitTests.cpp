@@ -7,8 +7,10 @@
 #include "support/OtherClient.h"
 #include "support/Patience.h"
 #include "support/XcbReply.h"
+#include "support/ProcessDisplay.h"
 
 #include "platform/layers/EmitterLayer.h"
+#include "platform/x11/X11Services.h"
 #include "platform/surfaces/OverlayWindow.h"
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Display.h"
@@ -87,7 +89,7 @@ private:
 // The pixels of a window's top strip, as the server holds them.
 QByteArray topStrip(QWindow& window)
 {
-    xcb_connection_t* connection = X11Display::instance()->connection();
+    xcb_connection_t* connection = processDisplay()->connection();
     const xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
         X11Display::windowId(&window), 0, 0, uint16_t(window.width()), 120, ~0u);
     const XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, cookie, nullptr));
@@ -106,8 +108,8 @@ bool anyPixel(const QByteArray& pixels)
 
 TEST(ServerWait, FencePassesOnlyOnceTheServerHasCaughtUp)
 {
-    ASSERT_NE(X11Display::instance(), nullptr);
-    X11Fence fence;
+    ASSERT_NE(processDisplay(), nullptr);
+    X11Fence fence(processDisplay());
     EXPECT_TRUE(fence.passed()); // nothing outstanding
 
     fence.send();
@@ -129,7 +131,7 @@ TEST(ServerWait, FencePassesOnlyOnceTheServerHasCaughtUp)
 TEST(ServerWait, PointerWatchAnswersFromTheLastReplyAndCatchesUp)
 {
     FakeClock clock;
-    X11PointerWatch watch(clock);
+    X11PointerWatch watch(processDisplay(), clock);
     ASSERT_TRUE(DesktopDriver::moveTo(QPoint(123, 456)));
     // The first call asks and waits: no answer is in yet.
     auto state = watch.current();
@@ -169,7 +171,7 @@ TEST(ServerWait, PointerWatchAnswersFromTheLastReplyAndCatchesUp)
 TEST(ServerWait, OverlayFrameDoesNotWaitForTheServerToReadTheLastOne)
 {
     // The scene band shows with or without a compositor.
-    OverlayWindow window(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1);
+    OverlayWindow window(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, X11Services::get());
     window.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, generousWaitMs));
     QImage flake(6, 6, QImage::Format_ARGB32_Premultiplied);

@@ -2,9 +2,11 @@
 // test display the way another program would make them: each must reach its
 // signal on X11Display exactly once.
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11WindowSnapshot.h"
 #include "support/OtherClient.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -25,7 +27,7 @@ class X11EventTest : public testing::Test
 protected:
     void SetUp() override
     {
-        display = X11Display::instance();
+        display = processDisplay();
         ASSERT_NE(display, nullptr);
         ASSERT_TRUE(other.ok());
         fenceAtom = display->atom(QByteArrayLiteral("_TARVO_EVENT_FENCE"));
@@ -166,7 +168,7 @@ TEST_F(X11EventTest, OtherProgramsWindowsReportTheirStructureOnce)
 // dispatcher: mapped, moved and gone, each marks it out of date.
 TEST_F(X11EventTest, SnapshotSeesOtherProgramsWindowsThroughTheDispatcher)
 {
-    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    X11WindowSnapshot* snapshot = X11Services::get()->snapshot;
     ASSERT_NE(snapshot, nullptr);
     QSignalSpy changed(snapshot, &X11WindowSnapshot::changed);
     xcb_connection_t* c = other.connection();

@@ -5,6 +5,7 @@
 #include "ProbeWindow.h"
 
 #include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Services.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11InputShape.h"
 #include "platform/x11/X11Pointer.h"
@@ -15,6 +16,7 @@
 #include "support/OtherClient.h"
 #include "support/Patience.h"
 #include "support/ServerStacking.h"
+#include "support/ProcessDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -34,9 +36,9 @@ class X11WindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        display = X11Display::instance();
+        display = processDisplay();
         ASSERT_NE(display, nullptr);
-        stacking = X11Stacking::instance();
+        stacking = X11Services::get()->stacking;
         ASSERT_NE(stacking, nullptr);
     }
 
@@ -349,11 +351,11 @@ TEST_F(X11WindowTest, InputShapeTakesClicksOnItAndPassesTheRest)
     // A toy panel in front: takes clicks only on its left 200 px.
     auto panel = surface(WindowLevel::floating(), area, QColor(255, 200, 120), false);
     const QRegion hit(0, 0, 200, 400);
-    X11InputShape::setRegion(panel.get(), hit);
+    X11InputShape::setRegion(display, panel.get(), hit);
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), generousWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::inOrder({below.get(), panel.get()}); }, generousWaitMs));
-    EXPECT_EQ(X11InputShape::nativeRegion(id(panel.get())), hit);
+    EXPECT_EQ(X11InputShape::nativeRegion(display, id(panel.get())), hit);
 
     ASSERT_TRUE(DesktopDriver::clickAt(area.topLeft() + QPoint(100, 200)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->presses == 1; }, generousWaitMs));
@@ -364,8 +366,8 @@ TEST_F(X11WindowTest, InputShapeTakesClicksOnItAndPassesTheRest)
     EXPECT_EQ(panel->presses, 1);
 
     // An empty shape lets everything through.
-    X11InputShape::setRegion(panel.get(), QRegion());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11InputShape::nativeRegion(id(panel.get())).isEmpty(); }, generousWaitMs));
+    X11InputShape::setRegion(display, panel.get(), QRegion());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11InputShape::nativeRegion(display, id(panel.get())).isEmpty(); }, generousWaitMs));
     ASSERT_TRUE(DesktopDriver::clickAt(area.topLeft() + QPoint(100, 200)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 2; }, generousWaitMs));
     EXPECT_EQ(panel->presses, 1);
@@ -374,14 +376,14 @@ TEST_F(X11WindowTest, InputShapeTakesClicksOnItAndPassesTheRest)
 TEST_F(X11WindowTest, PointerPositionAndButtonsComeFromTheServer)
 {
     ASSERT_TRUE(DesktopDriver::moveTo(QPoint(123, 456)));
-    std::optional<X11PointerState> state = X11Pointer::query();
+    std::optional<X11PointerState> state = X11Pointer::query(display);
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->rootPixels, QPoint(123, 456));
     EXPECT_EQ(state->position, QPointF(123, 1080 - 456));
     EXPECT_FALSE(state->leftButton);
 
     ASSERT_TRUE(DesktopDriver::press());
-    state = X11Pointer::query();
+    state = X11Pointer::query(display);
     ASSERT_TRUE(DesktopDriver::release());
     ASSERT_TRUE(state.has_value());
     EXPECT_TRUE(state->leftButton);
@@ -390,7 +392,7 @@ TEST_F(X11WindowTest, PointerPositionAndButtonsComeFromTheServer)
 
 TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
 {
-    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    X11WindowSnapshot* snapshot = X11Services::get()->snapshot;
     ASSERT_NE(snapshot, nullptr);
     auto window = ordinaryWindow(QRect(300, 200, 400, 250), QStringLiteral("Snapshot probe"));
     window->show();
@@ -445,7 +447,7 @@ TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
 // lists though it has the focus: the active window still counts, on top.
 TEST_F(X11WindowTest, ActiveWindowMissingFromTheClientListsCountsAsTopmost)
 {
-    X11WindowSnapshot* snapshot = X11WindowSnapshot::instance();
+    X11WindowSnapshot* snapshot = X11Services::get()->snapshot;
     ASSERT_NE(snapshot, nullptr);
     auto window = ordinaryWindow(QRect(200, 150, 300, 200), QStringLiteral("Unlisted probe"));
     window->show();

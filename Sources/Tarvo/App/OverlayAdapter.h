@@ -2,6 +2,7 @@
 
 #include "Tarvo/App/OverlayDriver.h"
 #include "Tarvo/Overlay/OverlayController.h"
+#include "Tarvo/Overlay/SystemOverlayPlatform.h"
 
 #include <memory>
 
@@ -9,9 +10,11 @@
 class OverlayAdapter final : public OverlayDriver
 {
 public:
-    // `library` gives the scene windows their pictures.
-    explicit OverlayAdapter(SceneLibrary& library)
-        : m_controller(std::make_unique<OverlayController>(OverlayPlatform::system(), Scheduler::system(), &library))
+    // `library` gives the scene windows their pictures; `x11`, the window
+    // layer's objects, their places (null off X11).
+    OverlayAdapter(SceneLibrary& library, const X11Services* x11)
+        : m_platform(std::make_unique<SystemOverlayPlatform>(x11))
+        , m_controller(std::make_unique<OverlayController>(*m_platform, library))
     {
     }
 
@@ -25,5 +28,7 @@ public:
     OverlayController& controller() { return *m_controller; }
 
 private:
+    // Outlives the controller, which makes its windows.
+    std::unique_ptr<SystemOverlayPlatform> m_platform;
     std::unique_ptr<OverlayController> m_controller;
 };

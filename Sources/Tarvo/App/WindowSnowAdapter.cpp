@@ -1,11 +1,9 @@
 #include "Tarvo/App/WindowSnowAdapter.h"
 
-#include "Tarvo/Snow/SystemSnowPlatform.h"
 #include "Tarvo/Snow/WindowSnowController.h"
 
 WindowSnowAdapter::WindowSnowAdapter(std::unique_ptr<WindowSnowPlatform> platform)
-    : m_controller(std::make_unique<WindowSnowController>(platform ? std::move(platform)
-                                                                   : std::make_unique<SystemSnowPlatform>()))
+    : m_controller(std::make_unique<WindowSnowController>(std::move(platform)))
 {
 }
 

@@ -13,7 +13,7 @@ class WindowSnowAdapter final : public SnowDriver
 {
 public:
     // Without a platform, the system one (X11 and Qt).
-    explicit WindowSnowAdapter(std::unique_ptr<WindowSnowPlatform> platform = nullptr);
+    explicit WindowSnowAdapter(std::unique_ptr<WindowSnowPlatform> platform);
     ~WindowSnowAdapter() override;
 
     WindowSnowController& controller() const { return *m_controller; }

@@ -11,7 +11,6 @@
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Kit/SymbolIcon.h"
 #include "Tarvo/Model/SettingsStore.h"
-#include "Tarvo/Overlay/SceneLibrary.h"
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/Onboarding/FrostedCardView.h"
 #include "Tarvo/Kit/PopUpButton.h"
@@ -107,8 +106,8 @@ int heightAt(const QWidget* widget, int width)
 
 } // namespace
 
-OnboardingViewController::OnboardingViewController(AppModel& model, std::unique_ptr<CityFinder> finder,
-                                                   SceneImageView::FittedSource pictures, QWidget* parent)
+OnboardingViewController::OnboardingViewController(AppModel& model, SceneImageView::FittedSource pictures,
+                                                   std::unique_ptr<CityFinder> finder, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_finder(finder ? std::move(finder) : CityFinder::database())
@@ -125,11 +124,6 @@ OnboardingViewController::OnboardingViewController(AppModel& model, std::unique_
 
     // The picture is decoded and fitted to the window off the GUI thread; the
     // window's own colour shows under the shade until it arrives.
-    if (!pictures) {
-        pictures = [](SceneID scene, const QSize& pixels) {
-            return SceneLibrary::shared().fittedImage(scene, pixels);
-        };
-    }
     m_background = new SceneImageView({}, this);
     m_background->setFittedSource(std::move(pictures));
     m_background->prefersFullResolution = true;

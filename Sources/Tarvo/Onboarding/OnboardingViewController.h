@@ -40,11 +40,11 @@ public:
     // How long typing must pause before the field searches by itself.
     static constexpr int typingPauseMs = 400;
 
+    // `pictures` gives the scene pictures fitted to the window (the
+    // application's scene library decodes them on the thread pool).
     // `finder` answers the city searches; empty: the offline city database.
-    // `pictures` gives the scene pictures fitted to the window; empty: the
-    // picture files, decoded on the thread pool.
-    explicit OnboardingViewController(AppModel& model, std::unique_ptr<CityFinder> finder = {},
-                                      SceneImageView::FittedSource pictures = {}, QWidget* parent = nullptr);
+    OnboardingViewController(AppModel& model, SceneImageView::FittedSource pictures,
+                             std::unique_ptr<CityFinder> finder = {}, QWidget* parent = nullptr);
     ~OnboardingViewController() override;
 
     // The choices as they stand, handed over by start().

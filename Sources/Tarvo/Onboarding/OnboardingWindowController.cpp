@@ -12,14 +12,14 @@
 
 #include <algorithm>
 
-OnboardingWindowController::OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder,
-                                                       SceneImageView::FittedSource pictures)
+OnboardingWindowController::OnboardingWindowController(AppModel& model, SceneImageView::FittedSource pictures,
+                                                       std::unique_ptr<CityFinder> finder)
 {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                             | Qt::WindowCloseButtonHint);
     m_window = window;
 
-    m_content = new OnboardingViewController(model, std::move(finder), std::move(pictures));
+    m_content = new OnboardingViewController(model, std::move(pictures), std::move(finder));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -20,11 +20,11 @@ class OnboardingWindowController
 public:
     static constexpr QSize contentSize{880, 560};
 
+    // `pictures` gives the scene pictures fitted to the window (the
+    // application's scene library decodes them on the thread pool).
     // `finder` answers the city searches; empty: the offline city database.
-    // `pictures` gives the scene pictures fitted to the window; empty: the
-    // picture files, decoded on the thread pool.
-    explicit OnboardingWindowController(AppModel& model, std::unique_ptr<CityFinder> finder = {},
-                                        SceneImageView::FittedSource pictures = {});
+    OnboardingWindowController(AppModel& model, SceneImageView::FittedSource pictures,
+                               std::unique_ptr<CityFinder> finder = {});
     ~OnboardingWindowController();
 
     OnboardingWindowController(const OnboardingWindowController&) = delete;

@@ -18,7 +18,7 @@ struct OverlayController::LayerSet
     std::unique_ptr<WeatherRenderView> weatherView;
 };
 
-OverlayController::OverlayController(OverlayPlatform& platform, Scheduler& scheduler, SceneLibrary* library)
+OverlayController::OverlayController(OverlayPlatform& platform, SceneLibrary& library, Scheduler& scheduler)
     : m_platform(platform)
     , m_scheduler(scheduler)
     , m_library(library)

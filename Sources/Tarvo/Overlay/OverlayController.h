@@ -28,9 +28,8 @@ class OverlayController
 public:
     static constexpr int FloatingLevel = 3;
 
-    // `library` gives the scene windows their pictures; null: the shared one.
-    explicit OverlayController(OverlayPlatform& platform = OverlayPlatform::system(),
-                               Scheduler& scheduler = Scheduler::system(), SceneLibrary* library = nullptr);
+    // `library` gives the scene windows their pictures.
+    OverlayController(OverlayPlatform& platform, SceneLibrary& library, Scheduler& scheduler = Scheduler::system());
     ~OverlayController();
     OverlayController(const OverlayController&) = delete;
     OverlayController& operator=(const OverlayController&) = delete;
@@ -77,7 +76,7 @@ private:
 
     OverlayPlatform& m_platform;
     Scheduler& m_scheduler;
-    SceneLibrary* m_library = nullptr;
+    SceneLibrary& m_library;
     std::vector<std::unique_ptr<LayerSet>> m_layers;
     OverlayState m_state;
     bool m_isPaused = false;

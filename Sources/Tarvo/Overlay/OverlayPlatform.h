@@ -11,8 +11,8 @@
 
 // What the overlay controller needs of the desktop: the screens, windows at
 // levels, and whether translucent windows show what lies below them. The
-// real one (system()) reads Qt's screens and makes OverlayWindows; tests
-// hand in fake screens and windows.
+// real one (SystemOverlayPlatform) reads Qt's screens and makes
+// OverlayWindows; tests hand in fake screens and windows.
 class OverlayPlatform
 {
 public:
@@ -30,6 +30,4 @@ public:
     virtual bool translucencyAvailable() const = 0;
     // Called when translucencyAvailable() changes (a compositor starts or stops).
     virtual void setOnTranslucencyChanged(std::function<void()> onChange) = 0;
-
-    static OverlayPlatform& system();
 };

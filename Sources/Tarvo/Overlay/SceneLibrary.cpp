@@ -25,12 +25,6 @@ SceneLibrary::SceneLibrary()
 {
 }
 
-SceneLibrary& SceneLibrary::shared()
-{
-    static SceneLibrary library;
-    return library;
-}
-
 std::optional<QImage> SceneLibrary::decode(const QString& path, std::optional<int> maxSide)
 {
     QImageReader reader(path);

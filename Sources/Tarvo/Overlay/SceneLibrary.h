@@ -24,16 +24,13 @@
 // stays in memory, held by the window that shows it.
 //
 // The application builds one in AppWiring and hands it to the scene windows,
-// the welcome window and the menu's header; code that was handed none (tests)
-// uses shared(), built on first use.
+// the welcome window and the menu's header; tests and demos build their own.
 class SceneLibrary
 {
 public:
     SceneLibrary();
     SceneLibrary(const SceneLibrary&) = delete;
     SceneLibrary& operator=(const SceneLibrary&) = delete;
-
-    static SceneLibrary& shared();
 
     static constexpr int ImageCountLimit = 2;
     static constexpr qint64 ImageCostLimit = 32 * 1024 * 1024;

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <utility>
 
-SceneRenderView::SceneRenderView(const QSizeF& size, SceneLibrary* library)
-    : m_library(library ? *library : SceneLibrary::shared())
+SceneRenderView::SceneRenderView(const QSizeF& size, SceneLibrary& library)
+    : m_library(library)
     , m_layer(Layer::create())
     , m_gradientLayer(GradientLayer::create())
     , m_backgroundLayer(Layer::create())

@@ -32,8 +32,8 @@ class SceneRenderView
 public:
     static constexpr double FadeDuration = 1.1;
 
-    // `library` gives the scene pictures; null: SceneLibrary::shared().
-    explicit SceneRenderView(const QSizeF& size, SceneLibrary* library = nullptr);
+    // `library` gives the scene pictures.
+    SceneRenderView(const QSizeF& size, SceneLibrary& library);
 
     // The backing layer, to be placed in a window's tree.
     LayerPtr layer() const { return m_layer; }

@@ -13,7 +13,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-SystemOverlayPlatform::SystemOverlayPlatform()
+SystemOverlayPlatform::SystemOverlayPlatform(const X11Services* x11)
+    : m_x11(x11 ? *x11 : X11Services())
 {
     ParticleArt::loadAhead();
 }
@@ -22,15 +23,17 @@ SystemOverlayPlatform::~SystemOverlayPlatform() = default;
 std::vector<OverlayScreen> SystemOverlayPlatform::screens() const
 {
     std::vector<OverlayScreen> out;
-    for (QScreen* screen : QGuiApplication::screens())
-        out.push_back({DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen))), screen->devicePixelRatio(), screen});
+    for (QScreen* screen : QGuiApplication::screens()) {
+        out.push_back({DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen, m_x11.display))),
+                       screen->devicePixelRatio(), screen});
+    }
     return out;
 }
 
 std::unique_ptr<OverlaySurface> SystemOverlayPlatform::makeSurface(const OverlayScreen& screen, int level,
                                                                    const QString& title)
 {
-    return std::make_unique<WindowOverlaySurface>(screen.screen, screen.frame, level, title);
+    return std::make_unique<WindowOverlaySurface>(screen.screen, screen.frame, level, title, &m_x11);
 }
 
 int SystemOverlayPlatform::desktopWindowLevel() const
@@ -40,13 +43,13 @@ int SystemOverlayPlatform::desktopWindowLevel() const
 
 bool SystemOverlayPlatform::translucencyAvailable() const
 {
-    return OverlayWindow::translucencyAvailable();
+    return !m_x11.display || m_x11.display->compositorActive();
 }
 
 void SystemOverlayPlatform::setOnTranslucencyChanged(std::function<void()> onChange)
 {
     m_onTranslucencyChanged = std::move(onChange);
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_x11.display;
     if (!display)
         return;
     QObject::disconnect(display, nullptr, &m_context, nullptr);
@@ -54,10 +57,4 @@ void SystemOverlayPlatform::setOnTranslucencyChanged(std::function<void()> onCha
         if (m_onTranslucencyChanged)
             m_onTranslucencyChanged();
     });
-}
-
-OverlayPlatform& OverlayPlatform::system()
-{
-    static SystemOverlayPlatform platform;
-    return platform;
 }

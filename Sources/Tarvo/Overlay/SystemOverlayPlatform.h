@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tarvo/Overlay/OverlayPlatform.h"
+#include "platform/x11/X11Services.h"
 
 #include <QObject>
 
@@ -9,7 +10,9 @@
 class SystemOverlayPlatform final : public OverlayPlatform
 {
 public:
-    SystemOverlayPlatform();
+    // `x11`: the window layer's objects, handed to every window made here;
+    // null off X11.
+    explicit SystemOverlayPlatform(const X11Services* x11);
     ~SystemOverlayPlatform() override;
 
     std::vector<OverlayScreen> screens() const override;
@@ -20,6 +23,7 @@ public:
     void setOnTranslucencyChanged(std::function<void()> onChange) override;
 
 private:
+    X11Services m_x11;
     QObject m_context;
     std::function<void()> m_onTranslucencyChanged;
 };

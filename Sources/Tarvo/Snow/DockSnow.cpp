@@ -99,7 +99,8 @@ void DockSnow::refresh()
     }
     const Rect strip = DockSnowGeometry::stripFrame(*m_currentFrame);
     if (!m_window) {
-        m_window = std::make_unique<OverlayWindow>(toQRect(strip), nullptr, WindowLevel::dock() + 1);
+        m_window = std::make_unique<OverlayWindow>(toQRect(strip), nullptr, WindowLevel::dock() + 1,
+                                                   m_platform.windowLayer());
         m_window->setTitle(QStringLiteral("Tarvo Dock Snow"));
         m_snow = Layer::create();
         m_snow->setAnchorPoint(QPointF(0, 0));

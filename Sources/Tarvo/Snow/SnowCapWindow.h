@@ -13,5 +13,6 @@ class SnowCapWindow final : public OverlayWindow
 
 public:
     // contentRect in global y-up points; with a screen the window covers it.
-    SnowCapWindow(const QRectF& contentRect, QScreen* screen);
+    // `x11`: the window layer's objects; null off X11.
+    SnowCapWindow(const QRectF& contentRect, QScreen* screen, const X11Services* x11);
 };

@@ -39,9 +39,11 @@ std::vector<WindowSnowPlatform::Screen> SystemSnowPlatform::screens() const
     std::vector<Screen> out;
     const double bottom = DesktopCoordinates::desktopBottom();
     X11Panels* panels = m_x11.panels;
-    for (const QScreen* screen : QGuiApplication::screens())
-        out.push_back(Screen{toRect(DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen)), bottom)),
-                             screen->refreshRate(), panels ? panels->insets(screen).bottom() : 0.0});
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRectF frame(X11Monitors::geometry(screen, m_x11.display));
+        out.push_back(Screen{toRect(DesktopCoordinates::fromQt(frame, bottom)), screen->refreshRate(),
+                             panels ? panels->insets(screen).bottom() : 0.0});
+    }
     return out;
 }
 

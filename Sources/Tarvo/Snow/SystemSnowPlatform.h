@@ -20,7 +20,7 @@ class SystemSnowPlatform final : public WindowSnowPlatform
 {
 public:
     // `x11`: the window layer's objects; null off X11.
-    explicit SystemSnowPlatform(const X11Services* x11 = X11Services::get());
+    explicit SystemSnowPlatform(const X11Services* x11);
     ~SystemSnowPlatform() override;
 
     std::vector<Screen> screens() const override;
@@ -30,6 +30,7 @@ public:
     std::optional<Rect> dockFrame(const std::vector<Rect>& screens) override;
     bool isKeptOffScreen(const QWindow* window) const override;
     void onKeptOffScreenChanged(std::function<void()> changed) override;
+    const X11Services* windowLayer() const override { return m_x11.display ? &m_x11 : nullptr; }
 
 private:
     X11Services m_x11;
@@ -38,5 +39,5 @@ private:
     // Ends the occlusion connection with the platform.
     QObject m_context;
     // Read at every sample: never waits for the server.
-    mutable X11PointerWatch m_pointer{Clock::system()};
+    mutable X11PointerWatch m_pointer{m_x11.display, Clock::system()};
 };

@@ -155,8 +155,9 @@ void WindowSnowController::ensureWindows()
     closeWindows();
     for (const Rect& frame : frames) {
         auto view = std::make_unique<WindowSnowView>(frame);
-        auto window = std::make_unique<SnowCapWindow>(toQRect(frame), nullptr);
-        auto ground = std::make_unique<OverlayWindow>(toQRect(frame), nullptr, WindowLevel::desktopIcon() - 1);
+        auto window = std::make_unique<SnowCapWindow>(toQRect(frame), nullptr, m_platform->windowLayer());
+        auto ground = std::make_unique<OverlayWindow>(toQRect(frame), nullptr, WindowLevel::desktopIcon() - 1,
+                                                      m_platform->windowLayer());
         ground->setTitle(QStringLiteral("Tarvo Winter Ground"));
         ground->rootLayer()->setMasksToBounds(true);
         view->setWallpaperWindow(ground.get());

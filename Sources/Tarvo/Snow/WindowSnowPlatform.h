@@ -10,6 +10,7 @@
 #include <vector>
 
 class QWindow;
+class X11Services;
 
 // Everything the snow world reads of the desktop, in global y-up points and
 // monotonic seconds: the system one (SystemSnowPlatform) asks X11 and Qt;
@@ -56,4 +57,8 @@ public:
     // changed.
     virtual bool isKeptOffScreen(const QWindow* /*window*/) const { return false; }
     virtual void onKeptOffScreenChanged(std::function<void()> /*changed*/) {}
+    // The window layer's objects, handed to the snow's own windows (their
+    // levels, whether a compositor runs); null off X11 and for a desktop
+    // held in memory.
+    virtual const X11Services* windowLayer() const { return nullptr; }
 };

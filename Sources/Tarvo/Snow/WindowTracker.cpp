@@ -4,7 +4,6 @@
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OwnSurfaces.h"
-#include "platform/x11/X11Services.h"
 #include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
@@ -22,16 +21,6 @@ namespace {
 constexpr double maximumAge = 1.0;
 
 } // namespace
-
-WindowTracker* WindowTracker::instance()
-{
-    static WindowTracker* tracker = nullptr;
-    if (!tracker) {
-        if (const X11Services* x11 = X11Services::get()) // lives as long as the process
-            tracker = new WindowTracker(*x11->display, *x11->snapshot, *x11->stacking, Clock::system());
-    }
-    return tracker;
-}
 
 WindowTracker::WindowTracker(X11Display& display, X11WindowSnapshot& windows, const X11OwnSurfaces& own,
                              const Clock& clock)

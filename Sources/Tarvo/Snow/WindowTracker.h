@@ -45,8 +45,6 @@ public:
 
     // `own`: the application's surfaces, skipped as overlays.
     WindowTracker(X11Display& display, X11WindowSnapshot& windows, const X11OwnSurfaces& own, const Clock& clock);
-    // The process's tracker, made from X11Services; null off X11.
-    static WindowTracker* instance();
 
     // The windows below `belowWindow` when it is in the stacking list (our
     // own snow-cap windows are override-redirect and are not, so normally

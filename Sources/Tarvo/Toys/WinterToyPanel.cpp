@@ -11,10 +11,11 @@
 
 #include <cmath>
 
-WinterToyPanel::WinterToyPanel(const QPainterPath& mask, X11Stacking* stacking)
+WinterToyPanel::WinterToyPanel(const QPainterPath& mask, X11Stacking* stacking, X11Display* display)
     : m_surface(mask)
     , m_store(std::make_unique<QBackingStore>(this))
     , m_stacking(stacking)
+    , m_display(display)
 {
     setSurfaceType(QSurface::RasterSurface);
     QSurfaceFormat surface = format();
@@ -80,8 +81,8 @@ void WinterToyPanel::applyShape()
     if (!handle())
         return;
     ++m_shapeCount;
-    if (X11InputShape::available())
-        X11InputShape::setRegion(this, m_surface.inputRegion(m_frame.size()));
+    if (X11InputShape::available(m_display))
+        X11InputShape::setRegion(m_display, this, m_surface.inputRegion(m_frame.size()));
 }
 
 void WinterToyPanel::paint()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QBackingStore;
+class X11Display;
 class X11Stacking;
 
 // The small invisible window laid over a toy's picture. The overlay windows
@@ -27,9 +28,9 @@ public:
     // The level of a panel below the user's windows, above the desktop.
     static constexpr int groundLevel = -1;
 
-    // `stacking` keeps the panel at its level among the windows; null off
-    // X11.
-    WinterToyPanel(const QPainterPath& mask, X11Stacking* stacking);
+    // `stacking` keeps the panel at its level among the windows, `display`
+    // takes its input shape; null off X11.
+    WinterToyPanel(const QPainterPath& mask, X11Stacking* stacking, X11Display* display);
     ~WinterToyPanel() override;
 
     std::function<void(QPointF)> onDown;
@@ -69,6 +70,7 @@ private:
     WinterToyHitView m_surface;
     std::unique_ptr<QBackingStore> m_store;
     X11Stacking* m_stacking = nullptr;
+    X11Display* m_display = nullptr;
     QRectF m_frame;
     int m_level = groundLevel;
     bool m_pressed = false;

@@ -97,6 +97,7 @@ WinterToys::WinterToys(const LayerPtr& layer, OverlayWindow* window, const Layer
     , m_backgroundWindow(backgroundWindow)
     , m_stacking(x11 ? x11->stacking : nullptr)
     , m_panels(x11 ? x11->panels : nullptr)
+    , m_display(x11 ? x11->display : nullptr)
 {
     m_sledArt->setBounds(QRectF(QPointF(), SledGlide::pictureSize()));
     m_sledArt->setAnchorPoint(QPointF(0.5, 0));
@@ -143,7 +144,7 @@ WinterToys::WinterToys(const LayerPtr& layer, OverlayWindow* window, const Layer
         toy->art->setContentsScale(kArtScale);
         toy->art->setName(title);
         toy->offset = spec.offset;
-        toy->hit = std::make_unique<WinterToyPanel>(mask, m_stacking);
+        toy->hit = std::make_unique<WinterToyPanel>(mask, m_stacking, m_display);
         toy->hit->setTitle(title);
         Toy* raw = toy.get();
         // The panels die with the toys, which die with this object.

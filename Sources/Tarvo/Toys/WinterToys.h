@@ -16,6 +16,7 @@
 #include <vector>
 
 class OverlayWindow;
+class X11Display;
 class X11Panels;
 class X11Services;
 class X11Stacking;
@@ -198,6 +199,7 @@ private:
     QPointer<OverlayWindow> m_backgroundWindow;
     X11Stacking* m_stacking = nullptr;
     X11Panels* m_panels = nullptr;
+    X11Display* m_display = nullptr;
     Toy* m_plough = nullptr;
     std::vector<std::unique_ptr<Toy>> m_toys;
     QRectF m_safeArea;

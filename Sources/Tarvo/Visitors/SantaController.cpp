@@ -111,7 +111,7 @@ public:
         : area(SantaController::flightBand(screen.frame, screen.visibleFrame))
         , m_env(environment)
     {
-        effects = std::make_unique<OverlayWindow>(area, nullptr, WindowLevel::desktop() + 2);
+        effects = std::make_unique<OverlayWindow>(area, nullptr, WindowLevel::desktop() + 2, &m_env.x11);
         effects->setTitle(QStringLiteral("Tarvo Santa Sparkles"));
         trail = effects->rootLayer();
         // Sparkles drift a few points a second: the flight's own tick rate
@@ -120,7 +120,8 @@ public:
         effects->orderFront();
 
         panel = std::make_unique<OverlayWindow>(
-            QRectF(area.topLeft(), QSizeF(sleighWidth, sleighHeight)), nullptr, WindowLevel::desktopIcon() + 1);
+            QRectF(area.topLeft(), QSizeF(sleighWidth, sleighHeight)), nullptr, WindowLevel::desktopIcon() + 1,
+            &m_env.x11);
         panel->setTitle(QStringLiteral("Tarvo Santa"));
         sprite = std::make_unique<SpriteView>(*panel);
         // The connection ends with the panel, which this flight owns.
@@ -332,11 +333,6 @@ private:
     bool m_tracking = true;
     std::optional<RegionKey> m_regionKey;
 };
-
-SantaController::SantaController()
-    : SantaController(VisitorEnvironment::system())
-{
-}
 
 SantaController::SantaController(VisitorEnvironment environment)
     : m_env(std::move(environment))

@@ -33,7 +33,6 @@ class SantaController final
 public:
     // The schedule, from the command line ("--preview-santa" flies 0.45 s
     // after enabling and then 7 s after each flight).
-    SantaController();
     explicit SantaController(VisitorEnvironment environment);
     ~SantaController();
     SantaController(const SantaController&) = delete;

@@ -32,11 +32,6 @@ QRectF integral(const QRectF& rect)
 
 } // namespace
 
-ShootingStarsController::ShootingStarsController()
-    : ShootingStarsController(VisitorEnvironment::system())
-{
-}
-
 ShootingStarsController::ShootingStarsController(VisitorEnvironment environment)
     : m_env(std::move(environment))
     , m_preview(m_env.arguments.contains(QStringLiteral("--preview-stars")))
@@ -183,7 +178,7 @@ void ShootingStarsController::showStar()
         return;
     const QPointF origin = plan->window.topLeft();
 
-    auto window = std::make_unique<OverlayWindow>(plan->window, nullptr, WindowLevel::desktop() + 2);
+    auto window = std::make_unique<OverlayWindow>(plan->window, nullptr, WindowLevel::desktop() + 2, &m_env.x11);
     window->setTitle(QStringLiteral("Tarvo Shooting Star"));
     const std::shared_ptr<Layer> star = makeStar(plan->length);
     star->setPosition(plan->end - origin);

@@ -23,7 +23,6 @@ class ShootingStarsController final
 public:
     // The schedule, from the command line ("--preview-stars": the first star
     // after 1 s, then one every 2.9 s).
-    ShootingStarsController();
     explicit ShootingStarsController(VisitorEnvironment environment);
     ~ShootingStarsController();
     ShootingStarsController(const ShootingStarsController&) = delete;

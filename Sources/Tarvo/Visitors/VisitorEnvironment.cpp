@@ -13,14 +13,18 @@
 
 #include <memory>
 
-VisitorEnvironment VisitorEnvironment::system()
+VisitorEnvironment VisitorEnvironment::system(const X11Services* x11)
 {
     VisitorEnvironment environment;
+    if (x11)
+        environment.x11 = *x11;
     environment.scheduler = &Scheduler::system();
     environment.random = &RandomSource::system();
-    environment.screens = &VisitorEnvironment::systemScreens;
+    environment.screens = [display = environment.x11.display] { return systemScreens(display); };
     // Asked at every frame of a flight: never waits for the server.
-    environment.pointer = [watch = std::make_shared<X11PointerWatch>(Clock::system())] { return watch->current(); };
+    environment.pointer = [watch = std::make_shared<X11PointerWatch>(environment.x11.display, Clock::system())] {
+        return watch->current();
+    };
     environment.arguments = QCoreApplication::arguments();
     return environment;
 }
@@ -31,7 +35,7 @@ double VisitorEnvironment::nextScreenRatio() const
     return all.isEmpty() ? DesktopCoordinates::devicePixelRatio() : all.first().devicePixelRatio;
 }
 
-QList<VisitorScreen> VisitorEnvironment::systemScreens()
+QList<VisitorScreen> VisitorEnvironment::systemScreens(X11Display* display)
 {
     QList<VisitorScreen> result;
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -39,7 +43,7 @@ QList<VisitorScreen> VisitorEnvironment::systemScreens()
         return result;
     const double bottom = DesktopCoordinates::desktopBottom();
     const auto add = [&](const QScreen* screen) {
-        result.append(VisitorScreen{DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen)), bottom),
+        result.append(VisitorScreen{DesktopCoordinates::fromQt(QRectF(X11Monitors::geometry(screen, display)), bottom),
             DesktopCoordinates::fromQt(QRectF(screen->availableGeometry()), bottom), screen->devicePixelRatio()});
     };
     add(primary);

@@ -2,6 +2,7 @@
 
 #include "Tarvo/Visitors/VisitorScreen.h"
 #include "platform/x11/X11Pointer.h"
+#include "platform/x11/X11Services.h"
 
 #include <QList>
 #include <QStringList>
@@ -24,11 +25,17 @@ struct VisitorEnvironment
     std::function<std::optional<X11PointerState>()> pointer;
     // The process's command-line arguments (for the preview switches).
     QStringList arguments;
+    // The window layer's objects, handed to the visitors' windows (their
+    // levels, whether a compositor runs); none off X11 and in most tests.
+    X11Services x11;
 
     // The device pixel ratio of the screen a visitor crosses next (the
     // first one), the desktop's without screens: its frames are cut for it.
     double nextScreenRatio() const;
 
-    static VisitorEnvironment system();
-    static QList<VisitorScreen> systemScreens();
+    // `x11`: the window layer's objects; null off X11.
+    static VisitorEnvironment system(const X11Services* x11);
+    // The desktop's screens, each monitor's place as `display`'s server
+    // has it (Qt's alone without one).
+    static QList<VisitorScreen> systemScreens(X11Display* display);
 };

@@ -23,11 +23,6 @@ QColor srgb(double r, double g, double b, double a = 1.0)
 
 } // namespace
 
-YetiController::YetiController()
-    : YetiController(VisitorEnvironment::system())
-{
-}
-
 YetiController::YetiController(VisitorEnvironment environment)
     : m_env(std::move(environment))
     , m_frames([](double ratio) { return loadFrames(ratio); }, [](double ratio) { return loadFramesLater(ratio); })
@@ -142,7 +137,7 @@ bool YetiController::walk()
 
     const int iconLevel = WindowLevel::desktopIcon();
     auto panel = std::make_unique<OverlayWindow>(
-        QRectF(screen.left() - width, screen.top() + lift, width, height), nullptr, iconLevel - 2);
+        QRectF(screen.left() - width, screen.top() + lift, width, height), nullptr, iconLevel - 2, &m_env.x11);
     panel->setTitle(QStringLiteral("Tarvo Yeti"));
     Walk walk;
     walk.strip = makeTrail(screen, iconLevel);
@@ -166,7 +161,7 @@ bool YetiController::walk()
 std::shared_ptr<Layer> YetiController::makeTrail(const QRectF& screen, int level)
 {
     m_trail = std::make_unique<OverlayWindow>(
-        QRectF(screen.left(), screen.top(), screen.width(), stripHeight), nullptr, level);
+        QRectF(screen.left(), screen.top(), screen.width(), stripHeight), nullptr, level, &m_env.x11);
     m_trail->setTitle(QStringLiteral("Tarvo Yeti Footprints"));
     m_trail->orderFront();
     return m_trail->rootLayer();

@@ -23,7 +23,6 @@ class OverlayWindow;
 class YetiController final
 {
 public:
-    YetiController();
     explicit YetiController(VisitorEnvironment environment);
     ~YetiController();
     YetiController(const YetiController&) = delete;

@@ -39,8 +39,9 @@ bool staysUnderPanels(int level)
 
 } // namespace
 
-OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int level)
+OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int level, const X11Services* x11)
     : m_level(level)
+    , m_x11(x11 ? *x11 : X11Services())
     , m_store(std::make_unique<QBackingStore>(this))
 {
     setSurfaceType(QSurface::RasterSurface);
@@ -52,7 +53,7 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
         | Qt::NoDropShadowWindowHint);
     if (screen) {
         setScreen(screen);
-        m_place = X11Monitors::geometry(screen);
+        m_place = X11Monitors::geometry(screen, m_x11.display);
     } else {
         m_place = toWindowGeometry(contentRect);
     }
@@ -72,22 +73,22 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
     m_retry.setInterval(2);
     connect(&m_retry, &QTimer::timeout, this, [this] { renderFrame(); });
 
-    if (X11Stacking* stacking = X11Stacking::instance())
+    if (X11Stacking* stacking = m_x11.stacking)
         stacking->manage(this, level);
-    (new X11PanelClip(this))->setEnabled(staysUnderPanels(level));
-    if (X11Display* display = X11Display::instance())
+    (new X11PanelClip(this, m_x11.display, m_x11.panels))->setEnabled(staysUnderPanels(level));
+    if (X11Display* display = m_x11.display)
         connect(display, &X11Display::compositorChanged, this, &OverlayWindow::updateVisibility);
 }
 
 OverlayWindow::~OverlayWindow()
 {
-    if (X11Stacking* stacking = X11Stacking::instance())
+    if (X11Stacking* stacking = m_x11.stacking)
         stacking->unmanage(this);
 }
 
-bool OverlayWindow::translucencyAvailable()
+bool OverlayWindow::translucencyAvailable() const
 {
-    return X11Stacking::translucencyAvailable();
+    return !m_x11.display || m_x11.display->compositorActive();
 }
 
 void OverlayWindow::setLevel(int level)
@@ -95,7 +96,7 @@ void OverlayWindow::setLevel(int level)
     if (level == m_level)
         return;
     m_level = level;
-    if (X11Stacking* stacking = X11Stacking::instance())
+    if (X11Stacking* stacking = m_x11.stacking)
         stacking->setLevel(this, level);
     if (auto* clip = findChild<X11PanelClip*>(QString(), Qt::FindDirectChildrenOnly))
         clip->setEnabled(staysUnderPanels(level));
@@ -140,7 +141,7 @@ void OverlayWindow::orderFront()
 {
     m_orderedIn = true;
     updateVisibility();
-    if (X11Stacking* stacking = X11Stacking::instance())
+    if (X11Stacking* stacking = m_x11.stacking)
         stacking->bringToFrontOfLevel(this);
 }
 
@@ -190,7 +191,7 @@ void OverlayWindow::applyInput()
     if (wanted != flags()) {
         setFlags(wanted);
         // Qt rewrites the window type with the flags; put ours back.
-        if (X11Stacking* stacking = X11Stacking::instance())
+        if (X11Stacking* stacking = m_x11.stacking)
             stacking->reapply(this);
     }
     if (transparent)
@@ -198,7 +199,7 @@ void OverlayWindow::applyInput()
     QRegion yDown;
     for (const QRect& rect : *m_inputRegion)
         yDown += QRect(rect.x(), height() - rect.y() - rect.height(), rect.width(), rect.height());
-    X11InputShape::setRegion(this, yDown);
+    X11InputShape::setRegion(m_x11.display, this, yDown);
 }
 
 void OverlayWindow::renderFrame()

@@ -6,6 +6,7 @@
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/StillBackdrop.h"
 #include "platform/x11/X11Fence.h"
+#include "platform/x11/X11Services.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -46,8 +47,10 @@ class OverlayWindow : public QWindow
 
 public:
     // contentRect in global y-up points. With a screen, the window covers
-    // that screen's full frame instead.
-    OverlayWindow(const QRectF& contentRect, QScreen* screen, int level);
+    // that screen's full frame instead. `x11`: the window layer's objects,
+    // which keep the window at its level and tell when a compositor runs;
+    // null off X11 (then the window is a plain one).
+    OverlayWindow(const QRectF& contentRect, QScreen* screen, int level, const X11Services* x11);
     ~OverlayWindow() override;
 
     int level() const { return m_level; }
@@ -84,7 +87,10 @@ public:
     void setObscured(bool obscured);
     bool isObscured() const { return m_obscured; }
 
-    static bool translucencyAvailable();
+    // Whether translucent surfaces show what lies below (a compositor runs,
+    // or this is no X11 desktop). Without one an ARGB window is black where
+    // it is transparent.
+    bool translucencyAvailable() const;
 
 Q_SIGNALS:
     // A press on the input region: window coordinates, y-up points.
@@ -123,6 +129,7 @@ private:
     void flushDamage();
 
     int m_level;
+    X11Services m_x11;
     // Where the window belongs (Qt's coordinates), and how often it asked
     // for that place again since it was last placed or shown.
     QRect m_place;
@@ -136,7 +143,7 @@ private:
     LayerCoverage m_current;
     DamageBands m_damage;
     // Passed once the server has read the last frame sent.
-    X11Fence m_serverRead;
+    X11Fence m_serverRead{m_x11.display};
     // Asks again for a frame that had to wait for the server.
     QTimer m_retry;
     bool m_repaintAll = true;

@@ -6,8 +6,10 @@
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11OcclusionWatch.h"
 
-WindowOverlaySurface::WindowOverlaySurface(QScreen* screen, const QRectF& frame, int level, const QString& title)
-    : m_window(std::make_unique<OverlayWindow>(frame, screen, level))
+WindowOverlaySurface::WindowOverlaySurface(QScreen* screen, const QRectF& frame, int level, const QString& title,
+                                           const X11Services* x11)
+    : m_occlusion(x11 ? x11->occlusion : nullptr)
+    , m_window(std::make_unique<OverlayWindow>(frame, screen, level, x11))
 {
     m_window->setTitle(title);
     auto resized = [this] {
@@ -20,7 +22,7 @@ WindowOverlaySurface::WindowOverlaySurface(QScreen* screen, const QRectF& frame,
     // windows off the screen when nothing can see them. The scene window is
     // the window manager's to map, so while the user's windows hide its
     // whole screen it stays mapped and only stops painting.
-    if (X11OcclusionWatch* watch = X11OcclusionWatch::instance()) {
+    if (X11OcclusionWatch* watch = m_occlusion) {
         QObject::connect(watch, &X11OcclusionWatch::changed, m_window.get(), [this] { updateSceneVisibility(); });
         QObject::connect(m_window.get(), &QWindow::visibleChanged, m_window.get(), [this] { updateSceneVisibility(); });
     }
@@ -28,7 +30,7 @@ WindowOverlaySurface::WindowOverlaySurface(QScreen* screen, const QRectF& frame,
 
 void WindowOverlaySurface::updateSceneVisibility()
 {
-    X11OcclusionWatch* watch = X11OcclusionWatch::instance();
+    X11OcclusionWatch* watch = m_occlusion;
     OverlayWindow* window = m_window.get();
     if (!watch || WindowLevel::band(window->level()) != WindowLevel::Band::Desktop)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/surfaces/OverlaySurface.h"
+#include "platform/x11/X11Services.h"
 
 #include <QObject>
 
@@ -15,7 +16,9 @@ class WindowOverlaySurface final : public OverlaySurface
 {
 public:
     // Covers `screen`, or `frame` (global y-up points) when there is none.
-    WindowOverlaySurface(QScreen* screen, const QRectF& frame, int level, const QString& title);
+    // `x11`: the window layer's objects; null off X11.
+    WindowOverlaySurface(QScreen* screen, const QRectF& frame, int level, const QString& title,
+                         const X11Services* x11);
     ~WindowOverlaySurface() override;
 
     QString title() const override;
@@ -34,6 +37,7 @@ public:
 private:
     void updateSceneVisibility();
 
+    X11OcclusionWatch* m_occlusion = nullptr;
     std::unique_ptr<OverlayWindow> m_window;
     std::function<void(QSizeF)> m_onResize;
 };

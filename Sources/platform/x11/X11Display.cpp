@@ -36,16 +36,11 @@ xcb_screen_t* screenOf(xcb_connection_t* connection, int number)
 
 } // namespace
 
-X11Display* X11Display::instance()
+X11Display* X11Display::open()
 {
-    static X11Display* display = nullptr;
-    static bool tried = false;
-    if (tried)
-        return display;
     auto* app = qGuiApp;
     if (!app)
         return nullptr;
-    tried = true;
     auto* native = app->nativeInterface<QNativeInterface::QX11Application>();
     if (!native || !native->connection()) {
         qCWarning(lcX11).noquote() << "Not on an X11 display (platform" << QGuiApplication::platformName()
@@ -56,7 +51,7 @@ X11Display* X11Display::instance()
         qCWarning(lcX11) << "The X11 connection has failed: window levels, click-through and stacking are off";
         return nullptr;
     }
-    display = new X11Display(native->connection(), defaultScreenNumber());
+    auto* display = new X11Display(native->connection(), defaultScreenNumber());
     display->setParent(app);
     return display;
 }

@@ -27,14 +27,18 @@ class QWindow;
 // root's property changes and the structure of its children (maps, unmaps,
 // moves, restacks of every top-level window) are always listened to; other
 // windows' events arrive once somebody asks for them with selectEvents().
-// There is one per process, made on first use; on any other platform (the
-// offscreen one in tests) there is none and instance() returns null.
+// There is one per process, made by X11Services with the rest of the window
+// layer and handed down from there; on any other platform (the offscreen one
+// in tests) there is none.
 class X11Display final : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
 public:
-    static X11Display* instance();
+    // Wraps Qt's connection, owned by the application; null without an
+    // application or off X11. Called once, by X11Services: a second one
+    // would filter every event twice.
+    static X11Display* open();
 
     ~X11Display() override;
 

@@ -8,6 +8,11 @@
 
 #include <cstdlib>
 
+X11Fence::X11Fence(X11Display* display)
+    : m_display(display)
+{
+}
+
 X11Fence::~X11Fence()
 {
     // An answer nobody collects would stay in the connection's queue. Once
@@ -18,7 +23,7 @@ X11Fence::~X11Fence()
 
 void X11Fence::send()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return;
     if (m_sequence)

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class X11Display;
+
 // A mark in the stream of requests to the X server. The server carries out
 // one client's requests in order, so once it has answered the mark it has
 // finished every request sent before it: a ShmPutImage has read its shared
@@ -12,7 +14,9 @@
 class X11Fence
 {
 public:
-    X11Fence() = default;
+    // Marks the requests on `display`'s connection; none (off X11): every
+    // mark counts as passed at once.
+    explicit X11Fence(X11Display* display);
     ~X11Fence();
     X11Fence(const X11Fence&) = delete;
     X11Fence& operator=(const X11Fence&) = delete;
@@ -25,6 +29,7 @@ public:
     bool passed();
 
 private:
+    X11Display* m_display;
     xcb_connection_t* m_connection = nullptr;
     std::optional<unsigned int> m_sequence;
 };

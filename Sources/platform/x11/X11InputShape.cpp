@@ -10,15 +10,14 @@
 #include <cmath>
 #include <vector>
 
-bool X11InputShape::available()
+bool X11InputShape::available(X11Display* display)
 {
-    X11Display* display = X11Display::instance();
     return display && display->hasShapeExtension();
 }
 
-void X11InputShape::setRegion(QWindow* window, const QRegion& region)
+void X11InputShape::setRegion(X11Display* display, QWindow* window, const QRegion& region)
 {
-    if (!window || !available())
+    if (!window || !available(display))
         return;
     const double ratio = window->devicePixelRatio();
     QRegion native;
@@ -33,12 +32,11 @@ void X11InputShape::setRegion(QWindow* window, const QRegion& region)
             native += QRect(left, top, right - left, bottom - top);
         }
     }
-    setRegion(X11Display::windowId(window), native);
+    setRegion(display, X11Display::windowId(window), native);
 }
 
-void X11InputShape::setRegion(xcb_window_t window, const QRegion& nativeRegion)
+void X11InputShape::setRegion(X11Display* display, xcb_window_t window, const QRegion& nativeRegion)
 {
-    X11Display* display = X11Display::instance();
     if (!display || !display->hasShapeExtension() || window == XCB_WINDOW_NONE)
         return;
     std::vector<xcb_rectangle_t> rectangles;
@@ -50,9 +48,8 @@ void X11InputShape::setRegion(xcb_window_t window, const QRegion& nativeRegion)
     display->flush();
 }
 
-void X11InputShape::reset(QWindow* window)
+void X11InputShape::reset(X11Display* display, QWindow* window)
 {
-    X11Display* display = X11Display::instance();
     if (!window || !display || !display->hasShapeExtension())
         return;
     xcb_shape_mask(display->connection(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, X11Display::windowId(window), 0, 0,
@@ -99,9 +96,8 @@ QRegion X11InputShape::regionFromAlpha(const QImage& image, int minimumAlpha)
     return region;
 }
 
-QRegion X11InputShape::nativeRegion(xcb_window_t window)
+QRegion X11InputShape::nativeRegion(X11Display* display, xcb_window_t window)
 {
-    X11Display* display = X11Display::instance();
     if (!display || !display->hasShapeExtension())
         return {};
     xcb_connection_t* connection = display->connection();

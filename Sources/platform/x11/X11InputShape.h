@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 class QWindow;
+class X11Display;
 
 // The input shape of a window: the part of it that takes pointer events.
 // Clicks outside it fall through to whatever lies below. An empty region
@@ -16,16 +17,18 @@ class QWindow;
 class X11InputShape
 {
 public:
-    static bool available();
+    // Each asks `display`'s server; without one (off X11), or without the
+    // shape extension, nothing is set and nothing is read.
+    static bool available(X11Display* display);
 
-    static void setRegion(QWindow* window, const QRegion& region);
-    static void setRegion(xcb_window_t window, const QRegion& nativeRegion);
-    static void reset(QWindow* window);
+    static void setRegion(X11Display* display, QWindow* window, const QRegion& region);
+    static void setRegion(X11Display* display, xcb_window_t window, const QRegion& nativeRegion);
+    static void reset(X11Display* display, QWindow* window);
 
     // The region of pixels whose alpha is at least minimumAlpha (0-255), in
     // the image's pixels: for a hit area drawn as a picture.
     static QRegion regionFromAlpha(const QImage& image, int minimumAlpha = 1);
 
     // What the server holds now, in device pixels (for checks and tests).
-    static QRegion nativeRegion(xcb_window_t window);
+    static QRegion nativeRegion(X11Display* display, xcb_window_t window);
 };

@@ -37,23 +37,20 @@ public:
             watch(screen);
     }
 
-    const QHash<QByteArray, QRect>& monitors()
+    const QHash<QByteArray, QRect>& monitors(X11Display& display)
     {
         if (!m_read) {
-            m_monitors = readMonitors();
+            m_monitors = readMonitors(display);
             m_read = true;
         }
         return m_monitors;
     }
 
 private:
-    static QHash<QByteArray, QRect> readMonitors()
+    static QHash<QByteArray, QRect> readMonitors(X11Display& display)
     {
         QHash<QByteArray, QRect> out;
-        X11Display* display = X11Display::instance();
-        if (!display)
-            return out;
-        const std::optional<std::vector<X11Monitors::Monitor>> monitors = X11Monitors::read(*display);
+        const std::optional<std::vector<X11Monitors::Monitor>> monitors = X11Monitors::read(display);
         if (!monitors) {
             qCWarning(lcX11) << "Cannot read the RandR monitors: monitor areas come from Qt alone";
             return out;
@@ -99,15 +96,16 @@ std::optional<std::vector<X11Monitors::Monitor>> X11Monitors::read(X11Display& d
     return out;
 }
 
-QRect X11Monitors::geometry(const QScreen* screen)
+QRect X11Monitors::geometry(const QScreen* screen, X11Display* display)
 {
     if (!screen)
         return {};
     const QRect qt = screen->geometry();
-    if (!qGuiApp || !X11Display::instance())
+    if (!qGuiApp || !display)
         return qt;
+    // The process has one display (Qt's connection), so one cache.
     static MonitorCache* cache = new MonitorCache; // lives as long as the process
-    const QRect found = cache->monitors().value(screen->name().toUtf8());
+    const QRect found = cache->monitors(*display).value(screen->name().toUtf8());
     if (found.isNull())
         return qt;
     // Native pixels to Qt's logical ones: Qt keeps the monitor's top-left

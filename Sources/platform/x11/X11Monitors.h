@@ -19,10 +19,10 @@ class X11Display;
 class X11Monitors
 {
 public:
-    // The geometry of `screen`'s monitor as the server reports it, or
-    // screen->geometry() when the server does not say (no RandR 1.5, no X11,
-    // no monitor of that name).
-    static QRect geometry(const QScreen* screen);
+    // The geometry of `screen`'s monitor as `display`'s server reports it,
+    // or screen->geometry() when the server does not say (no RandR 1.5, no
+    // display, no monitor of that name).
+    static QRect geometry(const QScreen* screen, X11Display* display);
 
     // One monitor as the server has it: RandR's name for it (empty when the
     // name could not be read) and its area in root pixels.

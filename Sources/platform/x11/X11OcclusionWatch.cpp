@@ -3,7 +3,6 @@
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11OwnSurfaces.h"
-#include "platform/x11/X11Services.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
 #include <QCoreApplication>
@@ -20,12 +19,6 @@ Rect toRect(const QRect& r)
 }
 
 } // namespace
-
-X11OcclusionWatch* X11OcclusionWatch::instance()
-{
-    const X11Services* services = X11Services::get();
-    return services ? services->occlusion : nullptr;
-}
 
 X11OcclusionWatch::X11OcclusionWatch(X11Display& display, X11WindowSnapshot& snapshot, const X11OwnSurfaces& own,
                                      QObject* parent)

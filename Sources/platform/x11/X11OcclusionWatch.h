@@ -26,8 +26,6 @@ public:
     // `own`: the application's surfaces, left out of what covers a screen.
     X11OcclusionWatch(X11Display& display, X11WindowSnapshot& snapshot, const X11OwnSurfaces& own,
                       QObject* parent = nullptr);
-    // The process's watch (X11Services); null off X11.
-    static X11OcclusionWatch* instance();
     ~X11OcclusionWatch() override;
 
     ScreenVisibility visibilityAt(const QRect& nativeRect) const override;

@@ -12,9 +12,11 @@
 
 #include <vector>
 
-X11PanelClip::X11PanelClip(QWindow* window)
+X11PanelClip::X11PanelClip(QWindow* window, X11Display* display, X11Panels* panels)
     : QObject(window)
     , m_window(window)
+    , m_display(display)
+    , m_panels(panels)
 {
     m_apply.setSingleShot(true);
     m_apply.setInterval(0);
@@ -28,7 +30,7 @@ void X11PanelClip::setEnabled(bool enabled)
     if (enabled == m_enabled || !m_window)
         return;
     m_enabled = enabled;
-    X11Panels* panels = X11Panels::instance();
+    X11Panels* panels = m_panels;
     if (enabled) {
         m_window->installEventFilter(this);
         if (panels)
@@ -75,7 +77,7 @@ void X11PanelClip::schedule()
 void X11PanelClip::applyNow()
 {
     m_apply.stop();
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!m_window || !display || !display->hasShapeExtension() || !m_window->handle())
         return;
     xcb_connection_t* c = display->connection();
@@ -83,7 +85,7 @@ void X11PanelClip::applyNow()
 
     QRegion cut;
     QRect own;
-    X11Panels* panels = m_enabled ? X11Panels::instance() : nullptr;
+    X11Panels* panels = m_enabled ? m_panels : nullptr;
     if (panels && !panels->areas().empty()) {
         // Where the window is on the root, in the server's pixels (Qt's own
         // geometry is in logical pixels, which differ at a scale).

@@ -8,6 +8,8 @@
 #include <xcb/xcb.h>
 
 class QWindow;
+class X11Display;
+class X11Panels;
 
 // Keeps the desktop's panels and docks (X11Panels) out of a window that
 // stands in front of the user's windows: the window's bounding shape leaves
@@ -23,8 +25,9 @@ class X11PanelClip final : public QObject
     Q_OBJECT
 
 public:
-    // Owned by the window.
-    explicit X11PanelClip(QWindow* window);
+    // Owned by the window. `panels`: the desktop's panels, read through
+    // `display`; without them nothing is clipped.
+    X11PanelClip(QWindow* window, X11Display* display, X11Panels* panels);
     ~X11PanelClip() override;
 
     void setEnabled(bool enabled);
@@ -43,6 +46,8 @@ private:
     void schedule();
 
     QPointer<QWindow> m_window;
+    X11Display* m_display;
+    X11Panels* m_panels;
     bool m_enabled = false;
     QRegion m_cutOut;
     xcb_window_t m_shapedId = XCB_WINDOW_NONE;

@@ -6,7 +6,6 @@
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
 #include "platform/x11/X11OwnSurfaces.h"
-#include "platform/x11/X11Services.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
 #include <QGuiApplication>
@@ -39,12 +38,6 @@ std::vector<Rect> rectsOf(const std::vector<uint32_t>& values)
 }
 
 } // namespace
-
-X11Panels* X11Panels::instance()
-{
-    const X11Services* services = X11Services::get();
-    return services ? services->panels : nullptr;
-}
 
 X11Panels::X11Panels(X11Display& display, X11WindowSnapshot& snapshot, const X11OwnSurfaces& own, QObject* parent)
     : QObject(parent)

@@ -29,7 +29,7 @@ class X11WindowSnapshot;
 // (a change of the client list or of a listed window, a map or unmap of a
 // window we do not own, the work area, the screens), a moment later so a
 // burst of changes costs one read; until then every answer is the last read.
-// X11Services makes the process's one; off X11 instance() returns null.
+// X11Services makes the process's one.
 class X11Panels final : public QObject
 {
     Q_OBJECT
@@ -37,7 +37,6 @@ class X11Panels final : public QObject
 public:
     // `own`: the application's surfaces, which are no panels.
     X11Panels(X11Display& display, X11WindowSnapshot& snapshot, const X11OwnSurfaces& own, QObject* parent = nullptr);
-    static X11Panels* instance();
     ~X11Panels() override;
 
     // Every area a panel or dock holds, root pixels (y down). Read now when

@@ -5,9 +5,8 @@
 #include "platform/x11/X11Reply.h"
 
 
-std::optional<X11PointerState> X11Pointer::query()
+std::optional<X11PointerState> X11Pointer::query(X11Display* display)
 {
-    X11Display* display = X11Display::instance();
     if (!display)
         return std::nullopt;
     xcb_connection_t* connection = display->connection();

@@ -8,8 +8,9 @@
 
 #include <xcb/xcbext.h>
 
-X11PointerWatch::X11PointerWatch(const Clock& clock)
-    : m_clock(clock)
+X11PointerWatch::X11PointerWatch(X11Display* display, const Clock& clock)
+    : m_display(display)
+    , m_clock(clock)
 {
 }
 
@@ -22,7 +23,7 @@ X11PointerWatch::~X11PointerWatch()
 
 std::optional<X11PointerState> X11PointerWatch::current()
 {
-    X11Display* display = X11Display::instance();
+    X11Display* display = m_display;
     if (!display)
         return std::nullopt;
     m_connection = display->connection();
@@ -33,7 +34,7 @@ std::optional<X11PointerState> X11PointerWatch::current()
         if (m_asked)
             xcb_discard_reply(m_connection, *m_asked);
         m_asked.reset();
-        m_answer = X11Pointer::query();
+        m_answer = X11Pointer::query(display);
         return m_answer;
     }
     if (m_asked) {

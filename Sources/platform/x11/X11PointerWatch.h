@@ -7,6 +7,7 @@
 #include <optional>
 
 class Clock;
+class X11Display;
 
 // The pointer for code that looks at it many times a second (a frame clock,
 // a sampling timer), without waiting for the X server each time: every call
@@ -17,7 +18,8 @@ class Clock;
 class X11PointerWatch
 {
 public:
-    explicit X11PointerWatch(const Clock& clock);
+    // Asks `display`'s server; none (off X11): no answer.
+    X11PointerWatch(X11Display* display, const Clock& clock);
     ~X11PointerWatch();
     X11PointerWatch(const X11PointerWatch&) = delete;
     X11PointerWatch& operator=(const X11PointerWatch&) = delete;
@@ -28,6 +30,7 @@ public:
     static constexpr double pauseSeconds = 0.1;
 
 private:
+    X11Display* m_display;
     const Clock& m_clock;
     xcb_connection_t* m_connection = nullptr;
     // A question sent and not yet answered.

@@ -6,16 +6,20 @@
 #include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
+#include <QGuiApplication>
+
 const X11Services* X11Services::get()
 {
     static X11Services services;
     static bool built = false;
     if (built)
         return services.display ? &services : nullptr;
-    X11Display* display = X11Display::instance();
-    if (!display)
-        return nullptr; // asked again later: there may be no application yet
+    if (!qGuiApp)
+        return nullptr; // asked again later: there is no application yet
     built = true;
+    X11Display* display = X11Display::open();
+    if (!display)
+        return nullptr;
     // All live as long as the display, which lives as long as the application.
     services.display = display;
     services.snapshot = new X11WindowSnapshot(*display, display);

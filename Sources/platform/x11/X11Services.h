@@ -10,9 +10,12 @@ class X11WindowSnapshot;
 // they depend on each other: the display (Qt's own connection), the window
 // snapshot, the stacking of the application's surfaces, the occlusion watch
 // and the panels, each handed what it needs. The application builds them at
-// start and hands them down; code that was handed none (tests, the demos)
-// reaches the same objects through each class's instance(), which builds
-// them on first use. Off X11 (the offscreen platform) there are none.
+// start (AppWiring, the delegate) and hands them down to everything that
+// talks to the X server; tests and the demos take them from here as well.
+// The stacking and the occlusion watch need each other's answers: each is
+// handed the other as a small interface (X11OwnSurfaces, X11ScreenCoverage),
+// so neither reaches for the other. Off X11 (the offscreen platform) there
+// are none.
 class X11Services
 {
 public:

@@ -7,7 +7,6 @@
 #include "platform/x11/X11ScreenCoverage.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
-#include "platform/x11/X11Services.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
 #include <QEvent>
@@ -113,12 +112,6 @@ void askToKeepBelow(X11Display& display, xcb_window_t window)
 
 } // namespace
 
-X11Stacking* X11Stacking::instance()
-{
-    const X11Services* services = X11Services::get();
-    return services ? services->stacking : nullptr;
-}
-
 X11Stacking::X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, QObject* parent)
     : QObject(parent)
     , m_display(&display)
@@ -193,12 +186,6 @@ void X11Stacking::keepOpaque()
                 &opaque);
     }
     display->flush();
-}
-
-bool X11Stacking::translucencyAvailable()
-{
-    X11Display* display = X11Display::instance();
-    return !display || display->compositorActive();
 }
 
 X11Stacking::Entry* X11Stacking::find(const QWindow* window)

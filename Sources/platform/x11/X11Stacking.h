@@ -50,9 +50,6 @@ class X11Stacking final : public QObject, public X11OwnSurfaces
 
 public:
     X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, QObject* parent = nullptr);
-    // The process's stacking (X11Services); null off X11 (the offscreen
-    // platform in tests).
-    static X11Stacking* instance();
     // Where the screens' visibility comes from: surfaces nobody can see are
     // taken off the screen. Without one nothing is. screenCoverageChanged()
     // is to be called whenever its answers change.
@@ -84,10 +81,6 @@ public:
 
     // The window manager lists _NET_WM_WINDOW_TYPE_DESKTOP as supported.
     bool desktopTypeSupported() const { return m_desktopType; }
-
-    // Whether translucent surfaces show what lies below (a compositor runs).
-    // Without one an ARGB window is black where it is transparent.
-    static bool translucencyAvailable();
 
     // Checks the order now and mends it (normally done on the next turn of
     // the event loop after a show, a level change or a window manager restack).

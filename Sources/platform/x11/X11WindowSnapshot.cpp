@@ -4,7 +4,6 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
-#include "platform/x11/X11Services.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -29,12 +28,6 @@ bool X11WindowSnapshot::Client::hasType(xcb_atom_t type) const
 bool X11WindowSnapshot::Client::hasState(xcb_atom_t state) const
 {
     return std::find(states.begin(), states.end(), state) != states.end();
-}
-
-X11WindowSnapshot* X11WindowSnapshot::instance()
-{
-    const X11Services* services = X11Services::get();
-    return services ? services->snapshot : nullptr;
 }
 
 X11WindowSnapshot::X11WindowSnapshot(X11Display& display, QObject* parent)

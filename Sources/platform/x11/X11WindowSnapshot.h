@@ -78,8 +78,6 @@ public:
     };
 
     explicit X11WindowSnapshot(X11Display& display, QObject* parent = nullptr);
-    // The process's snapshot (X11Services); null off X11.
-    static X11WindowSnapshot* instance();
     ~X11WindowSnapshot() override;
 
     // The windows as they are now: read again when something changed since

@@ -11,6 +11,7 @@
 #include "platform/surfaces/OverlayWindow.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Services.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -88,7 +89,8 @@ int main(int argc, char** argv)
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const int level = parser.isSet(behindOption) ? WindowLevel::desktopIcon() - 1 : WindowLevel::floating();
-    DemoWindow window(QRectF(), screen, level);
+    // The window layer's objects, built for this process as the application does.
+    DemoWindow window(QRectF(), screen, level, X11Services::get());
     window.setTitle(QStringLiteral("Tarvo Demo Snow"));
     window.layerHost().setFrameInterval(1.0 / fps);
 

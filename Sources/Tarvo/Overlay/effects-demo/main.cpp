@@ -13,9 +13,12 @@
 //   --warm S           start S seconds into the effect (emitters fill up)
 //   --seconds S        quit after S seconds (0: run until killed)
 #include "Tarvo/Overlay/OverlayController.h"
+#include "Tarvo/Overlay/SceneLibrary.h"
+#include "Tarvo/Overlay/SystemOverlayPlatform.h"
 
 #include "core/Clock.h"
 #include "platform/layers/MediaClock.h"
+#include "platform/x11/X11Services.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -76,7 +79,10 @@ int main(int argc, char** argv)
     state.backgroundMode = parser.isSet(desktopOption) ? BackgroundMode::desktop : BackgroundMode::scene;
     state.reduceMotion = parser.isSet(reduceOption);
 
-    OverlayController controller;
+    // The window layer's objects, built for this process as the application does.
+    SystemOverlayPlatform platform(X11Services::get());
+    SceneLibrary scenes;
+    OverlayController controller(platform, scenes);
     controller.setOnThunder([] { std::fprintf(stderr, "thunder\n"); });
     controller.rebuildWindows();
     controller.apply(state);

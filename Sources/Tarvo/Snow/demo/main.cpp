@@ -1,6 +1,7 @@
 #include "Tarvo/Snow/SystemSnowPlatform.h"
 #include "Tarvo/Snow/WindowSnowController.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Services.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -19,10 +20,10 @@ namespace {
 class Panel : public QRasterWindow
 {
 public:
-    explicit Panel(const QRect& screen)
+    Panel(const QRect& screen, X11Display* display)
     {
         setGeometry(screen.x() + screen.width() / 4, screen.bottom() + 1 - 48, screen.width() / 2, 48);
-        if (X11Display* display = X11Display::instance()) {
+        if (display) {
             const xcb_window_t id = X11Display::windowId(this);
             const xcb_atom_t dock = display->atoms().netWmWindowTypeDock;
             xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id, display->atoms().netWmWindowType,
@@ -55,13 +56,15 @@ int main(int argc, char** argv)
     parser.addOptions({intensity, quitAfter, reduceMotion, panel});
     parser.process(app);
 
+    // The window layer's objects, built for this process as the application does.
+    const X11Services* x11 = X11Services::get();
     std::unique_ptr<Panel> fakePanel;
     if (parser.isSet(panel) && QGuiApplication::primaryScreen()) {
-        fakePanel = std::make_unique<Panel>(QGuiApplication::primaryScreen()->geometry());
+        fakePanel = std::make_unique<Panel>(QGuiApplication::primaryScreen()->geometry(), x11 ? x11->display : nullptr);
         fakePanel->show();
     }
 
-    WindowSnowController snow(std::make_unique<SystemSnowPlatform>());
+    WindowSnowController snow(std::make_unique<SystemSnowPlatform>(x11));
     snow.setAvalancheEnabled(true);
     snow.update(true, false, EffectID::snow, parser.value(intensity).toDouble(), parser.isSet(reduceMotion));
     QObject::connect(&app, &QGuiApplication::screenAdded, &app, [&snow] { snow.refreshScreens(); });

@@ -15,19 +15,21 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10.0;
     QScreen* screen = QGuiApplication::primaryScreen();
+    // The window layer's objects, built for this process as the application does.
+    const X11Services* x11 = X11Services::get();
 
     // A plain backdrop stands in for the desktop so the toys show.
-    OverlayWindow backdrop(QRectF(), screen, WindowLevel::desktop() + 1);
+    OverlayWindow backdrop(QRectF(), screen, WindowLevel::desktop() + 1, x11);
     backdrop.rootLayer()->setBackgroundColor(QColor(0x3a, 0x4d, 0x66));
-    OverlayWindow ground(QRectF(), screen, WindowLevel::desktopIcon() - 1);
-    OverlayWindow snow(QRectF(), screen, WindowLevel::floating());
+    OverlayWindow ground(QRectF(), screen, WindowLevel::desktopIcon() - 1, x11);
+    OverlayWindow snow(QRectF(), screen, WindowLevel::floating(), x11);
     backdrop.orderFront();
     ground.orderFront();
     snow.orderFront();
 
     QElapsedTimer made;
     made.start();
-    WinterToys toys(snow.rootLayer(), &snow, ground.rootLayer(), &ground, X11Services::get());
+    WinterToys toys(snow.rootLayer(), &snow, ground.rootLayer(), &ground, x11);
     qInfo("toys made in %lld ms (pictures included)", qint64(made.elapsed()));
     toys.setLedges({{42, 300, 500, std::vector<std::pair<double, double>>{{300, 700}}}});
 

@@ -15,6 +15,7 @@
 #include "Tarvo/Visitors/YetiController.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/x11/WindowLevel.h"
+#include "platform/x11/X11Services.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -61,8 +62,10 @@ int main(int argc, char** argv)
 
     // A backdrop standing in for the scene, so the visitors show against
     // something.
+    // The window layer's objects, built for this process as the application does.
+    const X11Services* x11 = X11Services::get();
     QScreen* screen = QGuiApplication::primaryScreen();
-    OverlayWindow backdrop(QRectF(), screen, WindowLevel::desktop() + 1);
+    OverlayWindow backdrop(QRectF(), screen, WindowLevel::desktop() + 1, x11);
     backdrop.setTitle(QStringLiteral("Tarvo Scene"));
     auto sky = GradientLayer::create();
     sky->setFrame(QRectF(QPointF(), QSizeF(screen->geometry().size())));
@@ -73,7 +76,7 @@ int main(int argc, char** argv)
     backdrop.orderFront();
 
     ImpatientScheduler impatient;
-    VisitorEnvironment environment = VisitorEnvironment::system();
+    VisitorEnvironment environment = VisitorEnvironment::system(x11);
     if (parser.isSet(QStringLiteral("impatient")))
         environment.scheduler = &impatient;
 
