@@ -349,7 +349,10 @@ TEST(DatabaseCityFinder, OnlyTheNewestSearchAnswers)
     std::optional<std::optional<QList<City>>> second;
     finder.find(QStringLiteral("Oslo"), [&](const std::optional<QList<City>>& cities) { first = cities; });
     finder.find(QStringLiteral("Bergen"), [&](const std::optional<QList<City>>& cities) { second = cities; });
-    ASSERT_TRUE(waitUntil([&] { return second.has_value(); }, 30000));
+    // Both searches read the city database on its thread, one after the
+    // other (the first may have begun before it was superseded): seconds in
+    // the checking build, more on a loaded machine.
+    ASSERT_TRUE(waitUntil([&] { return second.has_value(); }, 2 * generousWaitMs));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_FALSE(first.has_value()) << "the superseded search never answers";
