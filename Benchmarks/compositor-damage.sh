@@ -24,13 +24,6 @@ shapes_bin="$bench_build/Benchmarks/compositor/tarvo_damage_shapes"
 bench_need "$shapes_bin" "the benchmarks (compositor)"
 bench_private compositor-damage
 
-process_on_display() {
-  local p
-  for p in $(pgrep -x "$1"); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && { echo "$p"; return; }
-  done
-}
-
 for desktop in $desktops; do
   case "$desktop" in
     picom)
@@ -38,24 +31,7 @@ for desktop in $desktops; do
       xserver_pid="$desktop_server_pid"; compositor_pid="${desktop_pids[1]}"
       ;;
     kwin | mutter)
-      desktop_start_server xvfb
-      xserver_pid="$desktop_server_pid"
-      if [ "$desktop" = kwin ]; then
-        LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$scratch/wm.log" 2>&1 &
-        name=kwin_x11
-      else
-        LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --x11 --replace >"$scratch/wm.log" 2>&1 &
-        name=mutter
-      fi
-      desktop_pids+=($!)
-      compositor_pid=""
-      for _ in $(seq 1 600); do
-        compositor_pid="$(process_on_display "$name")"
-        [ -n "$compositor_pid" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-        sleep 0.1
-      done
-      [ -n "$compositor_pid" ] || { echo "$desktop did not start" >&2; cat "$scratch/wm.log" >&2; exit 1; }
-      sleep 5
+      bench_start_gl_desktop "$desktop" "$scratch/wm.log" || exit 1
       ;;
     *) echo "unknown desktop $desktop" >&2; exit 2 ;;
   esac

@@ -74,13 +74,6 @@ percent() { cpu_percent "$1" "$2" "$seconds"; }
 
 # The pid of the process named NAME that runs on this display (other test
 # displays may run the same window manager), or nothing.
-process_on_display() {
-  local pid
-  for pid in $(pgrep -x "$1"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && { echo "$pid"; return; }
-  done
-}
-
 # Starts the display with the named desktop; sets xserver_pid and
 # compositor_pid.
 start_desktop() {
@@ -106,25 +99,7 @@ start_desktop() {
       sleep 1
       ;;
     kwin | mutter)
-      desktop_start_server xvfb
-      xserver_pid="$desktop_server_pid"
-      if [ "$1" = kwin ]; then
-        LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$scratch/wm.log" 2>&1 &
-      else
-        LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --x11 --replace >"$scratch/wm.log" 2>&1 &
-      fi
-      desktop_pids+=($!)
-      # Both start slowly on software GL; the compositor is the window
-      # manager's own process, under dbus-run-session.
-      local i
-      compositor_pid=""
-      for i in $(seq 1 600); do
-        compositor_pid="$(process_on_display "$([ "$1" = kwin ] && echo kwin_x11 || echo mutter)")"
-        [ -n "$compositor_pid" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-        sleep 0.1
-      done
-      [ -n "$compositor_pid" ] || { echo "$1 did not start:" >&2; cat "$scratch/wm.log" >&2; return 1; }
-      sleep 5
+      bench_start_gl_desktop "$1" "$scratch/wm.log" || return 1
       ;;
   esac
   # The same desktop for every program: two ordinary windows.

@@ -254,3 +254,40 @@ stop_program() {
   kill -9 "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
 }
+
+# bench_start_gl_desktop kwin|mutter LOG: a display of its own with KWin or
+# mutter on software GL (llvmpipe), as a Plasma or GNOME session without a
+# GPU; the manager's output in LOG. Sets xserver_pid and compositor_pid (the
+# manager's own process, under dbus-run-session); false, with the log on
+# standard error, when it never came up.
+bench_start_gl_desktop() {
+  local name i
+  desktop_start_server xvfb || return 1
+  xserver_pid="$desktop_server_pid"
+  if [ "$1" = kwin ]; then
+    name=kwin_x11
+    LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$2" 2>&1 &
+  else
+    name=mutter
+    LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --x11 --replace >"$2" 2>&1 &
+  fi
+  desktop_pids+=($!)
+  # Both start slowly on software GL.
+  compositor_pid=""
+  for i in $(seq 1 600); do
+    compositor_pid="$(bench_process_on_display "$name")"
+    [ -n "$compositor_pid" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+    sleep 0.1
+  done
+  [ -n "$compositor_pid" ] || { echo "$1 did not start:" >&2; cat "$2" >&2; return 1; }
+  sleep 5
+}
+
+# bench_process_on_display NAME: the pid of the process of that name that
+# runs on this display.
+bench_process_on_display() {
+  local pid
+  for pid in $(pgrep -x "$1"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && { echo "$pid"; return; }
+  done
+}
