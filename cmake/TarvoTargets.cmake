@@ -98,6 +98,19 @@ function(tarvo_add_test name)
     PROPERTIES ${props})
 endfunction()
 
+# tarvo_add_test_at_scale(<executable> <test> <scale>): one test of a DISPLAY
+#   executable run once more with Qt's scale factor at <scale>, as
+#   <test>.AtScale<scale> (a window that must fit a screen whose points are
+#   fewer than its pixels).
+function(tarvo_add_test_at_scale executable test scale)
+  if(NOT TARGET ${executable} OR TARVO_SANITIZE)
+    return()
+  endif()
+  add_test(NAME ${test}.AtScale${scale} COMMAND ${executable} --gtest_filter=${test})
+  set_tests_properties(${test}.AtScale${scale} PROPERTIES
+    ENVIRONMENT "QT_SCALE_FACTOR=${scale}" TIMEOUT 120 LABELS desktop RESOURCE_LOCK test-desktop)
+endfunction()
+
 # tarvo_add_asset_recipe(<target>): a target that writes resource files into
 # ${TARVO_GENERATED_ASSETS_DIR}; the build runs it before the executable.
 function(tarvo_add_asset_recipe target)
