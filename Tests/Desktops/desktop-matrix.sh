@@ -485,8 +485,10 @@ if [ -f "$shot" ] && [ -n "$scene_id" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
   corner_shot="$scratch/corner.png"
   cp "$shot" "$corner_shot"
   # The screenshot above may come before the compositor painted that corner
-  # (mutter on software GL repaints slowly under load): both pictures are
-  # read again until the corner shows the scene or the limit passes.
+  # (mutter on software GL repaints slowly under load), and a visitor (the
+  # sleigh, a shooting star: windows of their own above the scene) may be
+  # passing it, slowly in the checking build: both pictures are read again
+  # until the corner shows the scene or the limit passes.
   scene_beside() {
     black="$(timeout 60 convert "$corner_shot" -crop "$region" +repage -fuzz 3% -fill white -opaque black \
       -fill black +opaque white -format '%[fx:mean]' info:)"
@@ -497,7 +499,7 @@ if [ -f "$shot" ] && [ -n "$scene_id" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
     timeout 60 import -window "$scene_id" "$scratch/scene.png" 2>/dev/null
     return 1
   }
-  if wait_for 30 scene_beside; then
+  if wait_for 90 scene_beside; then
     pass "the scene shows beside the window (black $black, off the scene $apart)"
   else
     fail "the scene is not painted beside the window (black $black, off the scene $apart)"
