@@ -11,7 +11,10 @@
 # whole frame's damage once it holds too many rectangles) more.
 # TARVO_SHAPES="rows:10 rows:15 rows:16 rows:20" measures other shapes
 # (rows:N: N rectangles each in a row of its own, as many as the server's
-# region of them holds).
+# region of them holds). TARVO_IDLE_WINDOWS=N maps N more full-screen
+# translucent windows beside it that draw one small rectangle a second, as
+# Tarvo's snow caps and winter ground do between growth steps: what a window
+# that hardly changes costs a compositor on each of another window's frames.
 #
 #   Benchmarks/compositor-damage.sh [seconds] [desktops]
 #   (desktops: "picom kwin mutter" by default; KWin and mutter on software
@@ -25,18 +28,14 @@ bench_need "$shapes_bin" "the benchmarks (compositor)"
 bench_private compositor-damage
 
 for desktop in $desktops; do
-  case "$desktop" in
-    picom)
-      desktop_start yes
-      xserver_pid="$desktop_server_pid"; compositor_pid="${desktop_pids[1]}"
-      ;;
-    kwin | mutter)
-      bench_start_gl_desktop "$desktop" "$scratch/wm.log" || exit 1
-      ;;
-    *) echo "unknown desktop $desktop" >&2; exit 2 ;;
-  esac
+  bench_start_desktop "$desktop" "$scratch/wm.log" || exit 1
+  idle_pids=()
+  for _ in $(seq 1 "${TARVO_IDLE_WINDOWS:-0}"); do
+    "$shapes_bin" small 1 >/dev/null 2>&1 &
+    idle_pids+=($!)
+  done
   echo
-  echo "| $desktop: damage each frame, 30 a second | compositor | X server |"
+  echo "| $desktop, ${TARVO_IDLE_WINDOWS:-0} idle full-screen windows beside it: damage each frame, 30 a second | compositor | X server |"
   echo "|---|---|---|"
   for shape in ${TARVO_SHAPES:-small scattered:4 scattered:12 scattered:20 scattered:50 clustered:50 band:50 full}; do
     "$shapes_bin" "$shape" 30 >/dev/null 2>&1 &
@@ -49,5 +48,6 @@ for desktop in $desktops; do
     echo "| $shape | $(cpu_percent "$c0" "$c1" "$seconds") | $(cpu_percent "$x0" "$x1" "$seconds") |"
     sleep 1
   done
+  for p in "${idle_pids[@]}"; do stop_program "$p"; done
   desktop_stop
 done

@@ -68,10 +68,7 @@ stalls_once() {
 
 desktop_start yes
 bench_watch_maps extra_pids
-xmessage -geometry 700x260+260+300 "An ordinary window" >/dev/null 2>&1 &
-extra_pids+=($!)
-xmessage -geometry 600x220+1100+560 "Another ordinary window" >/dev/null 2>&1 &
-extra_pids+=($!)
+bench_cost_windows extra_pids
 trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
 extra_pids+=($!)
 sleep 1

@@ -72,17 +72,10 @@ cleanup() {
 
 percent() { cpu_percent "$1" "$2" "$seconds"; }
 
-# The pid of the process named NAME that runs on this display (other test
-# displays may run the same window manager), or nothing.
 # Starts the display with the named desktop; sets xserver_pid and
 # compositor_pid.
 start_desktop() {
   case "$1" in
-    picom)
-      desktop_start yes
-      xserver_pid="$desktop_server_pid"
-      compositor_pid="${desktop_pids[1]}"
-      ;;
     xfwm4)
       desktop_start no
       xserver_pid="$desktop_server_pid"
@@ -98,15 +91,12 @@ start_desktop() {
       done
       sleep 1
       ;;
-    kwin | mutter)
-      bench_start_gl_desktop "$1" "$scratch/wm.log" || return 1
+    *)
+      bench_start_desktop "$1" "$scratch/wm.log" || return 1
       ;;
   esac
   # The same desktop for every program: two ordinary windows.
-  xmessage -geometry 700x260+260+300 "An ordinary window" >/dev/null 2>&1 &
-  extra_pids+=($!)
-  xmessage -geometry 600x220+1100+560 "Another ordinary window" >/dev/null 2>&1 &
-  extra_pids+=($!)
+  bench_cost_windows extra_pids
   bench_watch_maps extra_pids
   sleep 1
 }

@@ -183,6 +183,17 @@ bench_two_windows() {
   sleep 1
 }
 
+# bench_cost_windows ARRAY: the two ordinary windows the cost benchmarks
+# measure beside (middle of the screen, overlapping the scene's cabin), their
+# pids appended to the named array.
+bench_cost_windows() {
+  local -n into="$1"
+  xmessage -geometry 700x260+260+300 "An ordinary window" >/dev/null 2>&1 &
+  into+=($!)
+  xmessage -geometry 600x220+1100+560 "Another ordinary window" >/dev/null 2>&1 &
+  into+=($!)
+}
+
 # bench_frame_of WINDOW: "x y width height" of the window's outermost
 # parent below the root (the window manager's frame, title bar included).
 bench_frame_of() {
@@ -281,6 +292,20 @@ bench_start_gl_desktop() {
   done
   [ -n "$compositor_pid" ] || { echo "$1 did not start:" >&2; cat "$2" >&2; return 1; }
   sleep 5
+}
+
+# bench_start_desktop picom|kwin|mutter LOG: a display of its own with that
+# desktop (KWin and mutter on software GL, see bench_start_gl_desktop); sets
+# xserver_pid and compositor_pid.
+bench_start_desktop() {
+  case "$1" in
+    picom)
+      desktop_start yes
+      xserver_pid="$desktop_server_pid"; compositor_pid="${desktop_pids[1]}"
+      ;;
+    kwin | mutter) bench_start_gl_desktop "$1" "$2" ;;
+    *) echo "unknown desktop $1" >&2; return 2 ;;
+  esac
 }
 
 # bench_process_on_display NAME: the pid of the process of that name that
