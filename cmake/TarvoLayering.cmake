@@ -1,7 +1,10 @@
 # The layering check: which library may include which headers. Writes, for
-# every library and executable built from Sources/, its folder, its sources
-# and the project libraries it links directly, one target a line:
-#   name <tab> type <tab> folder <tab> source;source;... <tab> library;library;...
+# every library and executable built from Sources/, its folder, its sources,
+# the project libraries it links directly and the other libraries it links
+# directly (Qt's, xcb), one target a line:
+#   name <tab> type <tab> folder <tab> source;... <tab> library;... <tab> other;...
+# scripts/architecture-table reads it too: the table of libraries in
+# ARCHITECTURE.md is made from it.
 # scripts/check-layering reads it and fails when a file includes a header of
 # a library its own target does not link (directly or through another).
 
@@ -34,12 +37,15 @@ function(tarvo_write_layering_map file)
     get_target_property(sources ${target} SOURCES)
     get_target_property(links ${target} LINK_LIBRARIES)
     set(ours)
+    set(others)
     foreach(link IN LISTS links)
       if(link IN_LIST targets)
         list(APPEND ours ${link})
+      elseif(link AND NOT link MATCHES "^\\$<")
+        list(APPEND others ${link})
       endif()
     endforeach()
-    string(APPEND lines "${target}\t${type}\t${folder}\t${sources}\t${ours}\n")
+    string(APPEND lines "${target}\t${type}\t${folder}\t${sources}\t${ours}\t${others}\n")
   endforeach()
   file(WRITE "${file}" "${lines}")
 endfunction()

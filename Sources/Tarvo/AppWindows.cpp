@@ -50,8 +50,9 @@ void loadFonts()
 
 } // namespace
 
-AppWindows::AppWindows(SceneLibrary& scenes)
+AppWindows::AppWindows(SceneLibrary& scenes, QList<QMenu*> mainMenus)
     : m_scenes(scenes)
+    , m_mainMenus(std::move(mainMenus))
 {
 }
 
@@ -124,7 +125,8 @@ bool AppWindows::makeSettings()
 {
     if (!m_model || m_settings)
         return false;
-    m_settings = std::make_unique<SettingsWindowController>(*m_model);
+    m_settings = std::make_unique<SettingsWindowController>(*m_model, QCoreApplication::arguments(), nullptr,
+                                                            m_mainMenus);
     m_saveFailure->watch(m_settings->window());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Tarvo/App/WindowsDriver.h"
 
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -12,6 +13,7 @@ class OnboardingWindowController;
 class SaveFailureNotice;
 class SceneLibrary;
 class SettingsWindowController;
+class QMenu;
 class QWidget;
 
 // The settings and onboarding windows of the running application: each
@@ -21,8 +23,9 @@ class QWidget;
 class AppWindows final : public WindowsDriver
 {
 public:
-    // `scenes` gives the welcome window its scene pictures.
-    explicit AppWindows(SceneLibrary& scenes);
+    // `scenes` gives the welcome window its scene pictures; `mainMenus` (the
+    // delegate's) are the settings window's menu bar.
+    AppWindows(SceneLibrary& scenes, QList<QMenu*> mainMenus);
     ~AppWindows() override;
 
     void attach(AppModel& model) override;
@@ -43,6 +46,7 @@ private:
     void inTurns(std::vector<std::function<void()>> steps);
 
     SceneLibrary& m_scenes;
+    QList<QMenu*> m_mainMenus;
     AppModel* m_model = nullptr;
     // Says in whichever of the two windows is open that the settings could
     // not be saved.

@@ -38,5 +38,9 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
 
-    return runTarvo(argc, argv, &AppWiring::parts, &AppWiring::menu);
+    // What the wiring builds lives until the application has ended.
+    AppWiring wiring;
+    return runTarvo(
+        argc, argv, [&wiring](AppDelegate& delegate) { return wiring.parts(delegate); },
+        [&wiring](AppModel& model, AppDelegate& delegate) { return wiring.menu(model, delegate); });
 }

@@ -26,7 +26,7 @@ struct Delegate : ::testing::Test
         SettingsData d;
         d.hasOnboarded = hasOnboarded;
         d.launchAtLogin = true; // no first window of its own
-        delegate = std::make_unique<AppDelegate>([this, d](SystemEvents*) { return h.parts(d); });
+        delegate = std::make_unique<AppDelegate>([this, d](AppDelegate&) { return h.parts(d); });
         delegate->applicationDidFinishLaunching();
         QCoreApplication::sendPostedEvents();
         h.scheduler.advance(1.0);
@@ -39,9 +39,9 @@ struct Delegate : ::testing::Test
         SettingsData d;
         d.hasOnboarded = true;
         d.launchAtLogin = true;
-        delegate = std::make_unique<AppDelegate>([this, d](SystemEvents* system) {
+        delegate = std::make_unique<AppDelegate>([this, d](AppDelegate&) {
             AppModelParts parts = h.parts(d);
-            parts.system = system;
+            parts.system = nullptr; // the delegate's own
             return parts;
         });
         delegate->applicationDidFinishLaunching();
@@ -76,8 +76,8 @@ TEST_F(Delegate, MakesTheStatusMenuOnceForItsModelAndOwnsIt)
     d.launchAtLogin = true;
     QList<AppModel*> askedFor;
     QPointer<QObject> menu;
-    delegate = std::make_unique<AppDelegate>([this, d](SystemEvents*) { return h.parts(d); },
-                                             [&](AppModel& model) {
+    delegate = std::make_unique<AppDelegate>([this, d](AppDelegate&) { return h.parts(d); },
+                                             [&](AppModel& model, AppDelegate&) {
                                                  askedFor.append(&model);
                                                  menu = new QObject;
                                                  return menu.data();

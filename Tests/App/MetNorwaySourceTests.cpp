@@ -3,6 +3,7 @@
 // superseded request.
 #include "Tarvo/App/MetNorwaySource.h"
 #include "App/Fakes.h"
+#include "core/Clock.h"
 #include "support/LocalHttpServer.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ struct MetNorwayPath : ::testing::Test
         ASSERT_TRUE(server.start());
         QUrl base = server.url(QStringLiteral("/"));
         base.setPath(QString());
-        source = std::make_unique<MetNorwaySource>(base);
+        source = std::make_unique<MetNorwaySource>(Clock::system(), base);
     }
 
     std::optional<ForecastSource::Result> ask()

@@ -16,6 +16,7 @@
 #include "platform/x11/X11Services.h"
 #include "support/DesktopDriver.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 #include "support/ServerStacking.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ class OverlayDesktopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(X11Services::get(), nullptr);
+        ASSERT_NE(processServices(), nullptr);
         probe.setGeometry(560, 340, 800, 400);
         probe.setTitle(QStringLiteral("Ordinary window"));
         probe.show();
@@ -69,7 +70,7 @@ protected:
     bool composited() const { return !controller.drawsWeatherInSceneWindows(); }
 
     ProbeWindow probe{QColor(24, 28, 36)};
-    SystemOverlayPlatform platform{X11Services::get()};
+    SystemOverlayPlatform platform{processServices()};
     SceneLibrary scenes;
     OverlayController controller{platform, scenes};
     OverlayState state;
@@ -163,9 +164,9 @@ TEST(OverlayDesktopPicture, APictureArrivingAfterTheFirstFrameOfAStillSceneIsSho
     QSemaphore held;
     SceneLibrary::setDecodeGateForTesting([&held](const QString&) { held.acquire(); });
 
-    SystemOverlayPlatform platform(X11Services::get());
+    SystemOverlayPlatform platform(processServices());
     SceneLibrary scenes;
-    OverlayController controller(platform, scenes);
+    OverlayController controller(platform, scenes, Scheduler::system());
     OverlayState state;
     state.enabled = true;
     state.scene = SceneID::winterCabin;

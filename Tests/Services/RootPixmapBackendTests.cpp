@@ -4,6 +4,7 @@
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "platform/defaults/DefaultsStore.h"
 #include "support/Patience.h"
+#include "support/ProcessDisplay.h"
 #include "OnScreens.h"
 
 #include <QDir>
@@ -65,15 +66,15 @@ protected:
 
     static DesktopBackend::Place place(const WallpaperScreen& screen) { return { screen.key, screen.name, screen, {}, {} }; }
 
-    static QColor centre(const QRect& area)
+    static QColor centre(const QRect& area, const RootPixmapBackend& from)
     {
-        const QImage image = RootPixmapBackend::readArea(QRect(area.center() - QPoint(2, 2), QSize(4, 4)));
+        const QImage image = from.readArea(QRect(area.center() - QPoint(2, 2), QSize(4, 4)));
         return image.isNull() ? QColor() : image.pixelColor(1, 1);
     }
 
     QTemporaryDir folder;
     QList<WallpaperScreen> screens;
-    RootPixmapBackend backend;
+    RootPixmapBackend backend{qgetenv("DISPLAY")};
 };
 
 TEST_F(RootPixmapTest, PaintsOneScreenAndKeepsTheOthers)
@@ -86,12 +87,12 @@ TEST_F(RootPixmapTest, PaintsOneScreenAndKeepsTheOthers)
     ASSERT_TRUE(backend.setPicture(place(left), solid(QStringLiteral("blue.png"), Qt::blue), &error)) << error.toStdString();
     ASSERT_TRUE(backend.setPicture(place(right), solid(QStringLiteral("red.png"), Qt::red), &error)) << error.toStdString();
     EXPECT_EQ(backend.current(place(left)).kind, Kind::Other);
-    EXPECT_TRUE(near(centre(left.geometry), Qt::blue));
-    EXPECT_TRUE(near(centre(right.geometry), Qt::red));
+    EXPECT_TRUE(near(centre(left.geometry, backend), Qt::blue));
+    EXPECT_TRUE(near(centre(right.geometry, backend), Qt::red));
 
     ASSERT_TRUE(backend.clearPicture(place(left), &error));
-    EXPECT_TRUE(near(centre(left.geometry), Qt::black));
-    EXPECT_TRUE(near(centre(right.geometry), Qt::red));
+    EXPECT_TRUE(near(centre(left.geometry, backend), Qt::black));
+    EXPECT_TRUE(near(centre(right.geometry, backend), Qt::red));
 }
 
 TEST_F(RootPixmapTest, SavesTheRootPictureBeforeTheSceneAndRestoresIt)
@@ -100,16 +101,16 @@ TEST_F(RootPixmapTest, SavesTheRootPictureBeforeTheSceneAndRestoresIt)
     useScene();
     DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
     SettingsStore store(defaults);
-    WallpaperManager manager(std::make_unique<RootPixmapBackend>(), folder.path(), &defaults);
+    WallpaperManager manager(std::make_unique<RootPixmapBackend>(qgetenv("DISPLAY")), folder.path(), &defaults);
     const auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
     ASSERT_FALSE(failure.has_value()) << failure->description().toStdString();
-    EXPECT_TRUE(near(centre(screens.first().geometry), QColor(0, 160, 60)));
+    EXPECT_TRUE(near(centre(screens.first().geometry, backend), QColor(0, 160, 60)));
     const QString saved = store.data().wallpaperBackup.value(screens.first().key);
     EXPECT_TRUE(saved.endsWith(QLatin1String(".png")));
     EXPECT_TRUE(near(QImage(saved).pixelColor(5, 5), QColor(200, 120, 0)));
 
     EXPECT_FALSE(manager.restorePreviousWallpaper(store).has_value());
-    EXPECT_TRUE(near(centre(screens.first().geometry), QColor(200, 120, 0)));
+    EXPECT_TRUE(near(centre(screens.first().geometry, backend), QColor(200, 120, 0)));
 }
 
 // A root that shows a background without announcing a pixmap (as
@@ -120,23 +121,22 @@ TEST_F(RootPixmapTest, ABackgroundWithoutARootPixmapIsNeverReplaced)
     paintAll(QColor(30, 60, 200));
     for (const char* property : { "_XROOTPMAP_ID", "ESETROOT_PMAP_ID" })
         ASSERT_EQ(QProcess::execute(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("-remove"), QLatin1String(property) }), 0);
-    ASSERT_TRUE(RootPixmapBackend::readArea(screens.first().geometry).isNull());
+    ASSERT_TRUE(backend.readArea(screens.first().geometry).isNull());
 
     useScene();
     DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
     SettingsStore store(defaults);
-    WallpaperManager manager(std::make_unique<RootPixmapBackend>(), folder.path(), &defaults);
+    WallpaperManager manager(std::make_unique<RootPixmapBackend>(qgetenv("DISPLAY")), folder.path(), &defaults);
     EXPECT_EQ(manager.backupCurrentWallpapers(store), 0);
     EXPECT_TRUE(store.data().wallpaperBackup.isEmpty());
     const auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->kind(), WallpaperManager::WallpaperError::Kind::missingOriginal);
     EXPECT_EQ(manager.restorePreviousWallpaper(store)->kind(), WallpaperManager::WallpaperError::Kind::noBackup);
-    EXPECT_TRUE(RootPixmapBackend::readArea(screens.first().geometry).isNull()); // nothing was set
+    EXPECT_TRUE(backend.readArea(screens.first().geometry).isNull()); // nothing was set
 }
 
-// An X server of the test's own, which the root pixmap code reaches through
-// DISPLAY while the test runs.
+// An X server of the test's own, named in DISPLAY while the test runs.
 class PrivateDisplay
 {
 public:
@@ -206,6 +206,7 @@ TEST_F(RootPixmapTest, AnXServerThatRefusesThePixmapIsReportedAndTheRootKeepsIts
     // A corner of the root: the pictures sent are small, the pixmap is not.
     auto corner = std::make_shared<QList<WallpaperScreen>>(
         QList<WallpaperScreen>{{QStringLiteral("corner"), QStringLiteral("Corner"), QRect(0, 0, 64, 48)}});
+    RootPixmapBackend backend(qgetenv("DISPLAY")); // the private one
     QString error;
     ASSERT_TRUE(backend.setPicture(place(corner->front()), solid(QStringLiteral("own.png"), QColor(200, 120, 0)), &error))
         << error.toStdString();
@@ -215,7 +216,7 @@ TEST_F(RootPixmapTest, AnXServerThatRefusesThePixmapIsReportedAndTheRootKeepsIts
     useScene();
     DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
     SettingsStore store(defaults);
-    WallpaperManager manager(std::make_unique<OnScreens<RootPixmapBackend>>(corner), folder.path(), &defaults);
+    WallpaperManager manager(std::make_unique<OnScreens<RootPixmapBackend>>(corner, qgetenv("DISPLAY")), folder.path(), &defaults);
     ASSERT_EQ(manager.backupCurrentWallpapers(store), 1);
 
     ASSERT_TRUE(display.limitMemory(4 * 1024 * 1024));
@@ -225,7 +226,49 @@ TEST_F(RootPixmapTest, AnXServerThatRefusesThePixmapIsReportedAndTheRootKeepsIts
     EXPECT_EQ(failure->description(), QStringLiteral("Your desktop could not set the wallpaper on Corner. The X display "
                                                      "refused the wallpaper (BadAlloc in CreatePixmap)."));
     EXPECT_EQ(display.rootPixmapProperty(), before);
-    EXPECT_TRUE(near(centre(corner->front().geometry), QColor(200, 120, 0)));
+    EXPECT_TRUE(near(centre(corner->front().geometry, backend), QColor(200, 120, 0)));
+}
+
+// Run by other-display.sh: Qt shows on a second X server named by "-display"
+// while $DISPLAY names the test display. The wallpaper is set where Tarvo
+// shows, through the name of the display its window layer was opened on.
+TEST(RootPixmapOnOtherDisplay, DISABLED_TheWallpaperIsSetOnTheDisplayGiven)
+{
+    const QByteArray other = qgetenv("TARVO_OTHER_DISPLAY");
+    ASSERT_FALSE(other.isEmpty()) << "run by other-display.sh";
+    ASSERT_NE(other, qgetenv("DISPLAY"));
+    X11Display* display = processDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->name(), other);
+    auto rootPixmapOn = [](const QByteArray& name) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-display"), QString::fromLocal8Bit(name),
+                                              QStringLiteral("-root"), QStringLiteral("_XROOTPMAP_ID")});
+        xprop.waitForFinished(generousWaitMs);
+        return xprop.readAllStandardOutput().trimmed();
+    };
+    const QByteArray testDisplayBefore = rootPixmapOn(qgetenv("DISPLAY"));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(QColor(20, 180, 90));
+    const QString path = folder.filePath(QStringLiteral("green.png"));
+    ASSERT_TRUE(image.save(path));
+    const QList<WallpaperScreen> screens = WallpaperScreen::current();
+    ASSERT_FALSE(screens.isEmpty());
+    const WallpaperScreen& screen = screens.first();
+    std::unique_ptr<DesktopBackend> backend = DesktopBackend::forRunningDesktop(display->name());
+    ASSERT_EQ(backend->name(), QStringLiteral("root window"));
+    QString error;
+    ASSERT_TRUE(backend->setPicture({screen.key, screen.name, screen, {}, {}}, path, &error)) << error.toStdString();
+
+    EXPECT_TRUE(rootPixmapOn(other).contains("pixmap id")) << rootPixmapOn(other).constData();
+    EXPECT_EQ(rootPixmapOn(qgetenv("DISPLAY")), testDisplayBefore);
+    const QImage shown =
+        RootPixmapBackend(display->name()).readArea(QRect(screen.geometry.center() - QPoint(2, 2), QSize(4, 4)));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(near(shown.pixelColor(1, 1), QColor(20, 180, 90)));
 }
 
 } // namespace

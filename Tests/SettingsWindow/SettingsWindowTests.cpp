@@ -35,10 +35,9 @@ TEST(SettingsWindow, ShowsTheMainMenuAsItsMenuBar)
     SettingsData d;
     d.hasOnboarded = true;
     d.launchAtLogin = true;
-    AppDelegate delegate([&](SystemEvents*) { return h.parts(d); });
+    AppDelegate delegate([&](AppDelegate&) { return h.parts(d); });
     delegate.applicationDidFinishLaunching();
-    ASSERT_EQ(AppDelegate::running(), &delegate);
-    SettingsWindowController controller(*delegate.model(), {exe});
+    SettingsWindowController controller(*delegate.model(), {exe}, nullptr, delegate.mainMenus());
     auto* bar = controller.window()->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
     QStringList titles;
@@ -57,9 +56,9 @@ TEST(SettingsWindow, TheWindowMenuNamesTheSettingsWindowOnce)
     ModelHarness h;
     SettingsData d;
     d.hasOnboarded = true;
-    AppDelegate delegate([&](SystemEvents*) { return h.parts(d); });
+    AppDelegate delegate([&](AppDelegate&) { return h.parts(d); });
     delegate.applicationDidFinishLaunching();
-    SettingsWindowController controller(*delegate.model(), {exe});
+    SettingsWindowController controller(*delegate.model(), {exe}, nullptr, delegate.mainMenus());
     controller.show();
     QWidget other;
     other.setWindowTitle(QStringLiteral("Another window"));

@@ -73,7 +73,7 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
     Client client;
     ASSERT_TRUE(client.start(QStringLiteral("snow")));
 
-    WindowSnowController controller(std::make_unique<SystemSnowPlatform>(X11Services::get()));
+    WindowSnowController controller(std::make_unique<SystemSnowPlatform>(processServices(), Clock::system()));
     controller.update(true, false, EffectID::snow, 1.0, false);
     ASSERT_TRUE(controller.isTimerActive());
     ASSERT_FALSE(controller.views().empty());
@@ -112,14 +112,14 @@ TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
 
 TEST(SnowDisplay, TheWindowListIsReadAgainOnlyAfterAChangeOrASecond)
 {
-    ASSERT_NE(X11Services::get(), nullptr);
+    ASSERT_NE(processServices(), nullptr);
     if (!Client::available())
         GTEST_SKIP() << "needs xmessage and xdotool";
     Client client;
     ASSERT_TRUE(client.start(QStringLiteral("quiet")));
 
     // A tracker of the test's own, on a clock it moves.
-    const X11Services* x11 = X11Services::get();
+    const X11Services* x11 = processServices();
     FakeClock clock;
     WindowTracker tracker(*x11->display, *x11->snapshot, *x11->stacking, clock);
     // Any window number not in the list: every window counts.
@@ -195,7 +195,7 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
         GTEST_SKIP() << "expects the 1920 x 1080 test display";
     Panel panel;
     panel.show();
-    SystemSnowPlatform platform(X11Services::get());
+    SystemSnowPlatform platform(processServices(), Clock::system());
     const std::vector<Rect> screens{Rect(0, 0, 1920, 1080)};
     std::optional<Rect> found;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (found = platform.dockFrame(screens)).has_value(); }, generousWaitMs));
@@ -220,7 +220,7 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
 TEST(SnowDisplay, NoFramesWhileTheWindowsAreHeldBack)
 {
     ASSERT_NE(processDisplay(), nullptr);
-    WindowSnowController controller(std::make_unique<SystemSnowPlatform>(X11Services::get()));
+    WindowSnowController controller(std::make_unique<SystemSnowPlatform>(processServices(), Clock::system()));
     controller.update(true, false, EffectID::snow, 1.0, false);
     ASSERT_NE(controller.window(0), nullptr);
     if (processDisplay()->compositorActive()) {

@@ -7,6 +7,7 @@
 // sound (a quarter second of samples is a quarter second of what the sink
 // played, however late it arrives on a busy machine), and each change is
 // awaited chunk by chunk with a generous limit.
+#include "Tarvo/Sound/SoundEffectPlayer.h"
 #include "Tarvo/Sound/SoundEngine.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "support/Patience.h"
@@ -219,7 +220,7 @@ TEST(SoundPlayback, BedsSoundThroughTheServerAndFallSilentWhenPausedAndStopped)
     ASSERT_GE(quiet, 0.0) << "nothing recorded from the monitor";
     EXPECT_TRUE(silent(quiet)) << "the sink is not silent to begin with: " << quiet;
 
-    SoundEngine engine;
+    SoundEngine engine(Clock::system(), &SoundEffectPlayer::create);
     // Wind and fire at 0.55: about -35 dBFS each once faded in, some 600 steps RMS.
     engine.update(SceneID::winterCabin, SceneVariant::day, EffectID::snow);
     EXPECT_EQ(engine.loadedLoops(), (QStringList{QStringLiteral("amb_fire"), QStringLiteral("amb_wind")}));

@@ -39,7 +39,7 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
     if (!compositorReady())
         GTEST_SKIP() << "the window below is held back without a compositor";
 
-    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, X11Services::get());
+    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, processServices());
     below.setIgnoresMouseEvents(false);
     QSignalSpy belowClicks(&below, &OverlayWindow::mouseDown);
     below.orderFront();
@@ -50,7 +50,7 @@ TEST(WinterToyPanelOnDisplay, TakesClicksInsideTheOutlineOnly)
     tri.lineTo(1, 0);
     tri.lineTo(0.5, 1);
     tri.closeSubpath();
-    const X11Services* x11 = X11Services::get();
+    const X11Services* x11 = processServices();
     WinterToyPanel panel(tri, x11 ? x11->stacking : nullptr, x11 ? x11->display : nullptr);
     QList<QPointF> downs;
     QList<QPointF> drags;

@@ -1,5 +1,6 @@
 #include "Tarvo/Toys/WinterToyPanel.h"
 #include "platform/x11/X11Services.h"
+#include "support/ProcessDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(WinterToyHitView, OutlineFollowsThePictureBoxAndIsClippedToThePanel)
 
 TEST(WinterToyPanel, PlacingAgainWithTheSameValuesChangesNothing)
 {
-    const X11Services* x11 = X11Services::get();
+    const X11Services* x11 = processServices();
     WinterToyPanel panel(triangle(), x11 ? x11->stacking : nullptr, x11 ? x11->display : nullptr);
     EXPECT_EQ(panel.level(), -1);
     EXPECT_FALSE(panel.flags() & Qt::WindowTransparentForInput);

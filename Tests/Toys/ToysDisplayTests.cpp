@@ -35,12 +35,12 @@ TEST(WinterToysOnDisplay, ATreeIsCarriedWithThePointer)
         GTEST_SKIP() << "the toys' windows are held back without a compositor";
 
     QScreen* screen = QGuiApplication::primaryScreen();
-    OverlayWindow ground(QRectF(), screen, WindowLevel::desktopIcon() - 1, X11Services::get());
-    OverlayWindow snow(QRectF(), screen, WindowLevel::floating(), X11Services::get());
+    OverlayWindow ground(QRectF(), screen, WindowLevel::desktopIcon() - 1, processServices());
+    OverlayWindow snow(QRectF(), screen, WindowLevel::floating(), processServices());
     ground.orderFront();
     snow.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground, generousWaitMs));
-    WinterToys toys(snow.rootLayer(), &snow, ground.rootLayer(), &ground, X11Services::get());
+    WinterToys toys(snow.rootLayer(), &snow, ground.rootLayer(), &ground, processServices());
     toys.visibleFrame = [&] { return snow.frame(); };
     const double width = snow.rootLayer()->bounds().width();
     toys.update(width, 10, MediaClock::now(), true);

@@ -8,6 +8,7 @@
 #include "platform/x11/WindowLevel.h"
 #include "platform/x11/X11Services.h"
 #include "support/FakeClock.h"
+#include "support/ProcessDisplay.h"
 
 #include <QCoreApplication>
 
@@ -29,12 +30,12 @@ protected:
     {
         clock.advance(1000);
         MediaClock::setClock(&clock);
-        window = std::make_unique<OverlayWindow>(QRectF(0, 0, kWidth, kHeight), nullptr, WindowLevel::floating(), X11Services::get());
-        ground = std::make_unique<OverlayWindow>(QRectF(0, 0, kWidth, kHeight), nullptr, WindowLevel::desktopIcon() - 1, X11Services::get());
+        window = std::make_unique<OverlayWindow>(QRectF(0, 0, kWidth, kHeight), nullptr, WindowLevel::floating(), processServices());
+        ground = std::make_unique<OverlayWindow>(QRectF(0, 0, kWidth, kHeight), nullptr, WindowLevel::desktopIcon() - 1, processServices());
         window->orderFront();
         ground->orderFront();
         toys = std::make_unique<WinterToys>(window->rootLayer(), window.get(), ground->rootLayer(), ground.get(),
-                                             X11Services::get());
+                                             processServices());
         toys->visibleFrame = [this] { return visible; };
     }
 

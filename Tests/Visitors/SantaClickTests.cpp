@@ -45,18 +45,18 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     writeSleigh();
 
     // The desktop below: a scene-level window counting the clicks it gets.
-    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, X11Services::get());
+    OverlayWindow below(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, processServices());
     below.setIgnoresMouseEvents(false);
     QSignalSpy belowClicks(&below, &OverlayWindow::mouseDown);
     below.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, generousWaitMs));
 
     VisitorEnvironment env = environment({QStringLiteral("--preview-santa")});
-    env.screens = [] { return VisitorEnvironment::systemScreens(X11Services::get()->display); };
-    env.x11 = *X11Services::get();
+    env.screens = [] { return VisitorEnvironment::systemScreens(processServices()->display); };
+    env.x11 = *processServices();
     env.pointer = [this] {
         ++pointerQueries;
-        return X11Pointer::query(X11Services::get()->display);
+        return X11Pointer::query(processServices()->display);
     };
     SantaController santa(env);
     santa.update(true, false);
@@ -73,7 +73,7 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     };
     ASSERT_TRUE(moveTo(onPanel(36, 28)));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto state = X11Pointer::query(X11Services::get()->display);
+        const auto state = X11Pointer::query(processServices()->display);
         return state && state->rootPixels == onPanel(36, 28);
     }, generousWaitMs));
     scheduler.advance(0.033);
@@ -95,7 +95,7 @@ TEST_F(SantaOnDisplay, ClickOnTheSleighIsTakenAndBesideItFallsThrough)
     // panel goes click-through and the desktop gets the click.
     ASSERT_TRUE(moveTo(onPanel(100, 28)));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto state = X11Pointer::query(X11Services::get()->display);
+        const auto state = X11Pointer::query(processServices()->display);
         return state && state->rootPixels == onPanel(100, 28);
     }, generousWaitMs));
     scheduler.advance(0.033);
@@ -118,11 +118,11 @@ TEST_F(SantaOnDisplay, VisitorsStackAroundTheGroundSnowAndTheDesktopIcons)
     writeSleigh();
     writeYeti();
     VisitorEnvironment env = environment({QStringLiteral("--preview-santa")});
-    env.screens = [] { return VisitorEnvironment::systemScreens(X11Services::get()->display); };
-    env.x11 = *X11Services::get();
+    env.screens = [] { return VisitorEnvironment::systemScreens(processServices()->display); };
+    env.x11 = *processServices();
 
     // The ground snow lies between the yeti and its footprints.
-    OverlayWindow ground(QRectF(0, 0, 1920, 120), nullptr, WindowLevel::desktopIcon() - 1, X11Services::get());
+    OverlayWindow ground(QRectF(0, 0, 1920, 120), nullptr, WindowLevel::desktopIcon() - 1, processServices());
     ground.orderFront();
     YetiController yeti(env);
     yeti.update(true, false);

@@ -42,8 +42,8 @@ bool mapped(QWindow* window)
 void settleNow()
 {
     ASSERT_TRUE(ServerStacking::windowManagerCaughtUp());
-    X11Services::get()->occlusion->refreshNow();
-    X11Services::get()->stacking->restackNow();
+    processServices()->occlusion->refreshNow();
+    processServices()->stacking->restackNow();
     ServerStacking::sync();
     QCoreApplication::processEvents();
 }
@@ -68,9 +68,9 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
     QScreen* screen = QGuiApplication::primaryScreen();
 
     WindowOverlaySurface scene(screen, QRectF(), WindowLevel::desktop() + 1, QStringLiteral("Tarvo Scene"),
-                               X11Services::get());
-    OverlayWindow weather(QRectF(), screen, WindowLevel::floating(), X11Services::get());
-    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2, X11Services::get());
+                               processServices());
+    OverlayWindow weather(QRectF(), screen, WindowLevel::floating(), processServices());
+    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2, processServices());
     scene.orderFront();
     weather.orderFront();
     behind.orderFront();
@@ -83,19 +83,19 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
     small.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&small, generousWaitMs));
     settleNow();
-    EXPECT_FALSE(X11Services::get()->stacking->isOccluded(&weather));
+    EXPECT_FALSE(processServices()->stacking->isOccluded(&weather));
     EXPECT_TRUE(mapped(&weather));
 
     Player player;
     player.setGeometry(300, 300, 500, 400);
     player.showFullScreen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Services::get()->stacking->isOccluded(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processServices()->stacking->isOccluded(&weather); }, generousWaitMs));
     EXPECT_FALSE(mapped(&weather));
     EXPECT_FALSE(weather.isExposed());
     EXPECT_FALSE(weather.layerHost().isHostVisible());
     EXPECT_TRUE(weather.isOrderedIn()) << "still wanted: it only steps aside";
     // Behind the full-screen window nothing is seen either.
-    EXPECT_TRUE(X11Services::get()->stacking->isOccluded(&behind));
+    EXPECT_TRUE(processServices()->stacking->isOccluded(&behind));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.window()->layerHost().isHostVisible(); }, generousWaitMs));
     // The scene belongs to the window manager: it stays mapped.
     EXPECT_TRUE(mapped(scene.window()));
@@ -113,7 +113,7 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
     EXPECT_FALSE(mapped(&weather));
 
     player.showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Services::get()->stacking->isOccluded(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processServices()->stacking->isOccluded(&weather); }, generousWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return weather.isExposed() && behind.isExposed(); }, generousWaitMs));
     EXPECT_TRUE(mapped(&weather));
     EXPECT_TRUE(weather.layerHost().isHostVisible());
@@ -121,9 +121,9 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
 
     // Going full-screen and closing: back as well.
     player.showFullScreen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Services::get()->stacking->isOccluded(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processServices()->stacking->isOccluded(&weather); }, generousWaitMs));
     player.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Services::get()->stacking->isOccluded(&weather) && mapped(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processServices()->stacking->isOccluded(&weather) && mapped(&weather); }, generousWaitMs));
 }
 
 TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
@@ -135,8 +135,8 @@ TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect all = screen->geometry();
 
-    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2, X11Services::get());
-    OverlayWindow front(QRectF(), screen, WindowLevel::floating(), X11Services::get());
+    OverlayWindow behind(QRectF(), screen, WindowLevel::desktop() + 2, processServices());
+    OverlayWindow front(QRectF(), screen, WindowLevel::floating(), processServices());
     behind.orderFront();
     front.orderFront();
     ASSERT_TRUE(QTest::qWaitFor([&] { return behind.isExposed() && front.isExposed(); }, generousWaitMs));
@@ -151,10 +151,10 @@ TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
     // Frames include the title bars; stretch them over every edge.
     left.setGeometry(-10, 20, all.width() / 2 + 10, all.height());
     right.setGeometry(all.width() / 2, 20, all.width() / 2 + 10, all.height());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Services::get()->stacking->isOccluded(&behind); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processServices()->stacking->isOccluded(&behind); }, generousWaitMs));
     EXPECT_FALSE(behind.isExposed() && mapped(&behind));
-    EXPECT_FALSE(X11Services::get()->stacking->isOccluded(&front)) << "covered is not full-screen";
+    EXPECT_FALSE(processServices()->stacking->isOccluded(&front)) << "covered is not full-screen";
 
     right.hide();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Services::get()->stacking->isOccluded(&behind) && mapped(&behind); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processServices()->stacking->isOccluded(&behind) && mapped(&behind); }, generousWaitMs));
 }

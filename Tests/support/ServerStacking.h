@@ -26,7 +26,7 @@ namespace ServerStacking {
 // root child that holds it (a frame of the window manager's, or itself).
 inline bool inOrder(std::initializer_list<QWindow*> bottomToTop)
 {
-    const X11Services* x11 = X11Services::get();
+    const X11Services* x11 = processServices();
     X11Stacking* stacking = x11 ? x11->stacking : nullptr;
     if (!stacking)
         return false;

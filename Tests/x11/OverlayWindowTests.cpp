@@ -63,14 +63,14 @@ std::shared_ptr<EmitterLayer> snowfall(const QSizeF& size)
 
 TEST(OverlayWindow, PlacesItsFrameFromYUpPoints)
 {
-    OverlayWindow strip(QRectF(100, 0, 800, 38), nullptr, WindowLevel::dock() + 1, X11Services::get());
+    OverlayWindow strip(QRectF(100, 0, 800, 38), nullptr, WindowLevel::dock() + 1, processServices());
     EXPECT_EQ(strip.geometry(), QRect(100, 1042, 800, 38));
     EXPECT_EQ(strip.frame(), QRectF(100, 0, 800, 38));
 
     strip.setFrame(QRectF(100, 430, 800, 600));
     EXPECT_EQ(strip.geometry(), QRect(100, 50, 800, 600));
 
-    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1, X11Services::get());
+    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1, processServices());
     EXPECT_EQ(scene.geometry(), primary()->geometry());
     EXPECT_EQ(scene.rootLayer()->bounds(), QRectF(0, 0, 1920, 1080));
     EXPECT_FALSE(scene.isVisible());
@@ -78,11 +78,11 @@ TEST(OverlayWindow, PlacesItsFrameFromYUpPoints)
 
 TEST(OverlayWindow, InFrontSurfacesWaitForACompositor)
 {
-    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1, X11Services::get());
+    OverlayWindow scene(QRectF(), primary(), WindowLevel::desktop() + 1, processServices());
     scene.setTitle(QStringLiteral("Tarvo Scene"));
-    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating(), X11Services::get());
+    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating(), processServices());
     weather.setTitle(QStringLiteral("Tarvo Weather"));
-    OverlayWindow ground(QRectF(0, 0, 1920, 180), nullptr, WindowLevel::desktopIcon() - 1, X11Services::get());
+    OverlayWindow ground(QRectF(0, 0, 1920, 180), nullptr, WindowLevel::desktopIcon() - 1, processServices());
     scene.orderFront();
     weather.orderFront();
     ground.orderFront();
@@ -134,7 +134,7 @@ TEST(OverlayWindow, ClicksFallThroughUnlessOnTheInputRegion)
     below.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, generousWaitMs));
 
-    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating(), X11Services::get());
+    OverlayWindow weather(QRectF(), primary(), WindowLevel::floating(), processServices());
     weather.setRootLayer(snowfall(QSizeF(1920, 1080)));
     weather.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&weather, generousWaitMs));
@@ -145,7 +145,7 @@ TEST(OverlayWindow, ClicksFallThroughUnlessOnTheInputRegion)
 
     // A sleigh-sized panel taking clicks on its lower-left quarter only
     // (y-up region in window points).
-    OverlayWindow panel(QRectF(400, 1080 - 700, 200, 100), nullptr, WindowLevel::dock() + 1, X11Services::get());
+    OverlayWindow panel(QRectF(400, 1080 - 700, 200, 100), nullptr, WindowLevel::dock() + 1, processServices());
     panel.setInputRegion(QRegion(0, 0, 100, 50));
     QSignalSpy downs(&panel, &OverlayWindow::mouseDown);
     panel.orderFront();
@@ -173,7 +173,7 @@ TEST(OverlayWindow, ClicksFallThroughUnlessOnTheInputRegion)
 TEST(OverlayWindow, FrameClockRunsOnlyWhileShownAndMoving)
 {
     // The scene band shows with or without a compositor.
-    OverlayWindow window(QRectF(), primary(), WindowLevel::desktop() + 1, X11Services::get());
+    OverlayWindow window(QRectF(), primary(), WindowLevel::desktop() + 1, processServices());
     LayerHost& host = window.layerHost();
     EXPECT_FALSE(host.isFrameTimerActive());
 

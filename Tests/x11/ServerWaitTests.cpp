@@ -171,7 +171,7 @@ TEST(ServerWait, PointerWatchAnswersFromTheLastReplyAndCatchesUp)
 TEST(ServerWait, OverlayFrameDoesNotWaitForTheServerToReadTheLastOne)
 {
     // The scene band shows with or without a compositor.
-    OverlayWindow window(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, X11Services::get());
+    OverlayWindow window(QRectF(), QGuiApplication::primaryScreen(), WindowLevel::desktop() + 1, processServices());
     window.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, generousWaitMs));
     QImage flake(6, 6, QImage::Format_ARGB32_Premultiplied);

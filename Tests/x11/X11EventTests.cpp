@@ -4,12 +4,14 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Services.h"
 #include "platform/x11/X11WindowSnapshot.h"
+#include "support/CaughtWarnings.h"
 #include "support/OtherClient.h"
 #include "support/Patience.h"
 #include "support/ProcessDisplay.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -109,7 +111,6 @@ TEST_F(X11EventTest, RootPropertiesArriveOnceEach)
 // change of their structure is seen through the root, once.
 TEST_F(X11EventTest, OtherProgramsWindowsReportTheirStructureOnce)
 {
-    QSignalSpy mapped(display, &X11Display::windowMapped);
     QSignalSpy configured(display, &X11Display::windowConfigured);
     QSignalSpy unmapped(display, &X11Display::windowUnmapped);
     QSignalSpy destroyed(display, &X11Display::windowDestroyed);
@@ -168,7 +169,7 @@ TEST_F(X11EventTest, OtherProgramsWindowsReportTheirStructureOnce)
 // dispatcher: mapped, moved and gone, each marks it out of date.
 TEST_F(X11EventTest, SnapshotSeesOtherProgramsWindowsThroughTheDispatcher)
 {
-    X11WindowSnapshot* snapshot = X11Services::get()->snapshot;
+    X11WindowSnapshot* snapshot = processServices()->snapshot;
     ASSERT_NE(snapshot, nullptr);
     QSignalSpy changed(snapshot, &X11WindowSnapshot::changed);
     xcb_connection_t* c = other.connection();
@@ -227,4 +228,35 @@ TEST_F(X11EventTest, ScreenSaverNoticesArriveOnceEach)
     EXPECT_EQ(notices.count(), 2);
     xcb_destroy_window(display->connection(), ours);
     display->flush();
+}
+
+TEST_F(X11EventTest, ServerErrorsAreLoggedWithTheirRequest)
+{
+    CaughtWarnings warnings(CaughtWarnings::inCategory("tarvo.x11"));
+    // FreePixmap (request 54) of a pixmap nobody made: BadPixmap (4).
+    xcb_connection_t* c = display->connection();
+    xcb_free_pixmap(c, xcb_generate_id(c));
+    display->flush();
+    roundTrip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.seen().isEmpty(); }, generousWaitMs));
+    EXPECT_TRUE(warnings.seen().first().startsWith(QStringLiteral("X11 error 4 for request 54.0 ")))
+        << warnings.seen().first().toStdString();
+}
+
+TEST_F(X11EventTest, OwnRestackRequestsComingBackAreNotUnhandled)
+{
+    QWindow window;
+    window.setGeometry(10, 10, 40, 40);
+    window.show();
+    const xcb_window_t id = X11Display::windowId(&window);
+    CaughtWarnings warnings([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        return message.contains(QLatin1String("Unhandled client message"));
+    });
+    // The request reaches the window manager and, through the root's
+    // substructure events, this connection too.
+    display->sendToRoot(id, display->atoms().netRestackWindow, {2, 0, 0, 0, 0});
+    display->flush();
+    roundTrip();
+    ASSERT_TRUE(fence());
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(QLatin1Char('\n')).toStdString();
 }

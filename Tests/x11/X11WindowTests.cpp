@@ -38,7 +38,7 @@ protected:
     {
         display = processDisplay();
         ASSERT_NE(display, nullptr);
-        stacking = X11Services::get()->stacking;
+        stacking = processServices()->stacking;
         ASSERT_NE(stacking, nullptr);
     }
 
@@ -392,7 +392,7 @@ TEST_F(X11WindowTest, PointerPositionAndButtonsComeFromTheServer)
 
 TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
 {
-    X11WindowSnapshot* snapshot = X11Services::get()->snapshot;
+    X11WindowSnapshot* snapshot = processServices()->snapshot;
     ASSERT_NE(snapshot, nullptr);
     auto window = ordinaryWindow(QRect(300, 200, 400, 250), QStringLiteral("Snapshot probe"));
     window->show();
@@ -447,7 +447,7 @@ TEST_F(X11WindowTest, OneSnapshotOfTheWindowsReadOncePerChange)
 // lists though it has the focus: the active window still counts, on top.
 TEST_F(X11WindowTest, ActiveWindowMissingFromTheClientListsCountsAsTopmost)
 {
-    X11WindowSnapshot* snapshot = X11Services::get()->snapshot;
+    X11WindowSnapshot* snapshot = processServices()->snapshot;
     ASSERT_NE(snapshot, nullptr);
     auto window = ordinaryWindow(QRect(200, 150, 300, 200), QStringLiteral("Unlisted probe"));
     window->show();

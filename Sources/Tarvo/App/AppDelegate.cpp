@@ -8,7 +8,6 @@
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
-#include "platform/x11/X11Services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,31 +21,24 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace {
-
-AppDelegate* s_running = nullptr;
-
-} // namespace
-
 AppDelegate::AppDelegate(PartsFactory makeParts, MenuFactory makeMenu, QObject* parent)
     : QObject(parent)
     , m_makeParts(std::move(makeParts))
     , m_makeMenu(std::move(makeMenu))
     , m_visibility(new AppVisibility(this))
+    , m_otherWindows(std::make_unique<OtherWindows>(nullptr))
 {
 }
 
 AppDelegate::~AppDelegate()
 {
-    if (s_running == this)
-        s_running = nullptr;
     delete m_menuController;
     qDeleteAll(m_menus);
 }
 
-AppDelegate* AppDelegate::running()
+void AppDelegate::setOtherWindows(std::unique_ptr<OtherWindows> others)
 {
-    return s_running;
+    m_otherWindows = std::move(others);
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -57,22 +49,18 @@ void AppDelegate::applicationDidFinishLaunching()
 
     applyDarkAppearance();
     applyIcon();
-    // The window layer's objects, handed to what talks to the X server.
-    const X11Services* x11 = X11Services::get();
-    X11Display* display = x11 ? x11->display : nullptr;
-    m_otherWindows = std::make_unique<OtherWindows>(display);
     buildMainMenu();
-    s_running = this;
 
-    m_system = new LinuxSystemEvents(m_visibility, display, Scheduler::system(), this);
     AppModelParts parts;
     if (m_makeParts)
-        parts = m_makeParts(m_system);
-    else
-        parts.system = m_system;
+        parts = m_makeParts(*this);
+    if (!parts.system)
+        parts.system = new LinuxSystemEvents(m_visibility, nullptr,
+                                             parts.scheduler ? *parts.scheduler : Scheduler::system(), this);
+    m_system = parts.system;
     m_model = std::make_unique<AppModel>(std::move(parts));
     if (m_makeMenu)
-        m_menuController = m_makeMenu(*m_model);
+        m_menuController = m_makeMenu(*m_model, *this);
     // Started on the next turn of the event loop, so that making everything
     // and starting it are not one long wait for the events queued meanwhile.
     QMetaObject::invokeMethod(

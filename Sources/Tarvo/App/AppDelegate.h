@@ -30,12 +30,13 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
-    // Makes the model's parts once the event loop runs, on the system events
-    // the delegate made; empty: a model with nothing to drive.
-    using PartsFactory = std::function<AppModelParts(SystemEvents* system)>;
+    // Makes the model's parts once the event loop runs and the main menu
+    // exists; empty: a model with nothing to drive. Parts without system
+    // events get the delegate's own, which know of no X server.
+    using PartsFactory = std::function<AppModelParts(AppDelegate& delegate)>;
     // Makes the status menu's controller once the model exists; the delegate
     // owns what it returns. Empty: no status menu.
-    using MenuFactory = std::function<QObject*(AppModel& model)>;
+    using MenuFactory = std::function<QObject*(AppModel& model, AppDelegate& delegate)>;
 
     explicit AppDelegate(PartsFactory makeParts = {}, MenuFactory makeMenu = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -59,6 +60,8 @@ public:
     void handleSecondLaunch(const QStringList& switches, std::function<void(const QString&)> answer);
     // Opens the status menu; false when no tray shows it.
     void setStatusMenuOpener(std::function<bool()> open) { m_openStatusMenu = std::move(open); }
+    // What "Hide Others" and "Show All" act on; until set, nothing.
+    void setOtherWindows(std::unique_ptr<OtherWindows> others);
 
     void showAbout();
     void openSettings();
@@ -67,9 +70,6 @@ public:
     AppModel* model() { return m_model.get(); }
     // The "Tarvo", "Edit" and "Window" menus, for a window's menu bar.
     const QList<QMenu*>& mainMenus() const { return m_menus; }
-    // The delegate that has launched and not yet ended, if any; its main
-    // menus go into the settings window's menu bar.
-    static AppDelegate* running();
 
 private:
     void applyDarkAppearance();

@@ -19,7 +19,7 @@ public:
     // day, so minutes x 60 always fits and a countdown always ends.
     static constexpr qint64 kMaxMinutes = 24 * 60;
 
-    explicit FocusTimer(Scheduler& scheduler = Scheduler::system(), QObject* parent = nullptr);
+    explicit FocusTimer(Scheduler& scheduler, QObject* parent = nullptr);
 
     int remaining() const { return m_remaining; }
     bool isRunning() const { return m_isRunning; }

@@ -32,7 +32,7 @@ class LinuxSystemEvents final : public SystemEvents
 public:
     // `display`: the X server the screen saver and the settings manager are
     // read from; null (off X11) leaves those sources out.
-    LinuxSystemEvents(AppVisibility* visibility, X11Display* display, Scheduler& scheduler = Scheduler::system(),
+    LinuxSystemEvents(AppVisibility* visibility, X11Display* display, Scheduler& scheduler,
                       QObject* parent = nullptr);
 
     // One monitor change arrives as several screen signals; they become one

@@ -7,12 +7,12 @@
 
 #include <QNetworkAccessManager>
 
-MetNorwaySource::MetNorwaySource(const QUrl& serviceBase)
+MetNorwaySource::MetNorwaySource(const Clock& clock, const QUrl& serviceBase)
     : m_session(std::make_unique<QNetworkAccessManager>())
 {
     MetNorwayClient::enableHttpCache(*m_session);
     m_client = std::make_unique<MetNorwayClient>(
-        *m_session, Clock::system(), serviceBase.isEmpty() ? MetNorwayClient::defaultServiceBase() : serviceBase);
+        *m_session, clock, serviceBase.isEmpty() ? MetNorwayClient::defaultServiceBase() : serviceBase);
 }
 
 MetNorwaySource::~MetNorwaySource()

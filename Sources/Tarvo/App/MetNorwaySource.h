@@ -18,7 +18,8 @@ class MetNorwaySource final : public ForecastSource
 {
 public:
     // serviceBase empty: the MET Norway service itself.
-    explicit MetNorwaySource(const QUrl& serviceBase = {});
+    // `clock` dates the forecasts.
+    explicit MetNorwaySource(const Clock& clock, const QUrl& serviceBase = {});
     ~MetNorwaySource() override;
 
     void forecast(double latitude, double longitude, const QString& cityName, Callback done) override;

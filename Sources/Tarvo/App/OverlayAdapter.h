@@ -11,10 +11,10 @@ class OverlayAdapter final : public OverlayDriver
 {
 public:
     // `library` gives the scene windows their pictures; `x11`, the window
-    // layer's objects, their places (null off X11).
-    OverlayAdapter(SceneLibrary& library, const X11Services* x11)
+    // layer's objects, their places (null off X11); `scheduler` times them.
+    OverlayAdapter(SceneLibrary& library, const X11Services* x11, Scheduler& scheduler)
         : m_platform(std::make_unique<SystemOverlayPlatform>(x11))
-        , m_controller(std::make_unique<OverlayController>(*m_platform, library))
+        , m_controller(std::make_unique<OverlayController>(*m_platform, library, scheduler))
     {
     }
 

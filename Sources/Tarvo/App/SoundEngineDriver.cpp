@@ -1,9 +1,10 @@
 #include "Tarvo/App/SoundEngineDriver.h"
 
+#include "Tarvo/Sound/SoundEffectPlayer.h"
 #include "Tarvo/Sound/SoundEngine.h"
 
-SoundEngineDriver::SoundEngineDriver()
-    : m_engine(std::make_unique<SoundEngine>())
+SoundEngineDriver::SoundEngineDriver(Clock& clock)
+    : m_engine(std::make_unique<SoundEngine>(clock, &SoundEffectPlayer::create))
 {
 }
 

@@ -4,13 +4,15 @@
 
 #include <memory>
 
+class Clock;
 class SoundEngine;
 
 // The ambient sound engine as the model drives it.
 class SoundEngineDriver final : public SoundDriver
 {
 public:
-    SoundEngineDriver();
+    // `clock`: what the fades are timed by.
+    explicit SoundEngineDriver(Clock& clock);
     ~SoundEngineDriver() override;
 
     SoundEngine& engine() { return *m_engine; }

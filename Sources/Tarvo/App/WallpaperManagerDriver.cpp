@@ -2,8 +2,8 @@
 
 #include "Tarvo/Services/WallpaperManager.h"
 
-WallpaperManagerDriver::WallpaperManagerDriver()
-    : m_manager(std::make_unique<WallpaperManager>())
+WallpaperManagerDriver::WallpaperManagerDriver(std::unique_ptr<WallpaperManager> manager)
+    : m_manager(std::move(manager))
 {
 }
 

@@ -11,7 +11,7 @@ class WallpaperManager;
 class WallpaperManagerDriver final : public WallpaperDriver
 {
 public:
-    WallpaperManagerDriver();
+    explicit WallpaperManagerDriver(std::unique_ptr<WallpaperManager> manager);
     ~WallpaperManagerDriver() override;
 
     int backupCurrentWallpapers(SettingsStore& store) override;

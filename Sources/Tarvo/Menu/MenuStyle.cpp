@@ -12,6 +12,8 @@ MenuStyle::MenuStyle()
 {
 }
 
+// Static: a style holds no state of the application, and Qt's menus take it
+// as a borrowed pointer that must outlive every menu, to the process's end.
 MenuStyle* MenuStyle::shared()
 {
     static MenuStyle* style = new MenuStyle;

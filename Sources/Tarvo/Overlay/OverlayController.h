@@ -29,7 +29,7 @@ public:
     static constexpr int FloatingLevel = 3;
 
     // `library` gives the scene windows their pictures.
-    OverlayController(OverlayPlatform& platform, SceneLibrary& library, Scheduler& scheduler = Scheduler::system());
+    OverlayController(OverlayPlatform& platform, SceneLibrary& library, Scheduler& scheduler);
     ~OverlayController();
     OverlayController(const OverlayController&) = delete;
     OverlayController& operator=(const OverlayController&) = delete;

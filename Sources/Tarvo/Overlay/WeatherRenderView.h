@@ -29,7 +29,7 @@ class QRandomGenerator;
 class WeatherRenderView
 {
 public:
-    explicit WeatherRenderView(const QSizeF& size, Scheduler& scheduler = Scheduler::system(),
+    explicit WeatherRenderView(const QSizeF& size, Scheduler& scheduler,
                                QRandomGenerator* random = nullptr);
     ~WeatherRenderView();
     WeatherRenderView(const WeatherRenderView&) = delete;

@@ -68,7 +68,7 @@ DesktopBackend::Desktop DesktopBackend::detect(const QString& currentDesktop, co
     return Desktop::Bare;
 }
 
-std::unique_ptr<DesktopBackend> DesktopBackend::forRunningDesktop()
+std::unique_ptr<DesktopBackend> DesktopBackend::forRunningDesktop(const QByteArray& x11Display)
 {
     switch (detect(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), qEnvironmentVariable("DESKTOP_SESSION"))) {
     case Desktop::Gnome: return GSettingsBackend::gnome();
@@ -78,5 +78,5 @@ std::unique_ptr<DesktopBackend> DesktopBackend::forRunningDesktop()
     case Desktop::Plasma: return std::make_unique<PlasmaBackend>();
     case Desktop::Bare: break;
     }
-    return std::make_unique<RootPixmapBackend>();
+    return std::make_unique<RootPixmapBackend>(x11Display);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -68,8 +69,9 @@ public:
 
     // The backend for the running desktop, from XDG_CURRENT_DESKTOP and
     // DESKTOP_SESSION: GNOME (and Unity, Budgie), Cinnamon, MATE, Xfce, KDE
-    // Plasma; anything else on X11 gets the root window pixmap.
-    static std::unique_ptr<DesktopBackend> forRunningDesktop();
+    // Plasma; anything else on X11 gets the root window pixmap of `x11Display`
+    // (X11Display::name(), the display the application shows on).
+    static std::unique_ptr<DesktopBackend> forRunningDesktop(const QByteArray& x11Display);
     enum class Desktop { Gnome, Cinnamon, Mate, Xfce, Plasma, Bare };
     static Desktop detect(const QString& currentDesktop, const QString& session);
 

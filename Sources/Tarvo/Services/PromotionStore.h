@@ -56,7 +56,7 @@ public:
 
     static Config defaultConfig();
 
-    explicit PromotionStore(Clock& clock = Clock::system(), QObject* parent = nullptr);
+    explicit PromotionStore(Clock& clock, QObject* parent = nullptr);
     PromotionStore(Config config, Clock& clock, QObject* parent = nullptr);
     ~PromotionStore() override;
 

@@ -17,11 +17,16 @@ QImage cover(const QImage& picture, const QSize& size)
 
 } // namespace
 
+RootPixmapBackend::RootPixmapBackend(const QByteArray& display)
+    : m_display(display)
+{
+}
+
 DesktopBackend::Picture RootPixmapBackend::current(const Place&)
 {
     // With or without a pixmap the root shows something (a colour at least)
     // that only a snapshot can keep.
-    if (!X11RootPixmap().ok())
+    if (!X11RootPixmap(m_display).ok())
         return unknown(QStringLiteral("The X display could not be reached."));
     Picture picture;
     picture.kind = Picture::Kind::Other;
@@ -30,7 +35,7 @@ DesktopBackend::Picture RootPixmapBackend::current(const Place&)
 
 QImage RootPixmapBackend::readArea(const QRect& area)
 {
-    return X11RootPixmap().readArea(area);
+    return X11RootPixmap(m_display).readArea(area);
 }
 
 bool RootPixmapBackend::snapshot(const Place& place, const QString& pngPath)
@@ -66,7 +71,7 @@ bool RootPixmapBackend::paint(const WallpaperScreen& screen, const QImage& pictu
             *error = message;
         return false;
     };
-    X11RootPixmap root;
+    X11RootPixmap root(m_display);
     if (!root.ok())
         return fail(QStringLiteral("The X display could not be reached."));
     if (!root.depthSupported())

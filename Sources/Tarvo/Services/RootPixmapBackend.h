@@ -2,6 +2,7 @@
 
 #include "Tarvo/Services/DesktopBackend.h"
 
+#include <QByteArray>
 #include <QImage>
 
 // Bare window managers: the desktop picture is the root window's background
@@ -14,6 +15,10 @@
 class RootPixmapBackend : public DesktopBackend
 {
 public:
+    // `display`: the X display the application shows on (X11Display::name());
+    // empty for $DISPLAY.
+    explicit RootPixmapBackend(const QByteArray& display);
+
     QString name() const override { return QStringLiteral("root window"); }
     Picture current(const Place& place) override;
     bool canSnapshot() const override { return true; }
@@ -23,8 +28,9 @@ public:
 
     // The root pixmap's pixels in the given area (no image when there is no
     // root pixmap or it cannot be read).
-    static QImage readArea(const QRect& area);
+    QImage readArea(const QRect& area) const;
 
 private:
+    QByteArray m_display;
     bool paint(const WallpaperScreen& screen, const QImage& picture, QString* error);
 };

@@ -89,11 +89,6 @@ QString WallpaperManager::WallpaperError::description() const
     return {};
 }
 
-WallpaperManager::WallpaperManager()
-    : WallpaperManager(DesktopBackend::forRunningDesktop(), AppConfig::appSupportDirectory(), &DefaultsStore::standard())
-{
-}
-
 WallpaperManager::WallpaperManager(std::unique_ptr<DesktopBackend> backend, const QString& dataFolder, DefaultsStore* defaults)
     : m_backend(std::move(backend))
     , m_backupFolder(dataFolder + QStringLiteral("/WallpaperBackup"))

@@ -64,9 +64,6 @@ public:
         QString m_reason;
     };
 
-    // With the backend for the running desktop, the application-support
-    // folder and the application's own defaults.
-    WallpaperManager();
     // "WallpaperBackup" and "Wallpaper" go in dataFolder. The defaults, when
     // given, are those of the settings store, read for set-aside records.
     WallpaperManager(std::unique_ptr<DesktopBackend> backend, const QString& dataFolder, DefaultsStore* defaults = nullptr);

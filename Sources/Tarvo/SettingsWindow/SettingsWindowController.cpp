@@ -1,6 +1,5 @@
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
-#include "Tarvo/App/AppDelegate.h"
 #include "Tarvo/App/CommandLine.h"
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Kit/ScreenFit.h"
@@ -30,7 +29,8 @@
 #include <QWindow>
 
 
-SettingsWindowController::SettingsWindowController(AppModel& model, const QStringList& arguments, QObject* parent)
+SettingsWindowController::SettingsWindowController(AppModel& model, const QStringList& arguments, QObject* parent,
+                                                   const QList<QMenu*>& mainMenus)
     : QObject(parent)
     , m_window(std::make_unique<SettingsWindow>())
     , m_tabs(new SettingsTabView)
@@ -73,9 +73,9 @@ SettingsWindowController::SettingsWindowController(AppModel& model, const QStrin
     layout->addWidget(m_tabs);
     // The application's main menu, which X11 has no global bar for.
     int menuBarHeight = 0;
-    if (AppDelegate* delegate = AppDelegate::running()) {
+    if (!mainMenus.isEmpty()) {
         auto* bar = new QMenuBar(window);
-        for (QMenu* menu : delegate->mainMenus())
+        for (QMenu* menu : mainMenus)
             bar->addMenu(menu);
         layout->setMenuBar(bar);
         menuBarHeight = bar->sizeHint().height();

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppModel;
+class QMenu;
 class QWidget;
 class SettingsTabView;
 class SettingsWindow;
@@ -35,8 +36,10 @@ public:
 
     // `arguments` are the process arguments, read once here for the
     // "--settings-tab" switch.
+    // `mainMenus`: the application's main menus, shown as the window's menu
+    // bar (none: no bar).
     explicit SettingsWindowController(AppModel& model, const QStringList& arguments = QCoreApplication::arguments(),
-                                      QObject* parent = nullptr);
+                                      QObject* parent = nullptr, const QList<QMenu*>& mainMenus = {});
     ~SettingsWindowController() override;
 
     QWidget* window() const;

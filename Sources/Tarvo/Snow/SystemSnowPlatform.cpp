@@ -25,11 +25,12 @@ Rect toRect(const QRectF& r)
 
 } // namespace
 
-SystemSnowPlatform::SystemSnowPlatform(const X11Services* x11)
+SystemSnowPlatform::SystemSnowPlatform(const X11Services* x11, const Clock& clock)
     : m_x11(x11 ? *x11 : X11Services())
+    , m_clock(clock)
 {
     if (m_x11.display && m_x11.snapshot && m_x11.stacking)
-        m_tracker = std::make_unique<WindowTracker>(*m_x11.display, *m_x11.snapshot, *m_x11.stacking, Clock::system());
+        m_tracker = std::make_unique<WindowTracker>(*m_x11.display, *m_x11.snapshot, *m_x11.stacking, m_clock);
 }
 
 SystemSnowPlatform::~SystemSnowPlatform() = default;
@@ -49,7 +50,7 @@ std::vector<WindowSnowPlatform::Screen> SystemSnowPlatform::screens() const
 
 double SystemSnowPlatform::now() const
 {
-    return Clock::system().monotonicSeconds();
+    return m_clock.monotonicSeconds();
 }
 
 WindowSnowPlatform::Pointer SystemSnowPlatform::pointer() const

@@ -19,8 +19,9 @@ class WindowTracker;
 class SystemSnowPlatform final : public WindowSnowPlatform
 {
 public:
-    // `x11`: the window layer's objects; null off X11.
-    explicit SystemSnowPlatform(const X11Services* x11);
+    // `x11`: the window layer's objects; null off X11. `clock`: the
+    // application's, which the snow's time and the pointer's reads go by.
+    SystemSnowPlatform(const X11Services* x11, const Clock& clock);
     ~SystemSnowPlatform() override;
 
     std::vector<Screen> screens() const override;
@@ -34,10 +35,11 @@ public:
 
 private:
     X11Services m_x11;
+    const Clock& m_clock;
     // The user's windows, read through the objects above; null off X11.
     std::unique_ptr<WindowTracker> m_tracker;
     // Ends the occlusion connection with the platform.
     QObject m_context;
     // Read at every sample: never waits for the server.
-    mutable X11PointerWatch m_pointer{m_x11.display, Clock::system()};
+    mutable X11PointerWatch m_pointer{m_x11.display, m_clock};
 };

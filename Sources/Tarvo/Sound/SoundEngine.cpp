@@ -43,11 +43,6 @@ std::optional<QString> soundFile(const QString& name)
 
 } // namespace
 
-SoundEngine::SoundEngine(QObject* parent)
-    : SoundEngine(Clock::system(), &SoundEffectPlayer::create, parent)
-{
-}
-
 SoundEngine::SoundEngine(Clock& clock, PlayerFactory createPlayer, QObject* parent)
     : QObject(parent)
     , m_clock(clock)

@@ -36,7 +36,6 @@ public:
     // Makes the player for a sound file, or gives none when it cannot.
     using PlayerFactory = std::function<std::unique_ptr<SoundPlayer>(const QString& path)>;
 
-    explicit SoundEngine(QObject* parent = nullptr);
     SoundEngine(Clock& clock, PlayerFactory createPlayer, QObject* parent = nullptr);
     ~SoundEngine() override;
 

@@ -13,16 +13,16 @@
 
 #include <memory>
 
-VisitorEnvironment VisitorEnvironment::system(const X11Services* x11)
+VisitorEnvironment VisitorEnvironment::system(const X11Services* x11, Clock& clock, Scheduler& scheduler)
 {
     VisitorEnvironment environment;
     if (x11)
         environment.x11 = *x11;
-    environment.scheduler = &Scheduler::system();
+    environment.scheduler = &scheduler;
     environment.random = &RandomSource::system();
     environment.screens = [display = environment.x11.display] { return systemScreens(display); };
     // Asked at every frame of a flight: never waits for the server.
-    environment.pointer = [watch = std::make_shared<X11PointerWatch>(environment.x11.display, Clock::system())] {
+    environment.pointer = [watch = std::make_shared<X11PointerWatch>(environment.x11.display, clock)] {
         return watch->current();
     };
     environment.arguments = QCoreApplication::arguments();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class Clock;
 class RandomSource;
 class Scheduler;
 
@@ -33,8 +34,9 @@ struct VisitorEnvironment
     // first one), the desktop's without screens: its frames are cut for it.
     double nextScreenRatio() const;
 
-    // `x11`: the window layer's objects; null off X11.
-    static VisitorEnvironment system(const X11Services* x11);
+    // `x11`: the window layer's objects; null off X11. `clock` and
+    // `scheduler`: the application's.
+    static VisitorEnvironment system(const X11Services* x11, Clock& clock, Scheduler& scheduler);
     // The desktop's screens, each monitor's place as `display`'s server
     // has it (Qt's alone without one).
     static QList<VisitorScreen> systemScreens(X11Display* display);

@@ -36,7 +36,7 @@ public:
     // session: the application's network access manager (its cache, if
     // any, serves the service's caching headers). The clock dates the
     // snapshot; both must outlive the requests.
-    explicit MetNorwayClient(QNetworkAccessManager& session, const Clock& clock = Clock::system(),
+    explicit MetNorwayClient(QNetworkAccessManager& session, const Clock& clock,
                              QUrl serviceBase = defaultServiceBase());
 
     void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }

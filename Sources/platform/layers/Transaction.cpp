@@ -13,6 +13,8 @@ struct Open
     std::shared_ptr<TransactionGroup> group;
 };
 
+// Static: transactions are opened and closed around code on the GUI thread
+// (begin/commit scopes), like the call stack they follow; nothing owns them.
 std::vector<Open>& stack()
 {
     static std::vector<Open> s;

@@ -11,14 +11,16 @@
 #include <xcb/screensaver.h>
 #include <xcb/shape.h>
 
+#include <X11/Xlib.h> // last: its macros (None, Bool) would reach the headers above
+
 namespace {
 
-int defaultScreenNumber()
+int defaultScreenNumber(const QByteArray& displayName)
 {
     int screen = 0;
     char* host = nullptr;
     int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+    if (xcb_parse_display(displayName.isEmpty() ? nullptr : displayName.constData(), &host, &display, &screen) == 0)
         screen = 0;
     const X11Reply<char> ownedHost{host};
     return screen;
@@ -51,13 +53,18 @@ X11Display* X11Display::open()
         qCWarning(lcX11) << "The X11 connection has failed: window levels, click-through and stacking are off";
         return nullptr;
     }
-    auto* display = new X11Display(native->connection(), defaultScreenNumber());
+    // The display Qt was told to use ("-display" or $DISPLAY), as Xlib keeps its name.
+    QByteArray name;
+    if (Display* xlib = native->display())
+        name = QByteArray(XDisplayString(xlib));
+    auto* display = new X11Display(native->connection(), name, defaultScreenNumber(name));
     display->setParent(app);
     return display;
 }
 
-X11Display::X11Display(xcb_connection_t* connection, int screenNumber)
+X11Display::X11Display(xcb_connection_t* connection, const QByteArray& name, int screenNumber)
     : m_connection(connection)
+    , m_name(name)
     , m_screenNumber(screenNumber)
 {
     xcb_screen_t* screen = screenOf(connection, screenNumber);
@@ -230,6 +237,12 @@ void X11Display::sendToRoot(xcb_window_t window, xcb_atom_t type, const std::arr
                    reinterpret_cast<const char*>(&event));
 }
 
+void X11Display::setWindowType(xcb_window_t window, xcb_atom_t type)
+{
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_atoms.netWmWindowType, XCB_ATOM_ATOM, 32, 1,
+                        &type);
+}
+
 bool X11Display::screensBlanked()
 {
     const xcb_query_extension_reply_t* saver = xcb_get_extension_data(m_connection, &xcb_screensaver_id);
@@ -285,8 +298,13 @@ bool X11Display::nativeEventFilter(const QByteArray& eventType, void* message, q
         break;
     }
     case XCB_CLIENT_MESSAGE: {
-        // A new selection owner announces itself with MANAGER on the root.
         auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
+        // Our own restack requests to the window manager come back through
+        // the root's substructure events; they name one of our windows, which
+        // Qt would log as an unhandled message.
+        if (client->type == m_atoms.netRestackWindow)
+            return true;
+        // A new selection owner announces itself with MANAGER on the root.
         if (client->window != m_root || client->type != m_atoms.manager || client->format != 32)
             break;
         if (client->data.data32[1] == m_atoms.compositorSelection)

@@ -43,6 +43,10 @@ public:
     ~X11Display() override;
 
     xcb_connection_t* connection() const { return m_connection; }
+    // The name of the display Qt connected to (":1", "host:0.1"), for a
+    // connection of one's own to the same server; empty when unknown
+    // ($DISPLAY is then the one).
+    const QByteArray& name() const { return m_name; }
     xcb_window_t root() const { return m_root; }
     int screenNumber() const { return m_screenNumber; }
     const X11Atoms& atoms() const { return m_atoms; }
@@ -75,6 +79,8 @@ public:
     // A client message about `window` sent to the root, where the window
     // manager takes requests (EWMH); sent on the next flush().
     void sendToRoot(xcb_window_t window, xcb_atom_t type, const std::array<uint32_t, 5>& data);
+    // Sets a window's _NET_WM_WINDOW_TYPE to one type; sent on the next flush().
+    void setWindowType(xcb_window_t window, xcb_atom_t type);
     // The screen saver is on or DPMS has switched the monitors off (one or
     // two round trips; false for what the server cannot tell).
     bool screensBlanked();
@@ -120,11 +126,12 @@ Q_SIGNALS:
     void selectionAnnounced(quint32 selection, quint32 owner);
 
 private:
-    X11Display(xcb_connection_t* connection, int screenNumber);
+    X11Display(xcb_connection_t* connection, const QByteArray& name, int screenNumber);
     void selectRootEvents();
     void logError(const xcb_generic_error_t& error) const;
 
     xcb_connection_t* m_connection = nullptr;
+    QByteArray m_name;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     int m_screenNumber = 0;
     X11Atoms m_atoms;

@@ -14,10 +14,10 @@ struct X11RootPixmap::Connection
     xcb_connection_t* c = nullptr;
     xcb_screen_t* screen = nullptr;
 
-    Connection()
+    explicit Connection(const QByteArray& display)
     {
         int screenNumber = 0;
-        c = xcb_connect(nullptr, &screenNumber);
+        c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
         if (xcb_connection_has_error(c))
             return;
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
@@ -97,7 +97,7 @@ private:
 
 } // namespace
 
-X11RootPixmap::X11RootPixmap() : m_x(std::make_unique<Connection>()) {}
+X11RootPixmap::X11RootPixmap(const QByteArray& display) : m_x(std::make_unique<Connection>(display)) {}
 
 X11RootPixmap::~X11RootPixmap() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -9,8 +10,9 @@
 
 // The root window's background picture, as setroot tools keep it: a pixmap
 // named in _XROOTPMAP_ID and ESETROOT_PMAP_ID and set as the root's
-// background. Works on an X connection of its own (opened by the
-// constructor), so that a pixmap made here can outlive the process.
+// background. Works on an X connection of its own to the display named
+// (X11Display::name(), the one the application shows on), opened by the
+// constructor, so that a pixmap made here can outlive the process.
 //
 // Every request that changes something is checked: the X server's refusal
 // (BadAlloc for a pixmap it has no memory for, BadMatch, ...) is reported by
@@ -19,7 +21,8 @@
 class X11RootPixmap
 {
 public:
-    X11RootPixmap();
+    // `display`: as X11Display::name(); empty for $DISPLAY.
+    explicit X11RootPixmap(const QByteArray& display);
     ~X11RootPixmap();
     X11RootPixmap(const X11RootPixmap&) = delete;
     X11RootPixmap& operator=(const X11RootPixmap&) = delete;

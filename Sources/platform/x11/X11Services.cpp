@@ -8,26 +8,22 @@
 
 #include <QGuiApplication>
 
-const X11Services* X11Services::get()
+std::optional<X11Services> X11Services::open(const Clock& clock)
 {
-    static X11Services services;
-    static bool built = false;
-    if (built)
-        return services.display ? &services : nullptr;
     if (!qGuiApp)
-        return nullptr; // asked again later: there is no application yet
-    built = true;
+        return std::nullopt;
     X11Display* display = X11Display::open();
     if (!display)
-        return nullptr;
+        return std::nullopt;
+    X11Services services;
     // All live as long as the display, which lives as long as the application.
     services.display = display;
     services.snapshot = new X11WindowSnapshot(*display, display);
-    services.stacking = new X11Stacking(*display, *services.snapshot, display);
+    services.stacking = new X11Stacking(*display, *services.snapshot, clock, display);
     services.occlusion = new X11OcclusionWatch(*display, *services.snapshot, *services.stacking, display);
     services.stacking->setScreenCoverage(services.occlusion);
     QObject::connect(services.occlusion, &X11OcclusionWatch::changed, services.stacking,
                      &X11Stacking::screenCoverageChanged);
     services.panels = new X11Panels(*display, *services.snapshot, *services.stacking, display);
-    return &services;
+    return services;
 }

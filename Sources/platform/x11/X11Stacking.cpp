@@ -112,10 +112,11 @@ void askToKeepBelow(X11Display& display, xcb_window_t window)
 
 } // namespace
 
-X11Stacking::X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, QObject* parent)
+X11Stacking::X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_display(&display)
     , m_snapshot(&snapshot)
+    , m_clock(clock)
 {
     m_restackTimer.setSingleShot(true);
     m_restackTimer.setInterval(0);
@@ -668,7 +669,7 @@ bool X11Stacking::keepManagedInOrder(const std::vector<const Entry*>& ours, cons
         wanted.push_back(entry->id);
     // A clock that never jumps: a wall clock set back would hold the next
     // request off for as long as it went back.
-    const qint64 now = qint64(Clock::system().monotonicSeconds() * 1000.0);
+    const qint64 now = qint64(m_clock.monotonicSeconds() * 1000.0);
     if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < kDesktopRequestIntervalMs)
         return false;
     m_lastDesktopRequestOrder = wanted;

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class Clock;
 class QWindow;
 class X11Display;
 class X11ScreenCoverage;
@@ -49,7 +50,8 @@ class X11Stacking final : public QObject, public X11OwnSurfaces
     Q_OBJECT
 
 public:
-    X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, QObject* parent = nullptr);
+    // `clock`: what spaces out the requests to the window manager.
+    X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, const Clock& clock, QObject* parent = nullptr);
     // Where the screens' visibility comes from: surfaces nobody can see are
     // taken off the screen. Without one nothing is. screenCoverageChanged()
     // is to be called whenever its answers change.
@@ -152,6 +154,7 @@ private:
     bool m_desktopType = false;
     bool m_unmanagedInPlace = true;
     bool m_desktopTypeBlended = true;
+    const Clock& m_clock;
     qint64 m_lastDesktopRequest = 0;
     std::vector<xcb_window_t> m_lastDesktopRequestOrder;
 };

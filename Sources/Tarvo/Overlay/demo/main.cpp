@@ -8,6 +8,7 @@
 //   --still         a still picture instead of snow (it should cost nothing)
 //
 // On quit it prints the frames painted and the mean paint time.
+#include "core/Clock.h"
 #include "platform/surfaces/OverlayWindow.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/x11/WindowLevel.h"
@@ -90,7 +91,8 @@ int main(int argc, char** argv)
     QScreen* screen = QGuiApplication::primaryScreen();
     const int level = parser.isSet(behindOption) ? WindowLevel::desktopIcon() - 1 : WindowLevel::floating();
     // The window layer's objects, built for this process as the application does.
-    DemoWindow window(QRectF(), screen, level, X11Services::get());
+    const std::optional<X11Services> services = X11Services::open(Clock::system());
+    DemoWindow window(QRectF(), screen, level, services ? &*services : nullptr);
     window.setTitle(QStringLiteral("Tarvo Demo Snow"));
     window.layerHost().setFrameInterval(1.0 / fps);
 

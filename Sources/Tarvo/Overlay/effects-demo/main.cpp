@@ -80,9 +80,10 @@ int main(int argc, char** argv)
     state.reduceMotion = parser.isSet(reduceOption);
 
     // The window layer's objects, built for this process as the application does.
-    SystemOverlayPlatform platform(X11Services::get());
+    const std::optional<X11Services> services = X11Services::open(Clock::system());
+    SystemOverlayPlatform platform(services ? &*services : nullptr);
     SceneLibrary scenes;
-    OverlayController controller(platform, scenes);
+    OverlayController controller(platform, scenes, Scheduler::system());
     controller.setOnThunder([] { std::fprintf(stderr, "thunder\n"); });
     controller.rebuildWindows();
     controller.apply(state);

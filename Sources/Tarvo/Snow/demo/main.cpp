@@ -1,5 +1,6 @@
 #include "Tarvo/Snow/SystemSnowPlatform.h"
 #include "Tarvo/Snow/WindowSnowController.h"
+#include "core/Clock.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Services.h"
 
@@ -24,10 +25,7 @@ public:
     {
         setGeometry(screen.x() + screen.width() / 4, screen.bottom() + 1 - 48, screen.width() / 2, 48);
         if (display) {
-            const xcb_window_t id = X11Display::windowId(this);
-            const xcb_atom_t dock = display->atoms().netWmWindowTypeDock;
-            xcb_change_property(display->connection(), XCB_PROP_MODE_REPLACE, id, display->atoms().netWmWindowType,
-                                XCB_ATOM_ATOM, 32, 1, &dock);
+            display->setWindowType(X11Display::windowId(this), display->atoms().netWmWindowTypeDock);
             display->flush();
         }
     }
@@ -57,14 +55,15 @@ int main(int argc, char** argv)
     parser.process(app);
 
     // The window layer's objects, built for this process as the application does.
-    const X11Services* x11 = X11Services::get();
+    const std::optional<X11Services> services = X11Services::open(Clock::system());
+    const X11Services* x11 = services ? &*services : nullptr;
     std::unique_ptr<Panel> fakePanel;
     if (parser.isSet(panel) && QGuiApplication::primaryScreen()) {
         fakePanel = std::make_unique<Panel>(QGuiApplication::primaryScreen()->geometry(), x11 ? x11->display : nullptr);
         fakePanel->show();
     }
 
-    WindowSnowController snow(std::make_unique<SystemSnowPlatform>(x11));
+    WindowSnowController snow(std::make_unique<SystemSnowPlatform>(x11, Clock::system()));
     snow.setAvalancheEnabled(true);
     snow.update(true, false, EffectID::snow, parser.value(intensity).toDouble(), parser.isSet(reduceMotion));
     QObject::connect(&app, &QGuiApplication::screenAdded, &app, [&snow] { snow.refreshScreens(); });

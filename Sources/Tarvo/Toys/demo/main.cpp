@@ -1,3 +1,4 @@
+#include "core/Clock.h"
 #include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Toys/WinterToyPanel.h"
 #include "Tarvo/Toys/WinterToys.h"
@@ -16,7 +17,8 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10.0;
     QScreen* screen = QGuiApplication::primaryScreen();
     // The window layer's objects, built for this process as the application does.
-    const X11Services* x11 = X11Services::get();
+    const std::optional<X11Services> services = X11Services::open(Clock::system());
+    const X11Services* x11 = services ? &*services : nullptr;
 
     // A plain backdrop stands in for the desktop so the toys show.
     OverlayWindow backdrop(QRectF(), screen, WindowLevel::desktop() + 1, x11);

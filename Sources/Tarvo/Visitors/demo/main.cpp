@@ -7,6 +7,7 @@
 //   --impatient       every wait of more than 5 s lasts 0.5 s instead
 //   --assets DIR      the resource root holding Santa/ and Yeti/
 //   --seconds S       quit after S seconds (0: run until killed)
+#include "core/Clock.h"
 #include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
 #include "Tarvo/Visitors/SantaController.h"
@@ -63,7 +64,8 @@ int main(int argc, char** argv)
     // A backdrop standing in for the scene, so the visitors show against
     // something.
     // The window layer's objects, built for this process as the application does.
-    const X11Services* x11 = X11Services::get();
+    const std::optional<X11Services> services = X11Services::open(Clock::system());
+    const X11Services* x11 = services ? &*services : nullptr;
     QScreen* screen = QGuiApplication::primaryScreen();
     OverlayWindow backdrop(QRectF(), screen, WindowLevel::desktop() + 1, x11);
     backdrop.setTitle(QStringLiteral("Tarvo Scene"));
@@ -76,7 +78,7 @@ int main(int argc, char** argv)
     backdrop.orderFront();
 
     ImpatientScheduler impatient;
-    VisitorEnvironment environment = VisitorEnvironment::system(x11);
+    VisitorEnvironment environment = VisitorEnvironment::system(x11, Clock::system(), Scheduler::system());
     if (parser.isSet(QStringLiteral("impatient")))
         environment.scheduler = &impatient;
 
