@@ -521,6 +521,7 @@ fi
 toy_still() {
   local first
   first="$(geometry_of '^Tarvo Toy ')"
+  [ -n "$first" ] || return 1
   sleep 0.5
   [ "$(geometry_of '^Tarvo Toy ')" = "$first" ]
 }
@@ -533,10 +534,16 @@ if [ -n "$toy" ] && [ -n "${WIDTH:-}" ]; then
     presses_before="$(grep -c '^release' "$scratch/window.out")"
     timeout 30 xdotool mousemove "$cx" "$cy" mousedown 1 mousemove $(( cx + 60 )) "$cy" mousemove $(( cx + 150 )) "$cy" mouseup 1
     released() { [ "$(grep -c '^release' "$scratch/window.out")" -gt "$presses_before" ]; }
-    if wait_for 30 released && [ "$(geometry_of '^Tarvo Toy ')" = "$toy" ]; then
+    # The toy's window is read again until the listing has it: on a loaded
+    # machine one read of the stack may come back empty.
+    toy_after=""
+    toy_read() { toy_after="$(geometry_of '^Tarvo Toy ')"; [ -n "$toy_after" ]; }
+    if ! wait_for 60 released; then
+      fail "a drag on the window never reached the window"
+    elif wait_for 60 toy_read && [ "$toy_after" = "$toy" ]; then
       pass "a drag on the window leaves the toy alone"
     else
-      fail "a drag on the window moved a toy or never reached the window ($toy -> $(geometry_of '^Tarvo Toy '))"
+      fail "a drag on the window moved a toy ($toy -> ${toy_after:-no toy window})"
     fi
   else
     echo "note: the toy at $toy is not under the window"
@@ -606,8 +613,19 @@ if [ "$compositing" = no ]; then
   "$probe" window "Matrix Full Screen" 0 0 1920 1080 fullscreen >"$scratch/full.out" &
   full_pid=$!
   wait_for 60 grep -qs mapped "$scratch/full.out" || fail "the full-screen window never showed"
-  # Let Tarvo see it and settle, then measure its time on a CPU.
-  sleep 3
+  # Tarvo has seen it once the surfaces in front of windows are off the
+  # screen, and has settled once its windows stay as they are for a second;
+  # then its time on a CPU is measured.
+  ours() { stack | awk '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ /^(Tarvo |Matrix Full Screen$)/'; }
+  tarvo_settled() {
+    local first
+    first="$(ours)"
+    grep -q 'Matrix Full Screen$' <<<"$first" || return 1
+    grep -Eq ' Tarvo (Snow|Weather)$' <<<"$first" && return 1
+    sleep 1
+    [ "$(ours)" = "$first" ]
+  }
+  wait_for 120 tarvo_settled || fail "Tarvo kept surfaces in front of a full-screen window: $(ours | tr '\n' ';')"
   if cpu_share "$tarvo_pid" 0.5; then
     pass "under a full-screen window Tarvo uses $percent % of a core"
   else
