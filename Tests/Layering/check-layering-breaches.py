@@ -47,6 +47,12 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         sources = os.path.join(scratch, "Sources")
         shutil.copytree(original, sources)
+        # The map names the targets' folders and files where CMake saw them;
+        # the copy's are checked instead.
+        scratch_map = os.path.join(scratch, "layering.tsv")
+        with open(scratch_map, "w", encoding="utf-8") as out:
+            out.write(open(layering_map, encoding="utf-8").read().replace(os.path.abspath(original), sources))
+        layering_map = scratch_map
         code, output = run(check, layering_map, sources)
         if code != 0:
             failures.append(f"the clean copy fails:\n{output}")
