@@ -111,6 +111,7 @@ TEST_F(X11EventTest, RootPropertiesArriveOnceEach)
 // change of their structure is seen through the root, once.
 TEST_F(X11EventTest, OtherProgramsWindowsReportTheirStructureOnce)
 {
+    QSignalSpy mapped(display, &X11Display::windowMapped);
     QSignalSpy configured(display, &X11Display::windowConfigured);
     QSignalSpy unmapped(display, &X11Display::windowUnmapped);
     QSignalSpy destroyed(display, &X11Display::windowDestroyed);
