@@ -33,7 +33,7 @@ struct Application
         defaults->setData(SettingsStore::storageKey, *Onboarding::storedRecord().encoded());
         settings = std::make_unique<SettingsStore>(*defaults);
         AppModelParts parts;
-        auto driver = std::make_unique<AppWindows>(scenes);
+        auto driver = std::make_unique<AppWindows>(scenes, QList<QMenu*>());
         windows = driver.get();
         parts.windows = std::move(driver);
         parts.settings = settings.get();

@@ -72,7 +72,7 @@ protected:
     ProbeWindow probe{QColor(24, 28, 36)};
     SystemOverlayPlatform platform{processServices()};
     SceneLibrary scenes;
-    OverlayController controller{platform, scenes};
+    OverlayController controller{platform, scenes, Scheduler::system()};
     OverlayState state;
     QWindow* scene = nullptr;
     QWindow* weather = nullptr;
