@@ -33,7 +33,7 @@ DesktopBackend::Picture RootPixmapBackend::current(const Place&)
     return picture;
 }
 
-QImage RootPixmapBackend::readArea(const QRect& area)
+QImage RootPixmapBackend::readArea(const QRect& area) const
 {
     return X11RootPixmap(m_display).readArea(area);
 }
