@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class Clock;
 class ForecastRequest;
 class MetNorwayClient;
 class QNetworkAccessManager;
