@@ -206,9 +206,9 @@ TEST_F(RootPixmapTest, AnXServerThatRefusesThePixmapIsReportedAndTheRootKeepsIts
     // A corner of the root: the pictures sent are small, the pixmap is not.
     auto corner = std::make_shared<QList<WallpaperScreen>>(
         QList<WallpaperScreen>{{QStringLiteral("corner"), QStringLiteral("Corner"), QRect(0, 0, 64, 48)}});
-    RootPixmapBackend backend(qgetenv("DISPLAY")); // the private one
+    RootPixmapBackend onPrivate(qgetenv("DISPLAY"));
     QString error;
-    ASSERT_TRUE(backend.setPicture(place(corner->front()), solid(QStringLiteral("own.png"), QColor(200, 120, 0)), &error))
+    ASSERT_TRUE(onPrivate.setPicture(place(corner->front()), solid(QStringLiteral("own.png"), QColor(200, 120, 0)), &error))
         << error.toStdString();
     const QByteArray before = display.rootPixmapProperty();
     ASSERT_TRUE(before.contains("pixmap id")) << before.constData();
@@ -226,7 +226,7 @@ TEST_F(RootPixmapTest, AnXServerThatRefusesThePixmapIsReportedAndTheRootKeepsIts
     EXPECT_EQ(failure->description(), QStringLiteral("Your desktop could not set the wallpaper on Corner. The X display "
                                                      "refused the wallpaper (BadAlloc in CreatePixmap)."));
     EXPECT_EQ(display.rootPixmapProperty(), before);
-    EXPECT_TRUE(near(centre(corner->front().geometry, backend), QColor(200, 120, 0)));
+    EXPECT_TRUE(near(centre(corner->front().geometry, onPrivate), QColor(200, 120, 0)));
 }
 
 // Run by other-display.sh: Qt shows on a second X server named by "-display"
