@@ -71,6 +71,10 @@ public:
     // menus go into the settings window's menu bar.
     static AppDelegate* running();
 
+Q_SIGNALS:
+    // The model has started: a later launch can be carried out at once.
+    void started();
+
 private:
     void applyDarkAppearance();
     void applyIcon();
