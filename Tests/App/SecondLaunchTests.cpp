@@ -333,8 +333,9 @@ TEST(TarvoStart, KeepsTheUsersFilesAndSaysWhereTheUnreadableSettingsWent)
     RunningTarvo tarvo;
     ASSERT_TRUE(tarvo.start());
     for (const File& f : files) {
-        if (f.kept)
+        if (f.kept) {
             EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(f.name))) << f.name;
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.settings.json.tarvo-partial-aB3xY9")));
     const QString keptAs = folder + QStringLiteral("/settings.json.unreadable");

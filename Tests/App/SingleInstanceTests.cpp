@@ -249,7 +249,8 @@ TEST(SingleInstance, ALaterLaunchWaitsForAHolderStillStartingButNotForADeadOne)
             << later.output.constData();
         EXPECT_EQ(later.process.state(), QProcess::Running);
         holder.process.write("started\n");
-        ASSERT_TRUE(later.process.waitForFinished(60'000));
+        ASSERT_TRUE(holder.process.waitForBytesWritten(60'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return later.process.state() == QProcess::NotRunning; }, 60'000));
         EXPECT_EQ(later.output, QByteArray("waiting\nasked: heard --snow\n"));
         holder.end();
     }

@@ -173,13 +173,13 @@ bool SingleInstance::askRunningInstance(const QStringList& switches)
            && socket.state() == QLocalSocket::ConnectedState)
         socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     while (!m_answer && socket.canReadLine()) {
-        const QByteArray line = socket.readLine(maxLineBytes + 1);
-        if (!line.endsWith('\n'))
+        const QByteArray heard = socket.readLine(maxLineBytes + 1);
+        if (!heard.endsWith('\n'))
             break;
-        if (line.startsWith(kShownOn))
-            m_shownOn = QString::fromUtf8(line.mid(kShownOn.size()).chopped(1));
-        else if (line.startsWith(kAnswer))
-            m_answer = QString::fromUtf8(line.mid(kAnswer.size()).chopped(1));
+        if (heard.startsWith(kShownOn))
+            m_shownOn = QString::fromUtf8(heard.mid(kShownOn.size()).chopped(1));
+        else if (heard.startsWith(kAnswer))
+            m_answer = QString::fromUtf8(heard.mid(kAnswer.size()).chopped(1));
         // The answer may follow the display line a moment later.
         while (!m_answer && !socket.canReadLine() && !deadline.hasExpired()
                && socket.state() == QLocalSocket::ConnectedState)

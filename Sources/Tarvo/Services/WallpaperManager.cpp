@@ -333,8 +333,9 @@ std::optional<WallpaperManager::WallpaperError> WallpaperManager::setSceneWallpa
         const bool ok = saved ? saved->isEmpty() || QFileInfo(*saved).isFile() : isOwnScene(m_backend->current(place));
         if (!ok && m_notSaved.contains(place.key))
             return WallpaperError::backupNotSaved(m_backupFolder);
-        // A desktop whose picture is copied from the screen had none to copy.
-        if (!ok && m_backend->canSnapshot())
+        // A background that is no file, on a desktop whose picture is
+        // copied from the screen, had no picture to copy.
+        if (!ok && m_backend->canSnapshot() && isNotAFile(m_backend->current(place)))
             return WallpaperError::noPicture(place.name);
         if (!ok)
             return WallpaperError::missingOriginal(place.name);
