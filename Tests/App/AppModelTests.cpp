@@ -713,8 +713,10 @@ TEST(Actions, BugReportMailLink)
               QStringLiteral("What happened?\n\nHow can we reproduce it?\n\nWhat did you expect instead?\n"));
 }
 
-// The mail link goes to xdg-open; where it fails (no mail program), or
-// there is no xdg-open at all, the address is shown to copy instead.
+// The mail link goes to xdg-open, and a window says at once that the mail
+// program is opening (xdg-open may take many seconds); it goes when that
+// worked. Where it fails (no mail program), or there is no xdg-open at all,
+// the window shows the address to copy instead.
 TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
 {
     QTemporaryDir bin;
@@ -723,25 +725,30 @@ TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
     struct Case
     {
         const char* what;
-        const char* script; // empty: no xdg-open at all
+        const char* script; // after the wait; empty: no xdg-open at all
         bool opened;
     };
+    // Each opener takes its time: it ends only once the test lets it.
+    const QString go = bin.path() + QStringLiteral("/go");
+    const QByteArray waitForGo = "#!/bin/sh\nwhile [ ! -e \"${0%/*}/go\" ]; do /bin/sleep 0.05; done\n";
     const Case cases[] = {
         // The link is written whole before the file appears under its name.
         {"a mail program takes it",
-         "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/said.part\"\n/bin/mv \"${0%/*}/said.part\" \"${0%/*}/said\"\nexit 0\n",
+         "printf '%s' \"$1\" > \"${0%/*}/said.part\"\n/bin/mv \"${0%/*}/said.part\" \"${0%/*}/said\"\n"
+                           "exit 0\n",
          true},
-        {"xdg-open finds no mail program", "#!/bin/sh\necho 'no method available' >&2\nexit 3\n", false},
+        {"xdg-open finds no mail program", "echo 'no method available' >&2\nexit 3\n", false},
         {"no xdg-open", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(said);
+        QFile::remove(go);
         QFile::remove(bin.path() + QStringLiteral("/xdg-open"));
         if (*c.script) {
             QFile script(bin.path() + QStringLiteral("/xdg-open"));
             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write(c.script);
+            script.write(waitForGo + c.script);
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
@@ -750,6 +757,13 @@ TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
         ModelHarness h;
         h.make(onboarded());
         h.model->reportBug();
+        // At once, while the opener still runs: the window with the address.
+        ASSERT_NE(MailLink::shown(), nullptr);
+        EXPECT_TRUE(MailLink::shown()->text().contains(AppConfig::supportEmail()));
+        if (*c.script) {
+            EXPECT_EQ(MailLink::shown()->text(), MailLink::openingText(AppConfig::supportEmail()));
+        }
+        QFile(go).open(QIODevice::WriteOnly);
         if (c.opened) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(said); }, generousWaitMs));
             QFile file(said);
@@ -769,9 +783,11 @@ TEST(Actions, ReportBugOpensTheMailProgramOrShowsTheAddress)
                     });
                 },
                 generousWaitMs));
-            EXPECT_EQ(MailLink::shown(), nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([] { return MailLink::shown() == nullptr; }, generousWaitMs));
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([] { return MailLink::shown() != nullptr; }, generousWaitMs));
+            const QString failed = MailLink::text(AppConfig::supportEmail());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return MailLink::shown() && MailLink::shown()->text() == failed; },
+                                        generousWaitMs));
             QMessageBox* box = MailLink::shown();
             EXPECT_TRUE(box->isVisible());
             EXPECT_TRUE(box->text().contains(AppConfig::supportEmail()));

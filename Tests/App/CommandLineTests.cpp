@@ -1,4 +1,5 @@
 #include "Tarvo/App/CommandLine.h"
+#include "Tarvo/App/SingleInstance.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -83,6 +84,32 @@ TEST(CommandLine, SwitchesToHandOverKeepWhatDecidesEach)
                                              QStringLiteral("--settings-tab"), QStringLiteral("1"),
                                              QStringLiteral("--open-settings")}));
     EXPECT_TRUE(CommandLine::check({exe}).switches.isEmpty());
+
+    // A tab written with any padding the check accepts is handed on plainly,
+    // so every accepted command line fits what the running Tarvo reads.
+    const QString padded = QStringLiteral("+") + QString(5000, u'0') + QStringLiteral("3");
+    const CommandLine::Outcome longest = CommandLine::check(
+        {exe, QStringLiteral("--settings-tab"), padded, QStringLiteral("--effect"), QStringLiteral("fireflies"),
+         QStringLiteral("--open-settings"), QStringLiteral("--show-menu"), QStringLiteral("--skip-onboarding"),
+         QStringLiteral("--force-onboarding"), QStringLiteral("--snow"), QStringLiteral("--preview-santa"),
+         QStringLiteral("--preview-stars")});
+    ASSERT_FALSE(longest.exitCode);
+    EXPECT_EQ(longest.switches.mid(0, 2), (QStringList{QStringLiteral("--settings-tab"), QStringLiteral("3")}));
+    EXPECT_LE(SingleInstance::request(longest.switches).size(), SingleInstance::maxLineBytes);
+}
+
+// A refused value is named by its start, not echoed whole.
+TEST(CommandLine, RefusedLongValuesAreEchoedShort)
+{
+    const QString huge(100 * 1024, u'x');
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--effect"), huge},
+                                         QStringList{QStringLiteral("--settings-tab"), huge}, QStringList{huge},
+                                         QStringList{QStringLiteral("--") + huge}}) {
+        const CommandLine::Outcome outcome = CommandLine::check(QStringList{exe} + arguments);
+        EXPECT_EQ(outcome.exitCode, CommandLine::usageErrorExit);
+        EXPECT_TRUE(outcome.error.contains(QStringLiteral("xxxxxxxxxx...")));
+        EXPECT_LT(outcome.error.size(), 1000);
+    }
 }
 
 TEST(CommandLine, UsageListsEverySwitchWithinEightyColumns)
@@ -96,7 +123,8 @@ TEST(CommandLine, UsageListsEverySwitchWithinEightyColumns)
 }
 
 // The real executable, with no display at all: help and a mistyped switch
-// both end at once without starting anything (starting would need one).
+// both end at once without starting anything, and a start that would need
+// a display ends with a word on why.
 TEST(TarvoProcess, HelpAndUnknownSwitchExitBeforeStarting)
 {
     const QString tarvo = QStringLiteral(TARVO_TEST_BINARY_DIR "/Sources/Tarvo/tarvo");
@@ -122,6 +150,11 @@ TEST(TarvoProcess, HelpAndUnknownSwitchExitBeforeStarting)
         {{QStringLiteral("--no-such-switch")}, 2, QString(), QStringLiteral("no-such-switch")},
         {{QStringLiteral("--effect"), QStringLiteral("blizzard")}, 2, QString(), QStringLiteral("snow, rain")},
         {{QStringLiteral("--settings-tab"), QStringLiteral("7")}, 2, QString(), QStringLiteral("0-5")},
+        // A first start with no display to show on says so and fails; Qt
+        // would abort.
+        {{}, 1, QString(), QStringLiteral("tarvo: no display is set (DISPLAY is empty). Tarvo shows on an X11 desktop")},
+        {{QStringLiteral("-display"), QStringLiteral(":4321"), QStringLiteral("--snow")}, 1, QString(),
+         QStringLiteral("the X display ':4321' cannot be opened")},
     };
     for (const Row& row : rows) {
         const std::string named = row.arguments.join(QLatin1Char(' ')).toStdString();

@@ -1,12 +1,16 @@
-// A settings write that fails is shown to the user once: in the window that
-// is open, or in the next one to open.
+// A settings write that fails, and a settings file that could not be read,
+// are shown to the user once: in the window that is open, or in the next one
+// to open.
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/App/SaveFailureNotice.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "model/WriteFailure.h"
 #include "platform/defaults/DefaultsStore.h"
+#include "support/CaughtWarnings.h"
 #include "support/Patience.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,6 +77,51 @@ TEST(SaveFailureNotice, ShownOnceInTheOpenWindowOrTheNextToOpen)
     EXPECT_FALSE(notice.isPending());
     // The change itself is kept in memory.
     EXPECT_NE(s.store.data().volume, 0.3);
+}
+
+// A damaged file is set aside at start, and that is said once: one line in
+// the log (standard error), one notice naming where the old file went.
+TEST(SaveFailureNotice, AnUnreadableFileIsSaidOnceWithWhereItWasKept)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/Tarvo/settings.json");
+    ASSERT_TRUE(QDir().mkpath(folder.path() + QStringLiteral("/Tarvo")));
+    {
+        QFile damaged(path);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"tarvo.settings.v1\": trunc");
+    }
+    const CaughtWarnings log(CaughtWarnings::inCategory("tarvo.settings"));
+    DefaultsStore defaults(path);
+    SettingsStore store(defaults);
+    SaveFailureNotice notice(store);
+    QWidget welcome;
+    notice.watch(&welcome);
+    welcome.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+
+    store.keepUnreadableFileAside();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice.shown() != nullptr; }, generousWaitMs));
+    const QString keptAs = path + QStringLiteral(".unreadable");
+    EXPECT_EQ(notice.shown()->windowTitle(), SaveFailureNotice::setAsideTitle);
+    EXPECT_EQ(notice.shown()->text(), SaveFailureNotice::setAsideText);
+    EXPECT_TRUE(notice.shown()->informativeText().contains(keptAs)) << notice.shown()->informativeText().toStdString();
+    ASSERT_EQ(log.seen().size(), 1);
+    EXPECT_TRUE(log.seen().front().contains(keptAs)) << log.seen().front().toStdString();
+    QFile kept(keptAs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{\"tarvo.settings.v1\": trunc"));
+
+    // Later writes, and asking again, say nothing more.
+    notice.shown()->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice.shown() == nullptr; }, generousWaitMs));
+    store.keepUnreadableFileAside();
+    ASSERT_TRUE(store.update([](SettingsData& d) { d.volume = 0.3; }));
+    ASSERT_TRUE(store.flush());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notice.shown(), nullptr);
+    EXPECT_FALSE(notice.isPending());
+    EXPECT_EQ(log.seen().size(), 1);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "support/OtherClient.h"
 #include "support/Patience.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+
+#include <cstdio>
 
 #include <csignal>
 
@@ -38,15 +43,25 @@ public:
         m_env.remove(QStringLiteral("no_proxy"));
         m_env.remove(QStringLiteral("NO_PROXY"));
         m_first.setProcessEnvironment(m_env);
-        m_first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Kept to be read, and shown with the test's output at the end (a
+        // sanitizer's report, Qt's last words).
+        m_first.setStandardErrorFile(errorFile());
     }
     ~RunningTarvo()
     {
-        if (m_first.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_first.processId()), SIGTERM);
-        if (!m_first.waitForFinished(generousWaitMs))
-            m_first.kill();
+        if (m_first.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_first.processId()), SIGTERM);
+            if (!m_first.waitForFinished(generousWaitMs))
+                m_first.kill();
+        }
+        std::fputs(qPrintable(errors()), stderr);
+    }
+
+    // What the running Tarvo has said on standard error so far.
+    QString errors() const
+    {
+        QFile file(errorFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
     }
 
     // Ends the running Tarvo as a logout does; true when it then ended by
@@ -63,9 +78,9 @@ public:
 
     // Started with "--skip-onboarding": no window opens, the user counts as
     // one who finished the welcome.
-    bool start()
+    bool start(const QStringList& arguments = {QStringLiteral("--skip-onboarding")})
     {
-        m_first.start(kTarvo, {QStringLiteral("--skip-onboarding")});
+        m_first.start(kTarvo, arguments);
         const QString socket = m_runtime.path() + QStringLiteral("/tarvo-instance");
         return m_first.waitForStarted(generousWaitMs)
             && QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, generousWaitMs);
@@ -78,10 +93,17 @@ public:
         QString out;
         QString err;
     };
-    Result launchAgain(const QStringList& arguments) const
+    // `display` set: the later launch's DISPLAY instead of the test's (empty:
+    // none at all).
+    Result launchAgain(const QStringList& arguments, std::optional<QString> display = std::nullopt) const
     {
         QProcess second;
-        second.setProcessEnvironment(m_env);
+        QProcessEnvironment env = m_env;
+        if (display && display->isEmpty())
+            env.remove(QStringLiteral("DISPLAY"));
+        else if (display)
+            env.insert(QStringLiteral("DISPLAY"), *display);
+        second.setProcessEnvironment(env);
         second.start(kTarvo, arguments);
         Result result;
         if (!second.waitForFinished(generousWaitMs) || second.exitStatus() != QProcess::NormalExit) {
@@ -95,11 +117,15 @@ public:
         return result;
     }
 
+    static QString settingsFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tarvo");
+    }
+
     // The stored settings record, as the running Tarvo last wrote it.
     static QJsonObject storedSettings()
     {
-        QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                   + QStringLiteral("/Tarvo/settings.json"));
+        QFile file(settingsFolder() + QStringLiteral("/settings.json"));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         const QJsonObject defaults = QJsonDocument::fromJson(file.readAll()).object();
@@ -108,6 +134,8 @@ public:
     }
 
 private:
+    QString errorFile() const { return m_runtime.path() + QStringLiteral("/first-errors.txt"); }
+
     QTemporaryDir m_runtime;
     QProcessEnvironment m_env;
     QProcess m_first;
@@ -125,6 +153,25 @@ int visibleWindowsTitled(const QString& title)
     return int(search.readAllStandardOutput().count('\n'));
 }
 
+// Closes the settings window, as its close button does; true once none is
+// on screen.
+bool settingsWindowClosed()
+{
+    if (visibleWindowsTitled(QStringLiteral("Tarvo Settings")) == 0)
+        return true;
+    QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-F"), QStringLiteral("-c"), QStringLiteral("Tarvo Settings")});
+    return QTest::qWaitFor([] { return visibleWindowsTitled(QStringLiteral("Tarvo Settings")) == 0; }, generousWaitMs);
+}
+
+// The test display's name as Tarvo names it (without the screen ".0").
+QString testDisplay()
+{
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.endsWith(u".0"))
+        display.chop(2);
+    return display;
+}
+
 TEST(SecondLaunch, HandsItsSwitchesToTheRunningTarvoAndSaysWhatItDid)
 {
     if (!QFileInfo::exists(kTarvo))
@@ -134,43 +181,62 @@ TEST(SecondLaunch, HandsItsSwitchesToTheRunningTarvoAndSaysWhatItDid)
     RunningTarvo tarvo;
     ASSERT_TRUE(tarvo.start()) << "the first never listened";
 
+    // Each row starts with the settings window closed, and expects it open
+    // only where the row itself opens it. "%1" in what is printed stands for
+    // the display the running Tarvo shows on.
     struct Case
     {
         QStringList arguments;
+        std::optional<QString> display; // the later launch's DISPLAY
         int exit;
         const char* out; // all of standard output
         const char* err; // found in standard error
         const char* storedEffect; // effectOverride stored afterwards
-        bool settingsShown; // the settings window is on screen afterwards
+        bool opensSettings; // the settings window is on screen afterwards
     };
+    const QString padded = QStringLiteral("+") + QString(5000, u'0') + QStringLiteral("2");
     const Case cases[] = {
-        {{"--effect", "rain", "--open-settings", "--settings-tab", "1"}, 0,
+        {{"--effect", "rain", "--open-settings", "--settings-tab", "1"}, std::nullopt, 0,
          "Tarvo is already running: effect set to Rain; settings opened on Weather.\n", "", "rain", true},
         // Refused here: nothing reaches the running Tarvo.
-        {{"--effect", "blizzard"}, 2, "", "use one of: snow, rain, storm", "rain", true},
-        {{"--settings-tab", "7"}, 2, "", "use 0-5", "rain", true},
-        {{"--settings-tab", "abc"}, 2, "", "'abc' is not a settings tab", "rain", true},
-        {{"--snow"}, 0, "Tarvo is already running: effect set to Snow.\n", "", "snow", true},
+        {{"--effect", "blizzard"}, std::nullopt, 2, "", "use one of: snow, rain, storm", "rain", false},
+        {{"--settings-tab", "7"}, std::nullopt, 2, "", "use 0-5", "rain", false},
+        {{"--settings-tab", "abc"}, std::nullopt, 2, "", "'abc' is not a settings tab", "rain", false},
+        // However long the accepted value, it is carried out.
+        {{"--settings-tab", padded}, std::nullopt, 0, "Tarvo is already running: settings opened on Scenes.\n", "",
+         "rain", true},
+        // From a place with no display at all (ssh, a timer): handed over all
+        // the same, and told where Tarvo shows.
+        {{"--snow"}, QString(), 0, "Tarvo is already running on display %1: effect set to Snow.\n", "", "snow", false},
         // The first "--effect" wins, and then over "--snow".
-        {{"--snow", "--effect", "storm", "--effect", "mist"}, 0, "Tarvo is already running: effect set to Storm.\n", "",
-         "storm", true},
+        {{"--snow", "--effect", "storm", "--effect", "mist"}, std::nullopt, 0,
+         "Tarvo is already running: effect set to Storm.\n", "", "storm", false},
         // No tray on this display: the settings window stands in for the menu.
-        {{"--show-menu"}, 0, "Tarvo is already running: settings opened (no system tray shows the status menu).\n", "",
-         "storm", true},
-        {{}, 0, "Tarvo is already running: settings opened.\n", "", "storm", true},
+        {{"--show-menu"}, std::nullopt, 0,
+         "Tarvo is already running: settings opened (no system tray shows the status menu).\n", "", "storm", true},
+        // One Tarvo per user, whatever the display: the window opens where
+        // the running one shows, and the line says so.
+        {{}, QStringLiteral(":4321"), 0, "Tarvo is already running on display %1: settings opened.\n", "", "storm",
+         true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const RunningTarvo::Result result = tarvo.launchAgain(c.arguments);
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).left(80).toStdString());
+        ASSERT_TRUE(settingsWindowClosed());
+        const RunningTarvo::Result result = tarvo.launchAgain(c.arguments, c.display);
         EXPECT_EQ(result.exit, c.exit);
-        EXPECT_EQ(result.out, QString::fromUtf8(c.out));
+        QString out = QString::fromUtf8(c.out);
+        if (out.contains(u"%1"))
+            out = out.arg(testDisplay());
+        EXPECT_EQ(result.out, out);
         EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.err))) << result.err.toStdString();
         // The answer comes once the change is on disk.
         EXPECT_EQ(RunningTarvo::storedSettings().value(QStringLiteral("effectOverride")).toString(),
                   QString::fromUtf8(c.storedEffect));
-        if (c.settingsShown) {
+        if (c.opensSettings) {
             EXPECT_TRUE(QTest::qWaitFor([] { return visibleWindowsTitled(QStringLiteral("Tarvo Settings")) == 1; },
                                         generousWaitMs));
+        } else {
+            EXPECT_EQ(visibleWindowsTitled(QStringLiteral("Tarvo Settings")), 0);
         }
         ASSERT_TRUE(tarvo.running());
     }
@@ -229,6 +295,67 @@ TEST(SecondLaunch, OpensTheStatusMenuWhereATrayShowsItAndTheWelcomeWhenAskedAgai
     }
     tray.terminate();
     tray.waitForFinished(generousWaitMs);
+}
+
+// A start beside a damaged settings file and the user's own copies: only
+// Tarvo's own leftovers go, the damaged file is kept aside and that is said
+// once, on standard error and in the settings window when it opens.
+TEST(TarvoStart, KeepsTheUsersFilesAndSaysWhereTheUnreadableSettingsWent)
+{
+    if (!QFileInfo::exists(kTarvo))
+        GTEST_SKIP() << "tarvo is not built in this tree";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    const QString folder = RunningTarvo::settingsFolder();
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    struct File
+    {
+        const char* name;
+        bool kept;
+    };
+    const File files[] = {
+        {"settings.json", false}, // damaged: moved aside
+        {"settings.json.backup", true},
+        {"settings.json.old123", true},
+        {"settings.json.aB3xY9", true},
+        {".settings.json.tarvo-partial-aB3xY9", false}, // a killed write's
+    };
+    for (const File& f : files) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("not json: ") + f.name);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+
+    RunningTarvo tarvo;
+    ASSERT_TRUE(tarvo.start());
+    for (const File& f : files) {
+        if (f.kept) {
+            EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(f.name))) << f.name;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.settings.json.tarvo-partial-aB3xY9")));
+    const QString keptAs = folder + QStringLiteral("/settings.json.unreadable");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tarvo.errors().contains(keptAs); }, generousWaitMs))
+        << tarvo.errors().toStdString();
+    QFile kept(keptAs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not json: settings.json"));
+    EXPECT_TRUE(RunningTarvo::storedSettings().value(QStringLiteral("hasOnboarded")).toBool());
+
+    // Onboarding was skipped, so the settings window tells it when it opens;
+    // once only.
+    const RunningTarvo::Result opened = tarvo.launchAgain({QStringLiteral("--open-settings")});
+    EXPECT_EQ(opened.exit, 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return visibleWindowsTitled(QStringLiteral("Settings Could Not Be Read")) == 1; }, generousWaitMs));
+    EXPECT_EQ(tarvo.errors().count(QStringLiteral("could not read"), Qt::CaseInsensitive), 1)
+        << tarvo.errors().toStdString();
+    EXPECT_TRUE(tarvo.quitsCleanly());
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 // optional second argument ("-" for none) lowers the number of files the
 // probe may hold open, so that a flood of connections would use them all up
 // if they were not capped; the arguments after it are the switches to send.
+// A waiting launch prints "waiting" once it has waited askForMs for a holder
+// still starting. With TARVO_PROBE_SLOW_START set, a holder starts slowly:
+// it listens only once a first line arrives on its standard input.
 #include "Tarvo/App/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -40,18 +43,27 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         answer(QStringLiteral("heard") + (heard.isEmpty() ? QString() : QLatin1Char(' ') + heard.join(QLatin1Char(' '))));
     });
-    if (!instance.claim(switches)) {
+    const auto waiting = [] {
+        std::puts("waiting");
+        std::fflush(stdout);
+    };
+    if (!instance.claim(switches, waiting)) {
         if (instance.answer())
             std::printf("asked: %s\n", qPrintable(*instance.answer()));
         else
             std::puts("asked");
         return 0;
     }
+    const bool slowStart = qEnvironmentVariableIsSet("TARVO_PROBE_SLOW_START");
+    if (!slowStart)
+        instance.listen();
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app, &instance] {
         char buffer[64];
         if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
             app.quit();
+        else
+            instance.listen();
     });
     std::puts("holder");
     std::fflush(stdout);

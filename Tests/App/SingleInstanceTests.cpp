@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -45,8 +46,11 @@ TEST(SingleInstance, LeftOverSocketFromACrashIsTakenOver)
     stale.close();
     SingleInstance instance;
     EXPECT_TRUE(instance.claim());
-    SingleInstance next;
-    EXPECT_FALSE(next.claim());
+    // Nobody is answered before the holder listens; then the socket is its.
+    EXPECT_TRUE(instance.listen());
+    QLocalSocket next;
+    next.connectToServer(instance.serverName());
+    EXPECT_TRUE(next.waitForConnected(generousWaitMs));
 }
 
 TEST(SingleInstance, RuntimeFolderOpenToOthersIsNotTrusted)
@@ -64,10 +68,15 @@ struct Launch
     QProcess process;
     QByteArray output;
 
-    explicit Launch(const QString& name, QStringList more = {})
+    explicit Launch(const QString& name, QStringList more = {}, bool slowStart = false)
     {
         QObject::connect(&process, &QProcess::readyReadStandardOutput,
                          [this] { output += process.readAllStandardOutput(); });
+        if (slowStart) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TARVO_PROBE_SLOW_START"), QStringLiteral("1"));
+            process.setProcessEnvironment(env);
+        }
         process.start(QStringLiteral(TARVO_SINGLE_INSTANCE_PROBE), QStringList{name} + more);
     }
     // A later launch handing over `switches`.
@@ -222,6 +231,40 @@ TEST(SingleInstance, ALaterLaunchHandsOverItsSwitchesAndGetsTheAnswer)
     EXPECT_EQ(bare.output, QByteArray("asked: heard\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return holder.reopens() == 1; }, 30'000)) << holder.output.constData();
     holder.end();
+}
+
+// A holder that takes long to start (no socket yet) is waited for as long as
+// it lives, past every bound of the exchange itself; one that dies meanwhile
+// leaves the waiting launch to become the running instance.
+TEST(SingleInstance, ALaterLaunchWaitsForAHolderStillStartingButNotForADeadOne)
+{
+    QTemporaryDir folder;
+    const QString name = folder.path() + QStringLiteral("/instance");
+    {
+        Launch holder(name, {}, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return holder.decided(); }, 60'000));
+        ASSERT_TRUE(holder.holds()) << holder.output.constData();
+        Launch later(name, Launch::sending({QStringLiteral("--snow")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return later.output.contains("waiting\n"); }, 60'000))
+            << later.output.constData();
+        EXPECT_EQ(later.process.state(), QProcess::Running);
+        holder.process.write("started\n");
+        ASSERT_TRUE(holder.process.waitForBytesWritten(60'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return later.process.state() == QProcess::NotRunning; }, 60'000));
+        EXPECT_EQ(later.output, QByteArray("waiting\nasked: heard --snow\n"));
+        holder.end();
+    }
+    Launch dying(name, {}, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dying.decided(); }, 60'000));
+    ASSERT_TRUE(dying.holds());
+    Launch later(name);
+    // Still waiting for the first, which then dies without a word.
+    QTest::qWait(500);
+    EXPECT_EQ(later.process.state(), QProcess::Running);
+    dying.process.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.decided(); }, 60'000));
+    EXPECT_TRUE(later.holds()) << later.output.constData();
+    later.end();
 }
 
 TEST(SingleInstance, RequestLinesRoundTripAndOddOnesAreRefused)

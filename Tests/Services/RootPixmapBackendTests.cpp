@@ -131,7 +131,10 @@ TEST_F(RootPixmapTest, ABackgroundWithoutARootPixmapIsNeverReplaced)
     EXPECT_TRUE(store.data().wallpaperBackup.isEmpty());
     const auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->kind(), WallpaperManager::WallpaperError::Kind::missingOriginal);
+    EXPECT_EQ(failure->kind(), WallpaperManager::WallpaperError::Kind::noPicture);
+    EXPECT_TRUE(failure->description().contains(QStringLiteral("is a plain colour without a picture")))
+        << failure->description().toStdString();
+    EXPECT_FALSE(failure->description().contains(QStringLiteral("no longer a file")));
     EXPECT_EQ(manager.restorePreviousWallpaper(store)->kind(), WallpaperManager::WallpaperError::Kind::noBackup);
     EXPECT_TRUE(backend.readArea(screens.first().geometry).isNull()); // nothing was set
 }

@@ -215,6 +215,33 @@ TEST_F(ForecastClient, RedirectsAreFollowedLikeAnyClient)
     EXPECT_EQ(server.hits(QStringLiteral("/moved")), 1);
 }
 
+// What went wrong is what the user reads: a redirect without end is not the
+// status of its last step, and an answer that cannot be unpacked (a
+// compression bomb) is no lost connection.
+TEST_F(ForecastClient, RedirectLoopsAndAnswersThatCannotBeUnpackedSaySo)
+{
+    server.setRedirect(forecastPath, server.url(QStringLiteral("/round")), 302);
+    server.setRedirect(QStringLiteral("/round"), server.url(forecastPath), 302);
+    MetNorwayClient client(session, clock, baseOf(server));
+    const auto loop = fetch(client);
+    ASSERT_TRUE(loop && loop->error);
+    EXPECT_EQ(*loop->error, WeatherError::tooManyRedirects);
+    EXPECT_EQ(loop->errorDescription(),
+              QStringLiteral("The weather service sent Tarvo from one address to another without end."));
+
+    // 64 MB of zeros, some 60 KB as sent.
+    LocalHttpServer::Response bomb;
+    bomb.body = qCompress(QByteArray(64 * 1024 * 1024, '0'), 9).mid(4);
+    bomb.addHeader("Content-Encoding", "deflate");
+    bomb.addHeader("Content-Type", "application/json");
+    server.setRoute(forecastPath, bomb);
+    const auto unpacked = fetch(client);
+    ASSERT_TRUE(unpacked);
+    EXPECT_FALSE(unpacked->succeeded());
+    EXPECT_NE(unpacked->errorDescription(), WeatherError(WeatherError::offline).errorDescription());
+    EXPECT_FALSE(unpacked->errorDescription().isEmpty());
+}
+
 TEST_F(ForecastClient, TransferFailuresAreOffline)
 {
     // Nobody listening: a closed port.

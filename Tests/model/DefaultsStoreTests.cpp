@@ -211,12 +211,16 @@ TEST_F(DefaultsStoreTest, TemporariesOfAKilledWriteAreRemovedOnLoad)
         bool kept;
     };
     const Sibling siblings[] = {
-        {"settings.json.aB3xY9", true, false}, // left by a killed write
-        {"settings.json.Qw12er", false, true}, // a write still going on
-        {"settings.json.unreadable", true, true}, // a set-aside copy
-        {"settings.json.abc", true, true},
-        {"settings.json.aB3xY9.bak", true, true},
-        {"other.json.aB3xY9", true, true},
+        {".settings.json.tarvo-partial-aB3xY9", true, false}, // left by a killed write
+        {".settings.json.tarvo-partial-Qw12er", false, true}, // a write still going on
+        // The user's own files, whatever they look like.
+        {"settings.json.unreadable", true, true},
+        {"settings.json.backup", true, true},
+        {"settings.json.old123", true, true},
+        {"settings.json.aB3xY9", true, true},
+        {".settings.json.tarvo-partial-aB3xY9.bak", true, true},
+        {".settings.json.tarvo-partial-abc", true, true},
+        {".other.json.tarvo-partial-aB3xY9", true, true},
     };
     for (const Sibling& s : siblings) {
         QFile file(folder + QLatin1String(s.name));
@@ -231,6 +235,16 @@ TEST_F(DefaultsStoreTest, TemporariesOfAKilledWriteAreRemovedOnLoad)
     EXPECT_EQ(store.value(QStringLiteral("a")), QJsonValue(1));
     for (const Sibling& s : siblings)
         EXPECT_EQ(QFile::exists(folder + QLatin1String(s.name)), s.kept) << s.name;
+
+    // A write leaves nothing of its own behind, and the file keeps its mode.
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0640), 0);
+    EXPECT_TRUE(store.setValue(QStringLiteral("a"), 2));
+    struct stat written {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0640u);
+    const QStringList after = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    // The siblings kept, and the file itself.
+    EXPECT_EQ(after.size(), qsizetype(std::size(siblings))) << after.join(u' ').toStdString();
 }
 
 TEST_F(DefaultsStoreTest, LaterWritesKeepTheirOrderAndTheLastWins)

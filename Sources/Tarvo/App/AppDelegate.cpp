@@ -72,6 +72,7 @@ void AppDelegate::applicationDidFinishLaunching()
             m_started = true;
             for (auto& [switches, answer] : std::exchange(m_pendingLaunches, {}))
                 answer(carryOutSecondLaunch(switches));
+            Q_EMIT started();
         },
         Qt::QueuedConnection);
 }

@@ -71,6 +71,10 @@ public:
     // The "Tarvo", "Edit" and "Window" menus, for a window's menu bar.
     const QList<QMenu*>& mainMenus() const { return m_menus; }
 
+Q_SIGNALS:
+    // The model has started: a later launch can be carried out at once.
+    void started();
+
 private:
     void applyDarkAppearance();
     void applyIcon();

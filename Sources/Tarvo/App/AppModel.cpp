@@ -92,6 +92,7 @@ void AppModel::start()
         return;
     m_didStart = true;
 
+    m_settings->keepUnreadableFileAside();
     applyLaunchSwitches();
 
     // The first window's delay counts from the launch: whatever it took to

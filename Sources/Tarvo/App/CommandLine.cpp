@@ -53,6 +53,13 @@ QString tabList()
 
 const QString kTryHelp = QStringLiteral("Try 'tarvo --help' for the options.\n");
 
+// A refused value as it is echoed back: its start, enough to recognise it,
+// never a screenful.
+QString echoed(const QString& value, qsizetype longest = 40)
+{
+    return value.size() <= longest ? value : value.left(longest) + QStringLiteral("...");
+}
+
 // Tarvo's switches in the order given, each with its value, from arguments
 // the parser has accepted (so every value is where the switch says).
 QList<std::pair<QString, QString>> switchesInOrder(const QStringList& arguments)
@@ -224,10 +231,10 @@ CommandLine::Outcome CommandLine::check(const QStringList& arguments)
     }
 
     if (!parser.parse(arguments))
-        return {usageErrorExit, {}, QStringLiteral("tarvo: %1\n").arg(parser.errorText()) + kTryHelp, {}};
+        return {usageErrorExit, {}, QStringLiteral("tarvo: %1\n").arg(echoed(parser.errorText(), 200)) + kTryHelp, {}};
     if (!parser.positionalArguments().isEmpty()) {
         return {usageErrorExit, {},
-                QStringLiteral("tarvo: unexpected argument '%1'\n").arg(parser.positionalArguments().constFirst())
+                QStringLiteral("tarvo: unexpected argument '%1'\n").arg(echoed(parser.positionalArguments().constFirst()))
                     + kTryHelp,
                 {}};
     }
@@ -241,7 +248,7 @@ CommandLine::Outcome CommandLine::check(const QStringList& arguments)
     for (const QString& value : parser.values(QStringLiteral("effect"))) {
         if (!EffectID::fromRawValue(value)) {
             return {usageErrorExit, {},
-                    QStringLiteral("tarvo: '%1' is not an effect; use one of: %2.\n").arg(value, effectList())
+                    QStringLiteral("tarvo: '%1' is not an effect; use one of: %2.\n").arg(echoed(value), effectList())
                         + kTryHelp,
                     {}};
         }
@@ -250,7 +257,7 @@ CommandLine::Outcome CommandLine::check(const QStringList& arguments)
         if (!tabNumber(value)) {
             return {usageErrorExit, {},
                     QStringLiteral("tarvo: '%1' is not a settings tab; use 0-%2 (%3).\n")
-                            .arg(value)
+                            .arg(echoed(value))
                             .arg(tabCount - 1)
                             .arg(tabList())
                         + kTryHelp,
@@ -265,7 +272,11 @@ CommandLine::Outcome CommandLine::check(const QStringList& arguments)
             continue;
         seen.append(name);
         outcome.switches.append(QStringLiteral("--") + name);
-        if (name == u"effect" || name == u"settings-tab")
+        // The tab in its plain form ("+0002" is 2), so that what is handed
+        // on is as short as the longest command line checked here.
+        if (name == u"settings-tab")
+            outcome.switches.append(QString::number(*tabNumber(value)));
+        else if (name == u"effect")
             outcome.switches.append(value);
     }
     return outcome;

@@ -34,8 +34,11 @@ void MetNorwaySource::forecast(double latitude, double longitude, const QString&
                                            failure.kind = Failure::cancelled;
                                        else if (!result.error)
                                            failure.kind = Failure::badData;
-                                       else if (result.error->value() == WeatherError::badStatus)
+                                       else if (result.error->value() == WeatherError::badStatus
+                                                || result.error->value() == WeatherError::tooManyRedirects)
                                            failure.kind = Failure::badStatus;
+                                       else if (result.error->value() == WeatherError::unpackFailed)
+                                           failure.kind = Failure::badData;
                                        else if (result.error->value() == WeatherError::noData)
                                            failure.kind = Failure::noData;
                                        else

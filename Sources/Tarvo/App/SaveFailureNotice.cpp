@@ -9,10 +9,17 @@
 #include <QWidget>
 
 const QString SaveFailureNotice::title = QStringLiteral("Settings Not Saved");
+const QString SaveFailureNotice::setAsideTitle = QStringLiteral("Settings Could Not Be Read");
+const QString SaveFailureNotice::setAsideText =
+    QStringLiteral("Tarvo could not read its settings file and started with the default settings.");
 
 SaveFailureNotice::SaveFailureNotice(SettingsStore& store, QObject* parent) : QObject(parent)
 {
-    connect(&store, &SettingsStore::saveFailed, this, &SaveFailureNotice::failed);
+    connect(&store, &SettingsStore::saveFailed, this,
+            [this](const QString& message) { tell({title, AppModel::settingsNotSavedText, message}); });
+    connect(&store, &SettingsStore::setAside, this, [this](const QString& keptAs) {
+        tell({setAsideTitle, setAsideText, QStringLiteral("The old file was kept as %1.").arg(keptAs)});
+    });
 }
 
 SaveFailureNotice::~SaveFailureNotice()
@@ -35,9 +42,9 @@ void SaveFailureNotice::watch(QWidget* window)
         showIn(window);
 }
 
-void SaveFailureNotice::failed(const QString& message)
+void SaveFailureNotice::tell(const Notice& notice)
 {
-    m_pending = message;
+    m_pending = notice;
     for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
         if (window && window->isVisible() && !window->isMinimized()) {
             showIn(window);
@@ -63,15 +70,17 @@ void SaveFailureNotice::showIn(QWidget* window)
 {
     if (!m_pending)
         return;
-    const QString message = *m_pending;
+    const Notice notice = *m_pending;
     m_pending.reset();
     if (m_box) {
-        // One notice at a time: a later failure only updates its details.
-        m_box->setInformativeText(message);
+        // One notice at a time: a later one takes its place.
+        m_box->setWindowTitle(notice.title);
+        m_box->setText(notice.text);
+        m_box->setInformativeText(notice.details);
         return;
     }
-    m_box = new QMessageBox(QMessageBox::Warning, title, AppModel::settingsNotSavedText, QMessageBox::Ok, window);
-    m_box->setInformativeText(message);
+    m_box = new QMessageBox(QMessageBox::Warning, notice.title, notice.text, QMessageBox::Ok, window);
+    m_box->setInformativeText(notice.details);
     m_box->setWindowModality(Qt::WindowModal);
     m_box->setAttribute(Qt::WA_DeleteOnClose);
     m_box->open();

@@ -12,7 +12,8 @@ class QWidget;
 class SettingsStore;
 
 // Tells the user that the settings could not be written (a full disk, a
-// read-only folder), once for each time the store announces it: in the
+// read-only folder), once for each time the store announces it, and that
+// the settings file could not be read (and where it was kept): in the
 // settings or welcome window when one is open, else as soon as one opens.
 // The change itself stays in memory; the store says so in the log.
 class SaveFailureNotice : public QObject
@@ -21,6 +22,8 @@ class SaveFailureNotice : public QObject
 
 public:
     static const QString title;
+    static const QString setAsideTitle;
+    static const QString setAsideText;
     // The store must outlive the notice.
     explicit SaveFailureNotice(SettingsStore& store, QObject* parent = nullptr);
     ~SaveFailureNotice() override;
@@ -35,10 +38,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void failed(const QString& message);
+    struct Notice
+    {
+        QString title;
+        QString text;
+        QString details;
+    };
+
+    void tell(const Notice& notice);
     void showIn(QWidget* window);
 
     QList<QPointer<QWidget>> m_windows;
-    std::optional<QString> m_pending;
+    std::optional<Notice> m_pending;
     QPointer<QMessageBox> m_box;
 };

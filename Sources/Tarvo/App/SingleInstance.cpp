@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cerrno>
+
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@ namespace {
 
 const QByteArray kRequest = QByteArrayLiteral("launch ");
 const QByteArray kAnswer = QByteArrayLiteral("done ");
+const QByteArray kShownOn = QByteArrayLiteral("on ");
 constexpr int kConnectMs = 1000;
 constexpr int kRetryMs = 50;
 
@@ -40,6 +44,13 @@ QString privateFolder(const QString& folder)
 {
     ::mkdir(QFile::encodeName(folder).constData(), 0700);
     return isPrivateFolder(folder) ? folder : QString();
+}
+
+// `text` as a line's end, cut to `bytes`.
+QByteArray oneLine(QString text, qsizetype bytes)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.toUtf8().left(bytes);
 }
 
 } // namespace
@@ -74,9 +85,10 @@ QString SingleInstance::defaultServerName()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/instance");
 }
 
-bool SingleInstance::claim(const QStringList& switches)
+bool SingleInstance::claim(const QStringList& switches, const Waiting& stillStarting)
 {
     m_answer.reset();
+    m_shownOn.clear();
     if (m_name.isEmpty())
         return true;
     m_lock = std::make_unique<QLockFile>(m_name + QStringLiteral(".lock"));
@@ -84,12 +96,11 @@ bool SingleInstance::claim(const QStringList& switches)
     // stale, which QLockFile sees by its process id.
     m_lock->setStaleLockTime(0);
 
-    const QDeadlineTimer deadline(askForMs);
+    const QDeadlineTimer patience(askForMs);
+    bool told = false;
     for (;;) {
-        if (m_lock->tryLock(0)) {
-            listen();
+        if (m_lock->tryLock(0))
             return true;
-        }
         if (m_lock->error() != QLockFile::LockFailedError) {
             // No lock can be made here at all: run alone.
             m_lock.reset();
@@ -97,13 +108,25 @@ bool SingleInstance::claim(const QStringList& switches)
         }
         if (askRunningInstance(switches))
             return false;
-        if (deadline.hasExpired()) {
-            // A holder that lives but never answers: it is still the running
-            // instance, so this launch steps aside all the same.
-            return false;
+        // No socket yet: the holder is starting (waited for), or it died
+        // (its lock is stale, and the next try takes it).
+        if (holderAlive() && !told && patience.hasExpired() && stillStarting) {
+            told = true;
+            stillStarting();
         }
         QThread::msleep(kRetryMs);
     }
+}
+
+bool SingleInstance::holderAlive() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // A lock file being written just now counts as a living holder.
+    if (!m_lock->getLockInfo(&pid, &host, &application) || pid <= 0)
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 QByteArray SingleInstance::request(const QStringList& switches)
@@ -149,10 +172,18 @@ bool SingleInstance::askRunningInstance(const QStringList& switches)
     while (!socket.canReadLine() && socket.bytesAvailable() < maxLineBytes && !deadline.hasExpired()
            && socket.state() == QLocalSocket::ConnectedState)
         socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    if (socket.canReadLine()) {
-        const QByteArray answer = socket.readLine(maxLineBytes + 1);
-        if (answer.startsWith(kAnswer) && answer.endsWith('\n'))
-            m_answer = QString::fromUtf8(answer.mid(kAnswer.size()).chopped(1));
+    while (!m_answer && socket.canReadLine()) {
+        const QByteArray heard = socket.readLine(maxLineBytes + 1);
+        if (!heard.endsWith('\n'))
+            break;
+        if (heard.startsWith(kShownOn))
+            m_shownOn = QString::fromUtf8(heard.mid(kShownOn.size()).chopped(1));
+        else if (heard.startsWith(kAnswer))
+            m_answer = QString::fromUtf8(heard.mid(kAnswer.size()).chopped(1));
+        // The answer may follow the display line a moment later.
+        while (!m_answer && !socket.canReadLine() && !deadline.hasExpired()
+               && socket.state() == QLocalSocket::ConnectedState)
+            socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     }
     const bool dropped = !m_answer && socket.state() != QLocalSocket::ConnectedState;
     socket.abort();
@@ -161,6 +192,8 @@ bool SingleInstance::askRunningInstance(const QStringList& switches)
 
 bool SingleInstance::listen()
 {
+    if (!m_lock || m_server)
+        return m_server != nullptr;
     // The lock is ours, so a socket file there is left over from a holder
     // that did not shut down.
     QLocalServer::removeServer(m_name);
@@ -234,12 +267,12 @@ void SingleInstance::serve(QLocalSocket* socket)
         }
         idle->start(answerWithinMs);
         QPointer<QLocalSocket> caller(socket);
+        if (!m_display.isEmpty())
+            socket->write(kShownOn + oneLine(m_display, maxLineBytes - kShownOn.size() - 1) + '\n');
         m_handler(*switches, [caller](const QString& text) {
             if (!caller || caller->state() != QLocalSocket::ConnectedState)
                 return;
-            QString line = text;
-            line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            caller->write(kAnswer + line.toUtf8().left(maxLineBytes - kAnswer.size() - 1) + '\n');
+            caller->write(kAnswer + oneLine(text, maxLineBytes - kAnswer.size() - 1) + '\n');
             caller->disconnectFromServer();
         });
     });

@@ -12,25 +12,30 @@ class QLocalServer;
 class QLocalSocket;
 class QLockFile;
 
-// Keeps one Tarvo per user. The launch that holds the lock file beside the
-// socket is the running instance and listens on a local socket in the user's
-// private runtime folder; a later launch finds the lock taken, hands the
-// holder its switches through the socket (none: reopen, as a click on a dock
-// icon would), waits for the holder's one-line answer on what it did and
-// steps aside. Only the holder ever removes or creates the socket.
+// Keeps one Tarvo per user, whatever display each launch is on. The launch
+// that holds the lock file beside the socket is the running instance; once it
+// has started (listen()) it listens on a local socket in the user's private
+// runtime folder. A later launch finds the lock taken, hands the holder its
+// switches through the socket (none: reopen, as a click on a dock icon
+// would), waits for the holder's answer on what it did and steps aside. While
+// the holder is alive but still starting (no socket yet) a later launch
+// waits for it, however long that takes; a holder that died leaves its lock
+// stale, and the later launch becomes the running instance itself. Only the
+// holder ever removes or creates the socket.
 //
-// The exchange is one line each way: "launch <JSON array of the switches>"
-// and "done <text>". The holder reads at most maxLineBytes of a caller, only
-// from a process of the same user, and hangs up on one that says more, or
-// stays silent longer than idleConnectionMs; nothing a caller sends makes it
-// wait or keep more than that.
+// The exchange is one line from the caller, "launch <JSON array of the
+// switches>", and up to two back: "on <display>" (where the holder shows,
+// when it knows) and "done <text>". The holder reads at most maxLineBytes of
+// a caller, only from a process of the same user, and hangs up on one that
+// says more, or stays silent longer than idleConnectionMs; nothing a caller
+// sends makes it wait or keep more than that.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 
 public:
-    // How long a later launch keeps trying to reach the holder, which may
-    // still be starting up.
+    // How long a later launch waits for a holder that is still starting
+    // before it says that it goes on waiting.
     static constexpr int askForMs = 10000;
     // Connections held at once, and how long one may stay silent.
     static constexpr int maxConnections = 8;
@@ -41,6 +46,8 @@ public:
     // the holder keeps a caller whose answer is still being made.
     static constexpr int answerWithinMs = 20000;
 
+    // Told once when the holder has been starting for askForMs.
+    using Waiting = std::function<void()>;
     // Called once the answer is known; safe to call after the caller left.
     using Answer = std::function<void(const QString& text)>;
     // What the running instance does with a later launch's switches.
@@ -53,13 +60,23 @@ public:
     // Set by the running instance; without one a caller gets no answer.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
-    // True when this process is now the running instance (or no socket
-    // could be set up, in which case it runs alone all the same). False when
-    // another instance runs and has been handed `switches`; answer() then
-    // says what it did.
-    bool claim(const QStringList& switches = {});
+    // True when this process is now the running instance (or no lock could
+    // be made, in which case it runs alone all the same); it then answers
+    // nobody until listen(). False when another instance runs and has been
+    // handed `switches`; answer() then says what it did. Needs no
+    // application object.
+    bool claim(const QStringList& switches = {}, const Waiting& stillStarting = {});
     // The running instance's answer to claim(); none when it did not answer.
     const std::optional<QString>& answer() const { return m_answer; }
+    // The display the running instance said it shows on; empty when it did
+    // not say.
+    const QString& shownOn() const { return m_shownOn; }
+
+    // The holder, once it can answer: listens for later launches. Needs the
+    // application object; false when no socket could be set up.
+    bool listen();
+    // The display this holder shows on, told to every later launch.
+    void setShownOn(const QString& display) { m_display = display; }
 
     QString serverName() const { return m_name; }
 
@@ -77,7 +94,7 @@ public:
 
 private:
     bool askRunningInstance(const QStringList& switches);
-    bool listen();
+    bool holderAlive() const;
     void acceptConnections();
     void serve(QLocalSocket* socket);
 
@@ -86,6 +103,8 @@ private:
     QString m_name;
     Handler m_handler;
     std::optional<QString> m_answer;
+    QString m_shownOn;
+    QString m_display;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
     int m_connections = 0;

@@ -23,6 +23,14 @@ SettingsStore::SettingsStore(DefaultsStore& defaults, QObject* parent)
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(saveDelayMs);
     connect(m_saveTimer, &QTimer::timeout, this, &SettingsStore::saveLater);
+    // Called on the writer thread; the destructor takes the handler back.
+    m_defaults.setSetAsideHandler([this, path = m_defaults.filePath()](const QString& keptAs) {
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Could not read the settings file %1; started with the default settings and kept the"
+                              " old file as %2.")
+                   .arg(path, keptAs);
+        QMetaObject::invokeMethod(this, [this, keptAs] { Q_EMIT setAside(keptAs); }, Qt::QueuedConnection);
+    });
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SettingsStore::flush);
 }
@@ -30,6 +38,13 @@ SettingsStore::SettingsStore(DefaultsStore& defaults, QObject* parent)
 SettingsStore::~SettingsStore()
 {
     flush();
+    m_defaults.setSetAsideHandler({});
+}
+
+void SettingsStore::keepUnreadableFileAside()
+{
+    if (m_defaults.loadedUnreadable() && !m_defaults.contains(storageKey))
+        persist(false);
 }
 
 void SettingsStore::load()

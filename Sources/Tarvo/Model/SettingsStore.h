@@ -68,12 +68,19 @@ public:
     // True when the stored record could not be read at start (the defaults are
     // in use and its bytes are set aside before the first write).
     bool loadedUnreadableRecord() const { return m_unreadableBytes.has_value(); }
+    // When the settings file itself could not be read at start, sets it
+    // aside now (by writing the current record) rather than at the first
+    // change, so that the user hears at once where it went (setAside).
+    void keepUnreadableFileAside();
 
 Q_SIGNALS:
     void aboutToChange();
     void dataChanged(const SettingsData& data);
     // The first write that failed after a good one (or since the start).
     void saveFailed(const QString& message);
+    // The settings file could not be read, so the defaults are in use; the
+    // file was kept under `keptAs`. Said once, also on standard error.
+    void setAside(const QString& keptAs);
 
 private:
     void load();

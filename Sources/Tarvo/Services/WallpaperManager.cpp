@@ -72,6 +72,10 @@ QString WallpaperManager::WallpaperError::description() const
         return QStringLiteral("The current wallpaper on ") + m_text
             + QStringLiteral(" is no longer a file on disk. Tarvo will not replace it, because it could not be "
                              "restored. Set a normal image as wallpaper first.");
+    case Kind::noPicture:
+        return QStringLiteral("The background on ") + m_text
+            + QStringLiteral(" is a plain colour without a picture, so Tarvo cannot save it. Tarvo will not replace "
+                             "it, because it could not be restored. Set a picture as background first.");
     case Kind::noBackup:
         return QStringLiteral("There is no saved wallpaper to restore.");
     case Kind::backupNotRecorded:
@@ -324,6 +328,10 @@ std::optional<WallpaperManager::WallpaperError> WallpaperManager::setSceneWallpa
         const bool ok = saved ? saved->isEmpty() || QFileInfo(*saved).isFile() : isOwnScene(m_backend->current(place));
         if (!ok && m_notSaved.contains(place.key))
             return WallpaperError::backupNotSaved(m_backupFolder);
+        // A background that is no file, on a desktop whose picture is
+        // copied from the screen, had no picture to copy.
+        if (!ok && m_backend->canSnapshot() && isNotAFile(m_backend->current(place)))
+            return WallpaperError::noPicture(place.name);
         if (!ok)
             return WallpaperError::missingOriginal(place.name);
     }

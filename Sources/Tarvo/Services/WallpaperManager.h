@@ -32,7 +32,16 @@ public:
     class WallpaperError
     {
     public:
-        enum class Kind { setFailed, missingOriginal, noBackup, backupNotRecorded, backupNotSaved, unreadable, system };
+        enum class Kind {
+            setFailed,
+            missingOriginal,
+            noPicture,
+            noBackup,
+            backupNotRecorded,
+            backupNotSaved,
+            unreadable,
+            system
+        };
 
         // The desktop refused the picture on the screen; its reason, when it
         // gave one, follows.
@@ -41,6 +50,9 @@ public:
             return { Kind::setFailed, screenName, reason };
         }
         static WallpaperError missingOriginal(const QString& screenName) { return { Kind::missingOriginal, screenName }; }
+        // The screen shows a background but no picture that could be saved
+        // (a plain colour on the root window).
+        static WallpaperError noPicture(const QString& screenName) { return { Kind::noPicture, screenName }; }
         static WallpaperError noBackup() { return { Kind::noBackup, {} }; }
         // The list of saved pictures could not be written to the settings.
         static WallpaperError backupNotRecorded() { return { Kind::backupNotRecorded, {} }; }

@@ -58,6 +58,12 @@ void ForecastRequest::cancel()
 
 void ForecastRequest::onFinished()
 {
+    // The status of a redirect loop is that of its last redirect, which says
+    // nothing of what went wrong.
+    if (m_reply->error() == QNetworkReply::TooManyRedirectsError) {
+        answer(ForecastResult::failure(WeatherError::tooManyRedirects));
+        return;
+    }
     const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Qt reports 4xx and 5xx answers as reply errors too, so the status is
     // read first: only a reply without any status failed in transfer.
@@ -69,6 +75,12 @@ void ForecastRequest::onFinished()
     const int status = statusAttribute.toInt();
     if (status < 200 || status > 299) {
         answer(ForecastResult::failure(WeatherError::badStatusCode(status)));
+        return;
+    }
+    if (m_reply->error() == QNetworkReply::UnknownContentError) {
+        // A good status, but the body's encoding could not be undone: Qt
+        // stops unpacking an answer that grows without measure.
+        answer(ForecastResult::failure(WeatherError::unpackFailed));
         return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {

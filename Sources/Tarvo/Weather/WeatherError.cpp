@@ -11,6 +11,10 @@ QString WeatherError::errorDescription() const
         // Shown only when there is no earlier forecast to fall back on (that
         // case has its own notice), so it must not promise one.
         return QStringLiteral("No connection. Try again later.");
+    case tooManyRedirects:
+        return QStringLiteral("The weather service sent Tarvo from one address to another without end.");
+    case unpackFailed:
+        return QStringLiteral("The weather service's answer could not be unpacked; it is damaged or far too large.");
     }
     return {};
 }

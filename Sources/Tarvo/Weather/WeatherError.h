@@ -6,7 +6,11 @@
 class WeatherError
 {
 public:
-    enum Case { badStatus, noData, offline };
+    // tooManyRedirects: the service sent Tarvo from address to address
+    // without end; unpackFailed: a good status, but the compressed answer
+    // could not be unpacked (damaged, or far larger unpacked than any
+    // forecast).
+    enum Case { badStatus, noData, offline, tooManyRedirects, unpackFailed };
 
     constexpr WeatherError(Case c) : m_value(c) {}
     static constexpr WeatherError badStatusCode(int statusCode) { return WeatherError(badStatus, statusCode); }

@@ -15,10 +15,13 @@ public:
     // False, with errorMessage filled, when the file was not replaced.
     static bool write(const QString& path, const QByteArray& bytes, QString* errorMessage = nullptr);
 
-    // Removes the temporaries ("<file>.XXXXXX") a writer killed mid-write
-    // left beside path, those last touched before `before` (a writer still
-    // busy keeps its own). Returns how many went.
+    // Removes the temporaries (".<file>.tarvo-partial-XXXXXX") a writer
+    // killed mid-write left beside path, those last touched before `before`
+    // (a writer still busy keeps its own). Nothing else in the folder is
+    // touched. Returns how many went.
     static int removeLeftovers(const QString& path, const QDateTime& before);
     // The same for those older than a minute.
     static int removeLeftovers(const QString& path);
+    // Whether `name`, in path's folder, is such a temporary of path.
+    static bool isLeftover(const QString& path, const QString& name);
 };

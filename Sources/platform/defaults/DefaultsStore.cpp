@@ -115,13 +115,13 @@ void DefaultsStore::load()
         // Present but unreadable (permissions), too large for any real
         // record, or not a file at all: start empty, and never replace what
         // we could not read.
-        m_unreadableOnDisk = true;
+        m_unreadableOnDisk = m_loadedUnreadable = true;
         return;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        m_unreadableOnDisk = true;
+        m_unreadableOnDisk = m_loadedUnreadable = true;
         return;
     }
     m_values = document.object();
@@ -274,7 +274,20 @@ bool DefaultsStore::setAsideUnreadable(QString* errorMessage)
         return false;
     }
     m_unreadableOnDisk = false;
+    SetAside told;
+    {
+        const std::lock_guard lock(m_mutex);
+        told = m_setAside;
+    }
+    if (told)
+        told(target);
     return true;
+}
+
+void DefaultsStore::setSetAsideHandler(SetAside handler)
+{
+    const std::lock_guard lock(m_mutex);
+    m_setAside = std::move(handler);
 }
 
 bool DefaultsStore::writeFile(const QByteArray& bytes, QString* errorMessage)

@@ -33,6 +33,9 @@ public:
     // Called on the writer thread once a write is done: whether the file holds
     // it, and why not.
     using WriteDone = std::function<void(bool written, const QString& errorMessage)>;
+    // Called on the writer thread once the unreadable file has been moved
+    // aside: where it is kept now.
+    using SetAside = std::function<void(const QString& keptAs)>;
 
     // The store in "<file path>"; nothing is written until the first change.
     explicit DefaultsStore(QString filePath);
@@ -50,6 +53,11 @@ public:
     static DefaultsStore& standard();
 
     QString filePath() const { return m_filePath; }
+    // Whether a file was there at load that could not be read (it is set
+    // aside before the first write).
+    bool loadedUnreadable() const { return m_loadedUnreadable; }
+    // Hears where the unreadable file went; set before the first write.
+    void setSetAsideHandler(SetAside handler);
 
     std::optional<QJsonValue> value(const QString& key) const;
     // Raw data is stored as a JSON string of its UTF-8 text; any other JSON
@@ -93,6 +101,9 @@ private:
 
     QString m_filePath;
     QJsonObject m_values;
+
+    bool m_loadedUnreadable = false;
+    SetAside m_setAside; // under m_mutex
 
     // Only the writer thread touches these once it runs (load() sets them
     // before).
