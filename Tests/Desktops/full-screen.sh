@@ -5,7 +5,7 @@
 # - no surface of Tarvo's is viewable on that screen but the scene (the
 #   window manager's desktop-type window, which only stops painting);
 # - the full-screen window shows on screen as it paints itself, no snow
-#   over it;
+#   over it (but under JWM, which dims it once it is not active);
 # - Tarvo and the visitors' demo (the yeti) each use under 0.5 % of a core;
 # - once the full-screen window is gone, the weather, the sleigh and the
 #   yeti come back, the visitors from where they stopped.
@@ -107,27 +107,37 @@ else
   fail "surfaces of Tarvo's viewable under the full-screen window in $still of six reads"
 fi
 
-# The full-screen window shows as it paints itself left of the chat window:
-# magenta, no flake over it. A compositor shows a newly mapped window on a
-# later frame, so the first screens may still show the desktop.
+# The full-screen window shows as it paints itself left of the chat window
+# and above the work area's bottom edge (IceWM's taskbar stays above a
+# full-screen window that lost the focus): magenta, no flake over it. A
+# compositor shows a newly mapped window on a later frame, so the first
+# screens may still show the desktop. JWM's theme dims every window that is
+# not active, the full-screen one too: there the colour tells nothing.
 shot="$scratch/shot.png"
 magenta=""
+area_bottom="$(timeout 30 xprop -root _NET_WORKAREA 2>/dev/null | awk -F'[=,]' 'NF >= 5 { print $3 + $5; exit }')"
+[ -n "$area_bottom" ] && [ "$area_bottom" -gt 540 ] && [ "$area_bottom" -le 1080 ] || area_bottom=1080
 full_shown() {
   timeout 60 import -window root "$shot" 2>/dev/null || return 1
-  magenta="$(timeout 60 convert "$shot" -crop 1300x1080+0+0 +repage -fuzz 8% -fill white -opaque '#ff00ff' \
+  magenta="$(timeout 60 convert "$shot" -crop "1300x${area_bottom}+0+0" +repage -fuzz 8% -fill white -opaque '#ff00ff' \
     -fill black +opaque white -format '%[fx:mean]' info: 2>/dev/null)"
   awk -v m="${magenta:-0}" 'BEGIN { exit !(m >= 0.999) }'
 }
-wait_for 30 full_shown
-clean=0
-for i in 1 2 3; do
-  full_shown && clean=$(( clean + 1 ))
-  sleep 1
-done
-if [ "$clean" -eq 3 ]; then
-  pass "the full-screen window shows whole beside the chat window (magenta $magenta)"
+if [ "$desktop" = jwm-picom ]; then
+  echo "note: JWM dims the full-screen window once the chat window is active; its colour is not checked"
+  timeout 60 import -window root "$shot" 2>/dev/null
 else
-  fail "something painted over the full-screen window (magenta $magenta, $clean of three screens clean)"
+  wait_for 30 full_shown
+  clean=0
+  for i in 1 2 3; do
+    full_shown && clean=$(( clean + 1 ))
+    sleep 1
+  done
+  if [ "$clean" -eq 3 ]; then
+    pass "the full-screen window shows whole beside the chat window (magenta $magenta)"
+  else
+    fail "something painted over the full-screen window (magenta $magenta, $clean of three screens clean)"
+  fi
 fi
 if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
   mkdir -p "$TARVO_DESKTOP_SHOTS"
