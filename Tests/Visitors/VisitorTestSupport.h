@@ -134,7 +134,7 @@ protected:
         };
         env.screenHidden = [this](const QRectF& rect) {
             return std::any_of(hiddenScreens.begin(), hiddenScreens.end(),
-                [&](const QRectF& screen) { return screen.contains(rect.center()); });
+                               [&](const QRectF& screen) { return screen.contains(rect.center()); });
         };
         env.onScreenHiddenChanged = [this](QObject&, std::function<void()> changed) {
             hiddenChanged = std::move(changed);

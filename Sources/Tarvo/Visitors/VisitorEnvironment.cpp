@@ -28,14 +28,15 @@ VisitorEnvironment VisitorEnvironment::system(const X11Services* x11)
     };
     if (X11OcclusionWatch* occlusion = environment.x11.occlusion) {
         environment.screenHidden = [occlusion](const QRectF& rect) {
-            const QPointF centre = DesktopCoordinates::qtToNative(
-                DesktopCoordinates::toQt(rect.center()), DesktopCoordinates::screenScales());
+            const QPointF centre = DesktopCoordinates::qtToNative(DesktopCoordinates::toQt(rect.center()),
+                                                                  DesktopCoordinates::screenScales());
             return occlusion->visibilityAt(QRect(centre.toPoint(), QSize(1, 1))).covered;
         };
         // Queued: a visitor resumed from within the watch's own signal
         // would move its windows while the stacking still takes the news.
         environment.onScreenHiddenChanged = [occlusion](QObject& context, std::function<void()> changed) {
-            QObject::connect(occlusion, &X11OcclusionWatch::changed, &context, std::move(changed), Qt::QueuedConnection);
+            QObject::connect(occlusion, &X11OcclusionWatch::changed, &context, std::move(changed),
+                             Qt::QueuedConnection);
         };
     }
     environment.arguments = QCoreApplication::arguments();
