@@ -49,14 +49,15 @@ ScreenVisibility ScreenOcclusion::evaluate(const Rect& screen, const std::vector
 {
     ScreenVisibility result;
     std::vector<Rect> frames;
-    bool topmostSeen = false;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (it->ignored || !it->frame.intersects(screen))
+        if (!it->frame.intersects(screen))
             continue;
-        if (!topmostSeen) {
-            topmostSeen = true;
-            result.fullscreen = it->fullscreen || it->client.contains(screen);
-        }
+        if (it->desktop && it->frame.contains(screen))
+            break;
+        if (it->ignored)
+            continue;
+        if (it->fullscreen || it->client.contains(screen))
+            result.fullscreen = true;
         frames.push_back(it->frame);
     }
     result.covered = covers(screen, frames);

@@ -8,10 +8,14 @@
 // window list. Geometry is in any one coordinate system shared by screens and
 // windows (the X server's root pixels in practice).
 //
-// - A screen is taken by a full-screen window when its topmost application
-//   window is full-screen: marked so by the window manager, or with a client
-//   area covering the whole screen. Surfaces in front of the user's windows
-//   must then step aside on that screen: a game or a video owns it.
+// - A screen is taken by a full-screen window when a full-screen application
+//   window lies on it (marked so by the window manager, or with a client
+//   area covering the whole screen), wherever it stands among the user's
+//   windows: smaller windows above it (a chat beside a video, a game's
+//   notification) leave the screen to it. Surfaces in front of the user's
+//   windows must then step aside on that screen: a game or a video owns it.
+//   Windows below the desktop's own window, where it spans the screen, are
+//   hidden by it and count for nothing.
 // - A screen is covered when application windows together hide all of it:
 //   anything drawn behind the user's windows there is unseen.
 struct OcclusionWindow
@@ -21,6 +25,9 @@ struct OcclusionWindow
     bool fullscreen = false;
     // Minimised, or not an application window (desktop, dock, our own).
     bool ignored = false;
+    // The desktop's own window (a desktop program's, not ours): what lies
+    // below it where it spans a screen is out of sight.
+    bool desktop = false;
 };
 
 struct ScreenVisibility

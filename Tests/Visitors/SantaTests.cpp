@@ -447,3 +447,66 @@ TEST_F(Santa, FramesAreCutForThePixelsOfTheScreenItCrosses)
     EXPECT_EQ(art()->contents().size(), QSize(230, 58));
     EXPECT_DOUBLE_EQ(art()->contentsScale(), 1.0);
 }
+
+TEST_F(Santa, NoFlightOnAHiddenScreenAndAFlightUnderWayWaitsUntilItIsSeen)
+{
+    writeSleigh();
+    screens.append(VisitorScreen{QRectF(1440, 0, 1280, 1024), QRectF(1440, 0, 1280, 1000)});
+    SantaController santa(environment());
+    santa.update(true, false);
+
+    // A full-screen window holds the primary screen when the flight is due:
+    // none starts, and the next one keeps the rhythm.
+    hideScreens({screens[0].frame});
+    scheduler.advance(120.0);
+    EXPECT_FALSE(santa.isFlying());
+    hideScreens({});
+    scheduler.advance(119.99);
+    EXPECT_FALSE(santa.isFlying());
+    scheduler.advance(0.01);
+    ASSERT_TRUE(santa.isFlying());
+    const double started = clock.monotonicSeconds();
+
+    // Another screen taken leaves the flight alone.
+    hideScreens({screens[1].frame});
+    ASSERT_TRUE(untilPanelShows(santa, 10.0));
+    scheduler.advance(5.0);
+    EXPECT_FALSE(santa.isFlightPaused());
+
+    // Its own screen taken: the next tick is the last, the sleigh stays put
+    // and nothing is scheduled until the screen is seen again.
+    hideScreens({screens[0].frame, screens[1].frame});
+    const double hiddenAt = clock.monotonicSeconds();
+    scheduler.advance(0.04);
+    ASSERT_TRUE(santa.isFlightPaused());
+    const QRectF stopped = santa.panelWindow()->frame();
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    scheduler.advance(300.0);
+    EXPECT_EQ(santa.panelWindow()->frame(), stopped);
+
+    // Seen again, it goes on from where it stopped and ends as long after
+    // its start as it flew plus the time it waited.
+    hideScreens({});
+    const double shownAt = clock.monotonicSeconds();
+    EXPECT_FALSE(santa.isFlightPaused());
+    EXPECT_NEAR(santa.panelWindow()->frame().left(), stopped.left(), 5.0);
+    ASSERT_TRUE(scheduler.advanceUntil([&] { return !santa.panelWindow()->isOrderedIn(); }, 20.0, 0.033));
+    EXPECT_NEAR(clock.monotonicSeconds() - started - (shownAt - hiddenAt), 12.37, 0.1);
+}
+
+TEST_F(Santa, StoppingAPausedFlightEndsIt)
+{
+    writeSleigh();
+    SantaController santa(environment({QStringLiteral("--preview-santa")}));
+    santa.update(true, false);
+    ASSERT_TRUE(untilPanelShows(santa, 10.0));
+    hideScreens({screens[0].frame});
+    scheduler.advance(0.04);
+    ASSERT_TRUE(santa.isFlightPaused());
+    santa.restartIfRunning();
+    EXPECT_FALSE(santa.isFlying());
+    EXPECT_FALSE(santa.isFlightPaused());
+    // Seen again, the preview flies once more after its first delay.
+    hideScreens({});
+    ASSERT_TRUE(untilPanelShows(santa, 10.0));
+}

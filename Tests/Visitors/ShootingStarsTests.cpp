@@ -202,3 +202,17 @@ TEST_F(Stars, SmallScreensNeverGetAStar)
     }
     EXPECT_TRUE(stars.isRunning());
 }
+
+TEST_F(Stars, NoStarOnAHiddenScreen)
+{
+    ShootingStarsController stars(environment({QStringLiteral("--preview-stars")}));
+    stars.update(true, false);
+    hideScreens({screens[0].frame});
+    for (int i = 0; i < 100; ++i) {
+        scheduler.advance(0.1);
+        ASSERT_FALSE(stars.window());
+    }
+    EXPECT_TRUE(stars.isRunning());
+    hideScreens({});
+    ASSERT_TRUE(scheduler.advanceUntil([&] { return showing(stars); }, 5.0, 0.05));
+}

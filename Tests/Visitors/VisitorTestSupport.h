@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <random>
 
 // Gives back scripted values first, then values of a seeded generator.
@@ -130,8 +132,24 @@ protected:
             ++pointerQueries;
             return pointer;
         };
+        env.screenHidden = [this](const QRectF& rect) {
+            return std::any_of(hiddenScreens.begin(), hiddenScreens.end(),
+                               [&](const QRectF& screen) { return screen.contains(rect.center()); });
+        };
+        env.onScreenHiddenChanged = [this](QObject&, std::function<void()> changed) {
+            hiddenChanged = std::move(changed);
+        };
         env.arguments = arguments;
         return env;
+    }
+
+    // Hides the screens with these frames (a full-screen window took them),
+    // the others are seen; the visitor hears of it as from the window layer.
+    void hideScreens(QList<QRectF> frames)
+    {
+        hiddenScreens = std::move(frames);
+        if (hiddenChanged)
+            hiddenChanged();
     }
 
     FakeClock clock;
@@ -141,4 +159,6 @@ protected:
     QList<VisitorScreen> screens{VisitorScreen{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}};
     std::optional<X11PointerState> pointer;
     int pointerQueries = 0;
+    QList<QRectF> hiddenScreens;
+    std::function<void()> hiddenChanged;
 };

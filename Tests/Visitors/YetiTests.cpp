@@ -254,3 +254,62 @@ TEST_F(Yeti, FramesAreCutForThePixelsOfTheScreenItWalksOn)
     EXPECT_EQ(sprite->contents().size(), QSize(160, 128));
     EXPECT_NEAR(sprite->contentsScale(), 160.0 / 135.0, 1e-9);
 }
+
+TEST_F(Yeti, NoWalkOnAHiddenScreenAndAWalkUnderWayWaitsUntilItIsSeen)
+{
+    writeYeti();
+    YetiController yeti(environment());
+    yeti.update(true, false);
+
+    // The screen taken when the walk is due: none starts; the next comes
+    // 180 s later.
+    hideScreens({screens[0].frame});
+    scheduler.advance(180.0);
+    EXPECT_FALSE(yeti.panel());
+    hideScreens({});
+    scheduler.advance(179.99);
+    EXPECT_FALSE(yeti.panel());
+    scheduler.advance(0.01);
+    ASSERT_TRUE(yeti.panel());
+    const double started = clock.monotonicSeconds();
+    scheduler.advance(10.0);
+
+    // Taken mid-walk: the yeti stops where it is, nothing ticks.
+    hideScreens({screens[0].frame});
+    const double hiddenAt = clock.monotonicSeconds();
+    scheduler.advance(0.04);
+    ASSERT_TRUE(yeti.isWalkPaused());
+    const QRectF stopped = yeti.panel()->frame();
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    scheduler.advance(500.0);
+    EXPECT_EQ(yeti.panel()->frame(), stopped);
+
+    // Seen again, it walks on from there to beyond the right edge.
+    hideScreens({});
+    const double shownAt = clock.monotonicSeconds();
+    EXPECT_FALSE(yeti.isWalkPaused());
+    EXPECT_NEAR(yeti.panel()->frame().left(), stopped.left(), 2.0);
+    ASSERT_TRUE(scheduler.advanceUntil([&] { return !yeti.panel()->isOrderedIn(); }, 40.0, 0.033));
+    EXPECT_NEAR(clock.monotonicSeconds() - started - (shownAt - hiddenAt), (1512.0 + 135.0) / 45.6, 0.1);
+}
+
+TEST_F(Yeti, HidingAPausedWalkEndsItAndKeepsTheRhythm)
+{
+    writeYeti();
+    YetiController yeti(environment());
+    yeti.update(true, false);
+    scheduler.advance(190.0);
+    ASSERT_TRUE(yeti.panel());
+    hideScreens({screens[0].frame});
+    scheduler.advance(0.04);
+    ASSERT_TRUE(yeti.isWalkPaused());
+    yeti.hide();
+    EXPECT_FALSE(yeti.panel());
+    EXPECT_FALSE(yeti.isWalkPaused());
+    hideScreens({});
+    // The next walk comes at 360 s.
+    scheduler.advance(169.9);
+    EXPECT_FALSE(yeti.panel());
+    scheduler.advance(0.1);
+    EXPECT_TRUE(yeti.panel());
+}

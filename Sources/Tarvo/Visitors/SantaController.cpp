@@ -108,7 +108,8 @@ class SantaController::Flight
 {
 public:
     Flight(const VisitorScreen& screen, VisitorEnvironment& environment)
-        : area(SantaController::flightBand(screen.frame, screen.visibleFrame))
+        : screenFrame(screen.frame)
+        , area(SantaController::flightBand(screen.frame, screen.visibleFrame))
         , m_env(environment)
     {
         effects = std::make_unique<OverlayWindow>(area, nullptr, WindowLevel::desktop() + 2, &m_env.x11);
@@ -289,6 +290,17 @@ public:
         double started = 0.0;
     };
 
+    // The flight goes on `by` seconds later than it would have, from where
+    // it stopped.
+    void postpone(double by)
+    {
+        start += by;
+        reactedAt += by;
+        if (snowball)
+            snowball->started += by;
+    }
+
+    QRectF screenFrame;
     QRectF area;
     std::unique_ptr<OverlayWindow> effects;
     std::unique_ptr<OverlayWindow> panel;
@@ -339,6 +351,8 @@ SantaController::SantaController(VisitorEnvironment environment)
     , m_preview(m_env.arguments.contains(QStringLiteral("--preview-santa")))
     , m_frames([](double ratio) { return loadFrames(ratio); }, [](double ratio) { return loadFramesLater(ratio); })
 {
+    if (m_env.onScreenHiddenChanged)
+        m_env.onScreenHiddenChanged(m_context, [this] { resumeIfSeen(); });
 }
 
 SantaController::~SantaController()
@@ -474,6 +488,7 @@ void SantaController::stop()
     }
     m_running = false;
     m_loadWake = false;
+    m_pausedAt.reset();
     if (m_flight) {
         m_flight->hideSprite();
         m_flight->effects->orderOut();
@@ -518,7 +533,7 @@ void SantaController::wake()
 bool SantaController::beginFlight()
 {
     const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
-    if (screens.isEmpty())
+    if (screens.isEmpty() || m_env.isScreenHidden(screens.first().frame))
         return false;
     if (m_frames.forRatio(screens.first().devicePixelRatio).size() != frameCount)
         return false;
@@ -531,6 +546,11 @@ void SantaController::tick()
 {
     Flight& flight = *m_flight;
     const double now = m_env.scheduler->now();
+    if (m_env.isScreenHidden(flight.screenFrame)) {
+        // No tick until the screen is seen again (resumeIfSeen).
+        m_pausedAt = now;
+        return;
+    }
     const double t = now - flight.start;
     const double duration = flightDuration(flight.area.width());
     if (t >= duration) {
@@ -575,6 +595,16 @@ void SantaController::endFlight()
         m_flight.reset();
     }
     flightFinished();
+}
+
+void SantaController::resumeIfSeen()
+{
+    if (!m_flight || !m_pausedAt || m_env.isScreenHidden(m_flight->screenFrame))
+        return;
+    const double now = m_env.scheduler->now();
+    m_flight->postpone(now - *m_pausedAt);
+    m_pausedAt.reset();
+    tick();
 }
 
 void SantaController::flightFinished()

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 
@@ -28,6 +29,11 @@ class OverlayWindow;
 // The panel lets every click through except while the pointer, with no
 // button held, rests on an opaque pixel of the sleigh; the pointer is polled
 // on the flight's own ticks, so nothing watches it between flights.
+//
+// Nobody sees the sleigh while a full-screen window holds its screen, or the
+// user's windows hide all of it: no flight starts then, and a flight under
+// way stops ticking until the screen can be seen again, to go on from where
+// it stopped.
 class SantaController final
 {
 public:
@@ -50,6 +56,8 @@ public:
     bool isPreview() const { return m_preview; }
     bool isRunning() const { return m_running; }
     bool isFlying() const { return m_flight != nullptr; }
+    // A flight waits for its screen to be seen again.
+    bool isFlightPaused() const { return m_pausedAt.has_value(); }
 
     // The frames of "Santa/flight.png": exactly 3220 x 1160 pixels, 7 x 10
     // cells of 460 x 116, frames 0-66 row by row; else none. The art has two
@@ -101,6 +109,7 @@ private:
     void tick();
     void endFlight();
     void flightFinished();
+    void resumeIfSeen();
 
     VisitorEnvironment m_env;
     const bool m_preview;
@@ -112,4 +121,8 @@ private:
     double m_deadline = 0.0;
     Scheduler::TimerId m_timer = 0;
     std::unique_ptr<Flight> m_flight;
+    // When the flight under way stopped because its screen was hidden.
+    std::optional<double> m_pausedAt;
+    // Holds the connection to the news of hidden screens.
+    QObject m_context;
 };

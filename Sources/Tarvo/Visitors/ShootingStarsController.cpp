@@ -174,7 +174,9 @@ void ShootingStarsController::showStar()
             frames.append(screen.visibleFrame);
     }
     const std::optional<StarPlan> plan = planStar(frames, *m_env.random);
-    if (!plan)
+    // Nobody would see it: a full-screen window holds that screen, or the
+    // user's windows hide all of it.
+    if (!plan || m_env.isScreenHidden(plan->visibleFrame))
         return;
     const QPointF origin = plan->window.topLeft();
 

@@ -17,7 +17,9 @@ class RandomSource;
 // Shooting stars: while the visitors are on, a star streaks across the upper
 // part of one screen now and then (pauses of 100-220 s): a bright head with
 // a tapering blue-white trail, falling at a shallow angle, shown for 0.9 s in
-// a small overlay window of its own just above the scene.
+// a small overlay window of its own just above the scene. No star shows on a
+// screen nobody can see (taken by a full-screen window, or hidden whole by
+// the user's windows).
 class ShootingStarsController final
 {
 public:

@@ -5,6 +5,7 @@
 #include "core/RandomSource.h"
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Monitors.h"
+#include "platform/x11/X11OcclusionWatch.h"
 #include "platform/x11/X11PointerWatch.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,19 @@ VisitorEnvironment VisitorEnvironment::system(const X11Services* x11, Clock& clo
     environment.pointer = [watch = std::make_shared<X11PointerWatch>(environment.x11.display, clock)] {
         return watch->current();
     };
+    if (X11OcclusionWatch* occlusion = environment.x11.occlusion) {
+        environment.screenHidden = [occlusion](const QRectF& rect) {
+            const QPointF centre = DesktopCoordinates::qtToNative(DesktopCoordinates::toQt(rect.center()),
+                                                                  DesktopCoordinates::screenScales());
+            return occlusion->visibilityAt(QRect(centre.toPoint(), QSize(1, 1))).covered;
+        };
+        // Queued: a visitor resumed from within the watch's own signal
+        // would move its windows while the stacking still takes the news.
+        environment.onScreenHiddenChanged = [occlusion](QObject& context, std::function<void()> changed) {
+            QObject::connect(occlusion, &X11OcclusionWatch::changed, &context, std::move(changed),
+                             Qt::QueuedConnection);
+        };
+    }
     environment.arguments = QCoreApplication::arguments();
     return environment;
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+class QObject;
+
 #include <functional>
 #include <optional>
 
@@ -24,6 +26,13 @@ struct VisitorEnvironment
     std::function<QList<VisitorScreen>()> screens;
     // Where the pointer is and which buttons are held; empty when unknown.
     std::function<std::optional<X11PointerState>()> pointer;
+    // Whether nobody can see the screen holding the centre of a rectangle
+    // (global y-up points): a full-screen window has taken it, or the user's
+    // windows hide all of it. Empty: every screen is seen.
+    std::function<bool(const QRectF& rect)> screenHidden;
+    // Calls `changed` whenever the answers of screenHidden may have changed,
+    // for as long as `context` lives.
+    std::function<void(QObject& context, std::function<void()> changed)> onScreenHiddenChanged;
     // The process's command-line arguments (for the preview switches).
     QStringList arguments;
     // The window layer's objects, handed to the visitors' windows (their
@@ -33,6 +42,7 @@ struct VisitorEnvironment
     // The device pixel ratio of the screen a visitor crosses next (the
     // first one), the desktop's without screens: its frames are cut for it.
     double nextScreenRatio() const;
+    bool isScreenHidden(const QRectF& rect) const { return screenHidden && screenHidden(rect); }
 
     // `x11`: the window layer's objects; null off X11. `clock` and
     // `scheduler`: the application's.

@@ -27,6 +27,8 @@ YetiController::YetiController(VisitorEnvironment environment)
     : m_env(std::move(environment))
     , m_frames([](double ratio) { return loadFrames(ratio); }, [](double ratio) { return loadFramesLater(ratio); })
 {
+    if (m_env.onScreenHiddenChanged)
+        m_env.onScreenHiddenChanged(m_context, [this] { resumeIfSeen(); });
 }
 
 YetiController::~YetiController()
@@ -67,6 +69,7 @@ void YetiController::update(bool enabled, bool reduceMotion)
         m_running = false;
         m_loadWake = false;
         m_walk.reset();
+        m_pausedAt.reset();
         hide();
         return;
     }
@@ -86,6 +89,12 @@ void YetiController::update(bool enabled, bool reduceMotion)
 
 void YetiController::hide()
 {
+    // A walk stopped on a hidden screen has no tick left to end it.
+    if (m_pausedAt) {
+        m_pausedAt.reset();
+        m_walk.reset();
+        walkEnded();
+    }
     if (m_trail) {
         m_trail->orderOut();
         m_trail.reset();
@@ -129,7 +138,7 @@ bool YetiController::walk()
     if (m_panel)
         return false;
     const QList<VisitorScreen> screens = m_env.screens ? m_env.screens() : QList<VisitorScreen>();
-    if (screens.isEmpty())
+    if (screens.isEmpty() || m_env.isScreenHidden(screens.first().frame))
         return false;
     const QRectF screen = screens.first().frame;
     if (m_frames.forRatio(screens.first().devicePixelRatio).size() != frameCount)
@@ -171,6 +180,11 @@ void YetiController::tick()
 {
     Walk& walk = *m_walk;
     const bool ours = m_panel.get() == walk.window;
+    if (ours && m_env.isScreenHidden(walk.screen)) {
+        // No tick until the screen is seen again (resumeIfSeen).
+        m_pausedAt = m_env.scheduler->now();
+        return;
+    }
     const double elapsed = m_env.scheduler->now() - walk.start;
     const double x = walk.screen.left() - width + speed * elapsed;
     if (!ours || x >= walk.screen.right()) {
@@ -208,6 +222,15 @@ void YetiController::tick()
         walk.lastFrame = index;
     }
     schedule(kTick);
+}
+
+void YetiController::resumeIfSeen()
+{
+    if (!m_walk || !m_pausedAt || m_env.isScreenHidden(m_walk->screen))
+        return;
+    m_walk->start += m_env.scheduler->now() - *m_pausedAt;
+    m_pausedAt.reset();
+    tick();
 }
 
 void YetiController::walkEnded()

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QRectF>
 
 #include <memory>
@@ -20,6 +21,9 @@ class OverlayWindow;
 // to beyond its right edge and leaves footprints that fade away. Its window
 // sits just below the ground snow (desktop icons - 2), the footprints just
 // above it (desktop icons), both behind the user's windows and click-through.
+// Nobody sees it while a full-screen window holds the screen or the user's
+// windows hide all of it: no walk starts then, and a walk under way stops
+// until the screen can be seen again, to go on from where it stopped.
 class YetiController final
 {
 public:
@@ -36,6 +40,8 @@ public:
     void hide();
 
     bool isRunning() const { return m_running; }
+    // A walk waits for its screen to be seen again.
+    bool isWalkPaused() const { return m_pausedAt.has_value(); }
     OverlayWindow* panel() const { return m_panel.get(); }
     OverlayWindow* trail() const { return m_trail.get(); }
 
@@ -69,6 +75,7 @@ private:
     bool walk();
     void tick();
     void walkEnded();
+    void resumeIfSeen();
     std::shared_ptr<Layer> makeTrail(const QRectF& screen, int level);
 
     struct Walk
@@ -93,4 +100,8 @@ private:
     // The pending wake starts the loading rather than a walk.
     bool m_loadWake = false;
     std::optional<Walk> m_walk;
+    // When the walk under way stopped because its screen was hidden.
+    std::optional<double> m_pausedAt;
+    // Holds the connection to the news of hidden screens.
+    QObject m_context;
 };

@@ -60,12 +60,19 @@ void X11OcclusionWatch::scheduleRead()
 
 ScreenVisibility X11OcclusionWatch::visibilityAt(const QRect& nativeRect) const
 {
-    const QPoint centre = nativeRect.center();
+    // Nobody sees a surface as long as it is hidden on every screen it
+    // touches; one that touches none (a visitor still beyond the screen's
+    // edge) is seen by nobody at all.
+    if (m_screenRects.empty() || nativeRect.isEmpty())
+        return {};
+    ScreenVisibility seen{true, true};
     for (size_t i = 0; i < m_screenRects.size() && i < m_visibility.size(); ++i) {
-        if (m_screenRects[i].contains(centre))
-            return m_visibility[i];
+        if (!m_screenRects[i].intersects(nativeRect))
+            continue;
+        seen.fullscreen = seen.fullscreen && m_visibility[i].fullscreen;
+        seen.covered = seen.covered && m_visibility[i].covered;
     }
-    return {};
+    return seen;
 }
 
 void X11OcclusionWatch::refreshNow()
@@ -87,7 +94,9 @@ void X11OcclusionWatch::refreshNow()
             window.frame = *client.frame;
         }
         window.fullscreen = client.hasState(atoms.netWmStateFullscreen);
-        window.ignored = own.contains(client.id) || !client.viewable || window.client.isEmpty()
+        const bool ours = own.contains(client.id);
+        window.desktop = !ours && client.viewable && client.hasType(atoms.netWmWindowTypeDesktop);
+        window.ignored = ours || !client.viewable || window.client.isEmpty()
             || client.hasState(atoms.netWmStateHidden)
             || client.hasType(atoms.netWmWindowTypeDesktop) || client.hasType(atoms.netWmWindowTypeDock);
         windows.push_back(window);

@@ -12,7 +12,9 @@ class X11ScreenCoverage
 {
 public:
     virtual ~X11ScreenCoverage() = default;
-    // The state of the screen holding the centre of `nativeRect` (root
-    // pixels); a rectangle on no screen reads as fully visible.
+    // What can be seen of `nativeRect` (root pixels): taken by a full-screen
+    // window, or covered, when every screen it touches is. A rectangle on no
+    // screen is out of sight (both); an empty one, or any before the screens
+    // are known, reads as fully visible.
     virtual ScreenVisibility visibilityAt(const QRect& nativeRect) const = 0;
 };

@@ -431,6 +431,15 @@ bool X11Stacking::eventFilter(QObject* watched, QEvent* event)
             scheduleRestack();
         }
     }
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        // A surface that moves (a visitor walking in from beyond the
+        // screen's edge) may come into sight or go out of it.
+        Entry* entry = find(qobject_cast<QWindow*>(watched));
+        if (entry && judgeOcclusion(*entry)) {
+            m_display->flush();
+            Q_EMIT occlusionChanged();
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -782,40 +791,42 @@ bool X11Stacking::keepInFront(const std::vector<const Entry*>& ours, const Stack
 
 bool X11Stacking::applyOcclusion()
 {
+    bool changed = false;
+    for (Entry& entry : m_entries)
+        changed = judgeOcclusion(entry) || changed;
+    return changed;
+}
+
+bool X11Stacking::judgeOcclusion(Entry& entry)
+{
     X11Display* display = m_display;
     const X11ScreenCoverage* coverage = m_coverage;
-    if (!display || !coverage)
+    if (!display || !coverage || !entry.window || entry.id == XCB_WINDOW_NONE || !entry.window->isVisible())
         return false;
-    xcb_connection_t* connection = display->connection();
-    bool changed = false;
-    for (Entry& entry : m_entries) {
-        if (!entry.window || entry.id == XCB_WINDOW_NONE || !entry.window->isVisible())
-            continue;
-        bool occluded = false;
-        if (entry.band != WindowLevel::Band::Desktop) {
-            // The desktop-type scene window belongs to the window manager,
-            // which must not see it vanish; the override-redirect surfaces
-            // are ours to map and unmap.
-            const ScreenVisibility seen = coverage->visibilityAt(DesktopCoordinates::qtToNative(entry.window->geometry()));
-            occluded = entry.band == WindowLevel::Band::InFront ? seen.fullscreen : seen.covered;
-        }
-        if (occluded == entry.occluded)
-            continue;
-        entry.occluded = occluded;
-        changed = true;
-        // Unmapped, the window is no longer exposed and its frame clock
-        // stops; mapped again, it is exposed and paints the present moment.
-        // Mapping leaves its place in the stacking order as it was.
-        // A managed window unmapped is withdrawn, and the manager may drop
-        // its states; they are written again before it maps it anew.
-        if (occluded) {
-            xcb_unmap_window(connection, entry.id);
-        } else {
-            writeProperties(entry);
-            xcb_map_window(connection, entry.id);
-            if (entry.kind == WindowLevel::Kind::ManagedBelow)
-                askToKeepBelow(*display, entry.id);
-        }
+    bool occluded = false;
+    if (entry.band != WindowLevel::Band::Desktop) {
+        // The desktop-type scene window belongs to the window manager,
+        // which must not see it vanish; the override-redirect surfaces
+        // are ours to map and unmap.
+        const ScreenVisibility seen = coverage->visibilityAt(DesktopCoordinates::qtToNative(entry.window->geometry()));
+        occluded = entry.band == WindowLevel::Band::InFront ? seen.fullscreen : seen.covered;
     }
-    return changed;
+    if (occluded == entry.occluded)
+        return false;
+    entry.occluded = occluded;
+    // Unmapped, the window is no longer exposed and its frame clock
+    // stops; mapped again, it is exposed and paints the present moment.
+    // Mapping leaves its place in the stacking order as it was.
+    // A managed window unmapped is withdrawn, and the manager may drop
+    // its states; they are written again before it maps it anew.
+    xcb_connection_t* connection = display->connection();
+    if (occluded) {
+        xcb_unmap_window(connection, entry.id);
+    } else {
+        writeProperties(entry);
+        xcb_map_window(connection, entry.id);
+        if (entry.kind == WindowLevel::Kind::ManagedBelow)
+            askToKeepBelow(*display, entry.id);
+    }
+    return true;
 }

@@ -128,7 +128,10 @@ private:
     // made translucent.
     void keepOpaque();
     void scheduleRestack();
+    // Maps or unmaps our surfaces as what can be seen of their screens says;
+    // true when one changed.
     bool applyOcclusion();
+    bool judgeOcclusion(Entry& entry);
 
     // The restacking policy, one per kind of window; each takes our windows
     // of that kind in level order and the server's stacking as read by
