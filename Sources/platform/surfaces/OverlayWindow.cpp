@@ -75,6 +75,7 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
 
     if (X11Stacking* stacking = m_x11.stacking)
         stacking->manage(this, level);
+    placeDevicePixels();
     (new X11PanelClip(this, m_x11.display, m_x11.panels))->setEnabled(staysUnderPanels(level));
     if (X11Display* display = m_x11.display)
         connect(display, &X11Display::compositorChanged, this, &OverlayWindow::updateVisibility);
@@ -113,6 +114,20 @@ void OverlayWindow::setFrame(const QRectF& frame)
     m_place = toWindowGeometry(frame);
     m_placeRequests = 0;
     setGeometry(m_place);
+    placeDevicePixels();
+}
+
+void OverlayWindow::placeDevicePixels()
+{
+    // Qt places a window in whole logical pixels. At a fractional scale
+    // those are not whole device pixels: a monitor 1000 pixels high at 1.5
+    // is 667 logical pixels, which Qt makes 1001 device pixels, one more
+    // than the monitor has. The native window is put on the monitor's own
+    // pixels; Qt reads it back as the same logical size.
+    if (!m_x11.display || !handle() || devicePixelRatio() == 1.0)
+        return;
+    m_x11.display->placeWindow(this,
+                               DesktopCoordinates::windowToNative(m_place, X11Monitors::screenScales(m_x11.display)));
 }
 
 void OverlayWindow::keepPlace()
@@ -127,6 +142,7 @@ void OverlayWindow::keepPlace()
         return;
     ++m_placeRequests;
     setGeometry(m_place);
+    placeDevicePixels();
 }
 
 void OverlayWindow::setRootLayer(const LayerPtr& root)
@@ -421,7 +437,9 @@ bool OverlayWindow::event(QEvent* event)
     }
     if (event->type() == QEvent::Hide)
         m_host.setHostVisible(false);
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
         m_placeRequests = 0; // placed anew by the manager at each map
+        placeDevicePixels();
+    }
     return QWindow::event(event);
 }

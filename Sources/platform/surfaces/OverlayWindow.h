@@ -116,6 +116,8 @@ private:
     // Asks again for the window's place when the window manager put it
     // elsewhere.
     void keepPlace();
+    // Puts the native window on the device pixels m_place stands for.
+    void placeDevicePixels();
     // Paints a frame of a tree that holds still under particles; false
     // (nothing drawn) when it does not.
     bool renderStillFrame(Layer& root, double now);
