@@ -646,10 +646,13 @@ TEST(SettingsWindowOnMonitors, DraggedToAMonitorOfAnotherScaleItStaysThereAndFit
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); }, generousWaitMs));
     ASSERT_EQ(window->screen(), from);
     const auto fits = [&](const QScreen* screen) {
-        return window->screen() == screen && screen->availableGeometry().contains(window->frameGeometry());
+        const QRect area = screen->availableGeometry();
+        return window->screen() == screen && area.contains(window->frameGeometry())
+            && window->minimumWidth() <= area.width() && window->minimumHeight() <= area.height();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return fits(from); }, generousWaitMs));
     ASSERT_GT(window->minimumWidth(), to->availableGeometry().width()) << "the second monitor has less room";
+    ASSERT_GT(window->minimumHeight(), to->availableGeometry().height());
 
     // The title bar's middle, and a point near the top of the second monitor,
     // in root pixels (the first monitor is at 1x, and Qt keeps every
@@ -668,8 +671,7 @@ TEST(SettingsWindowOnMonitors, DraggedToAMonitorOfAnotherScaleItStaysThereAndFit
         << "on " << qPrintable(window->screen()->name()) << ", frame " << window->frameGeometry().x() << ","
         << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
         << window->frameGeometry().height() << ", " << qPrintable(to->name()) << "'s area "
-        << to->availableGeometry().width() << "x" << to->availableGeometry().height();
-    EXPECT_LE(window->minimumWidth(), to->availableGeometry().width());
-    EXPECT_LE(window->minimumHeight(), to->availableGeometry().height());
+        << to->availableGeometry().width() << "x" << to->availableGeometry().height() << ", minimum "
+        << window->minimumWidth() << "x" << window->minimumHeight();
     window->close();
 }

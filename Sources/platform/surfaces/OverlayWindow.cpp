@@ -124,10 +124,33 @@ void OverlayWindow::placeDevicePixels()
     // is 667 logical pixels, which Qt makes 1001 device pixels, one more
     // than the monitor has. The native window is put on the monitor's own
     // pixels; Qt reads it back as the same logical size.
-    if (!m_x11.display || !handle() || devicePixelRatio() == 1.0)
+    if (!m_x11.display || !handle() || devicePixelRatio() == 1.0) {
+        if (!m_deviceSize.isEmpty()) {
+            m_deviceSize = QSize();
+            layoutContent();
+        }
         return;
-    m_x11.display->placeWindow(this,
-                               DesktopCoordinates::windowToNative(m_place, X11Monitors::screenScales(m_x11.display)));
+    }
+    const QRect device = DesktopCoordinates::windowToNative(m_place, X11Monitors::screenScales(m_x11.display));
+    m_x11.display->placeWindow(this, device);
+    m_deviceSize = device.size();
+    layoutContent();
+}
+
+QSizeF OverlayWindow::contentSize() const
+{
+    if (m_deviceSize.isEmpty() || size() != m_place.size())
+        return QSizeF(size());
+    return QSizeF(m_deviceSize) / devicePixelRatio();
+}
+
+void OverlayWindow::layoutContent()
+{
+    const QSizeF content = contentSize();
+    m_host.setViewSize(content);
+    if (LayerPtr root = m_host.rootLayer())
+        root->setFrame(QRectF(QPointF(), content));
+    m_repaintAll = true;
 }
 
 void OverlayWindow::keepPlace()
@@ -148,7 +171,7 @@ void OverlayWindow::keepPlace()
 void OverlayWindow::setRootLayer(const LayerPtr& root)
 {
     m_host.setRootLayer(root);
-    m_host.setViewSize(QSizeF(size()));
+    m_host.setViewSize(contentSize());
     m_repaintAll = true;
     requestUpdate();
 }
@@ -240,7 +263,7 @@ void OverlayWindow::renderFrame()
     // not work them out a second time.
     m_current.reset(size());
     if (root)
-        m_current.addTree(*root, now, LayerPainter::flip(height()), true);
+        m_current.addTree(*root, now, LayerPainter::flip(contentSize().height()), true);
     if (!m_repaintAll && m_previous.isEmpty() && m_current.isEmpty() && !m_current.hasRecordedEmitters())
         return;
     // Layers that look as they did last frame draw the same pixels again:
@@ -407,12 +430,9 @@ void OverlayWindow::updateSeen()
 
 void OverlayWindow::resizeEvent(QResizeEvent* event)
 {
-    m_host.setViewSize(QSizeF(size()));
-    if (LayerPtr root = m_host.rootLayer())
-        root->setFrame(QRectF(0, 0, width(), height()));
+    layoutContent();
     if (m_inputRegion)
         applyInput();
-    m_repaintAll = true;
     QWindow::resizeEvent(event);
     QMetaObject::invokeMethod(this, &OverlayWindow::keepPlace, Qt::QueuedConnection);
 }
