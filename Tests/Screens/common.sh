@@ -28,6 +28,14 @@ geometries() {
     sed 's/ $//'
 }
 
+# monitor_arg WxH+X+Y: a monitor's area as xrandr --setmonitor takes it,
+# with a size in millimetres that gives 96 dpi.
+monitor_arg() {
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  echo "$w/$((w * 254 / 960))x$h/$((h * 254 / 960))+$x+$y"
+}
+
 start_tarvo() {
   "$tarvo_bin" --skip-onboarding --snow >"$scratch/tarvo.log" 2>&1 &
   tarvo_pid=$!

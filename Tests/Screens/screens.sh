@@ -7,8 +7,11 @@
 #
 #   screens.sh CASE TARVO_BINARY DESKTOP_PROBE
 #
-# CASE: scale-2 (Xft.dpi 192: Qt scales both monitors by 2) or mixed
-# (QT_SCREEN_SCALE_FACTORS: the left monitor at 1, the right one at 2).
+# CASE: scale-2 (Xft.dpi 192: Qt scales both monitors by 2), mixed
+# (QT_SCREEN_SCALE_FACTORS: the left monitor at 1, the right one at 2) or
+# fractional (both at 1.5, on monitors whose sizes are no whole number of
+# logical pixels: there every surface of a monitor, the snow's too, covers
+# exactly its device pixels, and the scene reaches its edges).
 # Exits 77 (skipped) when a program it needs is not installed. With
 # TARVO_SCREEN_SHOTS set to a folder, leaves its screenshots there.
 set -uo pipefail
@@ -18,17 +21,23 @@ probe="$3"
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 need openbox picom xrandr xrdb xdotool xwininfo import convert
 
-# The test display is one 1920x1080 output; RandR monitors split it in two
-# halves, as two real monitors of 960x1080 would.
+# The test display is one 1920x1080 output; RandR monitors split it in two,
+# as two real monitors would: two halves of 960x1080, or at 1.5 a monitor of
+# 1000x800 beside one of 920x1000 (1000 / 1.5 is 666.67 logical pixels).
 left_at="960x1080+0+0"
 right_at="960x1080+960+0"
-add_left() { timeout 30 xrandr --setmonitor LEFT 960/254x1080/286+0+0 screen >/dev/null; }
-add_right() { timeout 30 xrandr --setmonitor RIGHT 960/254x1080/286+960+0 none >/dev/null; }
+if [ "$case_name" = fractional ]; then
+  left_at="1000x800+0+0"
+  right_at="920x1000+1000+0"
+fi
+add_left() { timeout 30 xrandr --setmonitor LEFT "$(monitor_arg "$left_at")" screen >/dev/null; }
+add_right() { timeout 30 xrandr --setmonitor RIGHT "$(monitor_arg "$right_at")" none >/dev/null; }
 
 desktop_start_server xvfb || exit 1
 case "$case_name" in
   scale-2) echo "Xft.dpi: 192" | timeout 30 xrdb -merge ;;
   mixed) export QT_SCREEN_SCALE_FACTORS="LEFT=1;RIGHT=2" ;;
+  fractional) export QT_SCREEN_SCALE_FACTORS="LEFT=1.5;RIGHT=1.5" ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 add_left && add_right || { echo "FAIL $case_name: xrandr cannot set the monitors"; exit 1; }
@@ -38,13 +47,16 @@ up_or_again "picom" 60 compositor_running start_picom || { echo "FAIL: no compos
 
 start_tarvo
 
+# covers NAME AREA...: the windows of that name stand on exactly these areas.
+covers() {
+  local name="$1" want
+  shift
+  want="$(printf '%s\n' "$@" | sort | tr '\n' ' ' | sed 's/ $//')"
+  [ "$(geometries "$name")" = "$want" ]
+}
 # placed WHERE...: one scene and one weather window on each of these areas
 # and on no other.
-placed() {
-  local want
-  want="$(printf '%s\n' "$@" | sort | tr '\n' ' ' | sed 's/ $//')"
-  [ "$(geometries "Tarvo Scene")" = "$want" ] && [ "$(geometries "Tarvo Weather")" = "$want" ]
-}
+placed() { covers "Tarvo Scene" "$@" && covers "Tarvo Weather" "$@"; }
 # shows AREA: the screen shows the scene window of that area there: its
 # picture is on screen (but for falling snow) and fills the monitor (no
 # black corner where a window too small or misplaced leaves the root bare).
@@ -78,6 +90,23 @@ shows() {
   done
   last_reading="black $black, off the scene $apart"
 }
+# reaches_edges AREA: on the screen, the monitor's outermost columns and rows
+# are as bright as those next to them inside: the scene, not the root's
+# black where a window ends a pixel short, nor a dark seam where the
+# neighbour's window reaches a pixel over.
+reaches_edges() {
+  local w h x y shot="$scratch/edges.png" pair edge inner e i
+  IFS='x+' read -r w h x y <<<"$1"
+  timeout 60 import -window root "$shot" 2>/dev/null || return 1
+  for pair in "1x$h+$x+$y 1x$h+$((x + 1))+$y" "1x$h+$((x + w - 1))+$y 1x$h+$((x + w - 2))+$y" \
+    "${w}x1+$x+$y ${w}x1+$x+$((y + 1))" "${w}x1+$x+$((y + h - 1)) ${w}x1+$x+$((y + h - 2))"; do
+    read -r edge inner <<<"$pair"
+    e="$(timeout 60 convert "$shot" -crop "$edge" +repage -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)"
+    i="$(timeout 60 convert "$shot" -crop "$inner" +repage -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)"
+    last_reading="the line $edge at ${e:-?}, the one inside at ${i:-?}"
+    awk -v e="${e:-0}" -v i="${i:-0}" 'BEGIN { exit !(i > 0.02 && e >= 0.85 * i) }' || return 1
+  done
+}
 keep_shot() {
   [ -n "${TARVO_SCREEN_SHOTS:-}" ] || return 0
   mkdir -p "$TARVO_SCREEN_SHOTS"
@@ -100,6 +129,21 @@ check_both() {
       fail "$when: the scene does not show on $area ($last_reading)"
     fi
   done
+  if [ "$case_name" = fractional ]; then
+    # The snow over the user's windows: one window on each monitor too.
+    if wait_for 60 covers "Tarvo Snow" "$left_at" "$right_at"; then
+      pass "$when: a snow window on each monitor"
+    else
+      fail "$when: snow windows at '$(geometries "Tarvo Snow")'"
+    fi
+    for area in "$left_at" "$right_at"; do
+      if wait_for 60 reaches_edges "$area"; then
+        pass "$when: the scene reaches every edge of $area"
+      else
+        fail "$when: the scene does not reach the edges of $area ($last_reading)"
+      fi
+    done
+  fi
   keep_shot "$when"
 }
 
@@ -120,9 +164,9 @@ check_both "right monitor added back"
 # the monitor at scale 2 is then the only one), and the left one comes back.
 only_right() {
   timeout 30 xrandr --delmonitor LEFT >/dev/null && timeout 30 xrandr --delmonitor RIGHT >/dev/null &&
-    timeout 30 xrandr --setmonitor RIGHT 960/254x1080/286+960+0 screen >/dev/null
+    timeout 30 xrandr --setmonitor RIGHT "$(monitor_arg "$right_at")" screen >/dev/null
 }
-add_left_again() { timeout 30 xrandr --setmonitor LEFT 960/254x1080/286+0+0 none >/dev/null; }
+add_left_again() { timeout 30 xrandr --setmonitor LEFT "$(monitor_arg "$left_at")" none >/dev/null; }
 if only_right; then
   if wait_for 60 placed "$right_at"; then
     pass "left monitor removed: one pair left, on the right monitor"

@@ -621,3 +621,57 @@ TEST(SettingsWindowOnDisplay, TilesAndCardsLineUp)
 }
 
 #include "SettingsWindowDisplayTests.moc"
+
+// Two monitors side by side, the first at 1x and the second at 2x with less
+// room in logical pixels than the window's usual size (run on a display of
+// its own by Tests/Screens/monitors.sh; skipped elsewhere). Dragged by
+// its title bar onto the second monitor, the window stays there, and is
+// fitted to it: no larger than it holds, with its frame inside its area.
+TEST(SettingsWindowOnMonitors, DraggedToAMonitorOfAnotherScaleItStaysThereAndFitsIt)
+{
+    QScreen* from = QGuiApplication::primaryScreen();
+    QScreen* to = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != from && screen->devicePixelRatio() != from->devicePixelRatio())
+            to = screen;
+    }
+    if (qEnvironmentVariableIsEmpty("TARVO_TEST_MONITORS"))
+        GTEST_SKIP() << "needs two monitors of different scales (Tests/Screens/monitors.sh)";
+    ASSERT_NE(to, nullptr) << "Qt sees no second monitor of another scale";
+    PaneHarness h;
+    SettingsWindowController controller(h.model(), {QStringLiteral("/usr/bin/tarvo")});
+    QWidget* window = controller.window();
+    controller.show(SettingsSection::general);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); }, generousWaitMs));
+    ASSERT_EQ(window->screen(), from);
+    const auto fits = [&](const QScreen* screen) {
+        const QRect area = screen->availableGeometry();
+        return window->screen() == screen && area.contains(window->frameGeometry())
+            && window->minimumWidth() <= area.width() && window->minimumHeight() <= area.height();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fits(from); }, generousWaitMs));
+    ASSERT_GT(window->minimumWidth(), to->availableGeometry().width()) << "the second monitor has less room";
+    ASSERT_GT(window->minimumHeight(), to->availableGeometry().height());
+
+    // The title bar's middle, and a point near the top of the second monitor,
+    // in root pixels (the first monitor is at 1x, and Qt keeps every
+    // monitor's top-left where the server has it).
+    const QRect frame = window->frameGeometry();
+    const QPoint grab(frame.center().x(), frame.top() + window->windowHandle()->frameMargins().top() / 2);
+    const QRect target(to->geometry().topLeft(), to->geometry().size() * to->devicePixelRatio());
+    const QPoint drop(target.center().x(), target.top() + 60);
+    ASSERT_TRUE(DesktopDriver::moveTo(grab));
+    ASSERT_TRUE(DesktopDriver::press());
+    for (int step = 1; step <= 8; ++step)
+        ASSERT_TRUE(DesktopDriver::moveTo(grab + (drop - grab) * step / 8));
+    ASSERT_TRUE(DesktopDriver::release());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits(to); }, generousWaitMs))
+        << "on " << qPrintable(window->screen()->name()) << ", frame " << window->frameGeometry().x() << ","
+        << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
+        << window->frameGeometry().height() << ", " << qPrintable(to->name()) << "'s area "
+        << to->availableGeometry().width() << "x" << to->availableGeometry().height() << ", minimum "
+        << window->minimumWidth() << "x" << window->minimumHeight();
+    window->close();
+}

@@ -73,6 +73,43 @@ TEST(DesktopCoordinates, EachScreenScalesFromItsOwnTopLeft)
     EXPECT_EQ((DesktopCoordinates::ScreenScale{QRect(800, 0, 400, 500), 2.0}.native()), QRect(800, 0, 800, 1000));
 }
 
+// A window covering a monitor at a fractional scale covers exactly its
+// device pixels, although its logical size is rounded: a monitor 1000 pixels
+// high at 1.5 is 667 logical pixels, 1000.5 device pixels. Windows that end
+// inside a screen stand where Qt puts them.
+TEST(DesktopCoordinates, WindowsOnAScreenEndOnItsDevicePixels)
+{
+    using Screen = DesktopCoordinates::ScreenScale;
+    // Two monitors at 1.5 side by side, 1000x800 and 920x1000 device pixels,
+    // and the logical sizes Qt rounds them to.
+    const std::vector<Screen> fractional = {{QRect(0, 0, 667, 533), 1.5, QRect(0, 0, 1000, 800)},
+                                            {QRect(1000, 0, 613, 667), 1.5, QRect(1000, 0, 920, 1000)}};
+    // 1x beside 2x, the second one an odd number of pixels high.
+    const std::vector<Screen> mixed = {{QRect(0, 0, 960, 1080), 1.0, QRect(0, 0, 960, 1080)},
+                                       {QRect(960, 0, 480, 541), 2.0, QRect(960, 0, 960, 1081)}};
+    struct Case
+    {
+        const char* what;
+        const std::vector<Screen>* screens;
+        QRect qt;
+        QRect device;
+    };
+    const Case cases[] = {
+        {"the first monitor whole", &fractional, {0, 0, 667, 533}, {0, 0, 1000, 800}},
+        {"the second monitor whole", &fractional, {1000, 0, 613, 667}, {1000, 0, 920, 1000}},
+        {"a strip along the second one's bottom", &fractional, {1000, 627, 613, 40}, {1000, 941, 920, 59}},
+        {"a window inside, as Qt places it", &fractional, {1100, 100, 201, 101}, {1150, 150, 302, 152}},
+        {"a monitor at 1x", &mixed, {0, 0, 960, 1080}, {0, 0, 960, 1080}},
+        {"a monitor at 2x", &mixed, {960, 0, 480, 541}, {960, 0, 960, 1081}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopCoordinates::windowToNative(c.qt, *c.screens), c.device) << c.what;
+    // Without a known device area the screen's is worked out from Qt's.
+    EXPECT_EQ(DesktopCoordinates::windowToNative(QRect(0, 0, 500, 400), {{QRect(0, 0, 500, 400), 2.0}}),
+              QRect(0, 0, 1000, 800));
+    EXPECT_EQ(DesktopCoordinates::windowToNative(QRect(5, 6, 70, 80), {}), QRect(5, 6, 70, 80));
+}
+
 TEST(WindowLevel, SurfacesKeepTheirOrderAndBands)
 {
     using Band = WindowLevel::Band;

@@ -97,6 +97,9 @@ SettingsWindowController::SettingsWindowController(AppModel& model, const QStrin
         window->move(frame.topLeft());
     }
     window->installEventFilter(this);
+    m_fitTimer.setSingleShot(true);
+    m_fitTimer.setInterval(fitDelayMs);
+    connect(&m_fitTimer, &QTimer::timeout, this, &SettingsWindowController::fitToScreen);
 }
 
 SettingsWindowController::~SettingsWindowController() = default;
@@ -120,6 +123,9 @@ void SettingsWindowController::show(std::optional<SettingsSection> section)
     // small screen at 2x has less room than the usual size.
     ScreenFit::apply(window, m_minimumSize, false);
     window->show();
+    // A new native window at each show after a close.
+    if (QWindow* handle = window->windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &SettingsWindowController::fitWhenPlaced, Qt::UniqueConnection);
     m_tabs->pane(m_tabs->selectedIndex())->loadViewIfNeeded();
     window->raise();
     window->activateWindow();
@@ -214,9 +220,26 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window.get() && placed && !m_fittedWithFrame && m_window->isVisible()
         && m_window->windowHandle() && !m_window->windowHandle()->frameMargins().isNull()) {
         m_fittedWithFrame = true;
-        ScreenFit::apply(m_window.get(), m_minimumSize, false);
+        fitWhenPlaced();
     }
+    // Still moving: fitted where it comes to rest.
+    if (watched == m_window.get() && event->type() == QEvent::Move && m_fitTimer.isActive())
+        m_fitTimer.start();
     return QObject::eventFilter(watched, event);
+}
+
+void SettingsWindowController::fitWhenPlaced()
+{
+    if (m_window->isVisible())
+        m_fitTimer.start();
+}
+
+void SettingsWindowController::fitToScreen()
+{
+    // Against the screen the window is on now: Qt tells of a move before it
+    // tells of the screen that move took the window to.
+    if (m_window->isVisible())
+        ScreenFit::apply(m_window.get(), m_minimumSize, false);
 }
 
 const QList<SettingsSection>& SettingsWindowController::allSections()

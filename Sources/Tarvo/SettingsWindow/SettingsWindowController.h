@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ public:
     static constexpr int contentHeight = 640;
     static constexpr int minimumWidth = 940;
     static constexpr int minimumHeight = 560;
+    // How long the window stays where it is before it is fitted to its
+    // screen: a drag that pauses shorter is still a drag.
+    static constexpr int fitDelayMs = 300;
 
     // `arguments` are the process arguments, read once here for the
     // "--settings-tab" switch.
@@ -83,6 +87,12 @@ private:
     // it is hidden, its native window and backing store.
     void releaseClosedWindow();
 
+    // Fits the window to the screen it is on once it has come to rest:
+    // after the window manager framed it, and after it moved to another
+    // screen (a drag moves it on meanwhile, and is not fought).
+    void fitWhenPlaced();
+    void fitToScreen();
+
     // The steps of prepare(), each on a turn of its own.
     void readyPane();
     void readyWindow();
@@ -94,6 +104,8 @@ private:
     QSize m_minimumSize;
     // Fitted with the window manager's real frame since the last show.
     bool m_fittedWithFrame = false;
+    // Runs out once the window has not moved for a moment.
+    QTimer m_fitTimer;
     int m_closedWindowChecks = 0;
     bool m_preparing = false;
     bool m_showWhenReady = false;

@@ -75,6 +75,7 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
 
     if (X11Stacking* stacking = m_x11.stacking)
         stacking->manage(this, level);
+    placeDevicePixels();
     (new X11PanelClip(this, m_x11.display, m_x11.panels))->setEnabled(staysUnderPanels(level));
     if (X11Display* display = m_x11.display)
         connect(display, &X11Display::compositorChanged, this, &OverlayWindow::updateVisibility);
@@ -113,6 +114,43 @@ void OverlayWindow::setFrame(const QRectF& frame)
     m_place = toWindowGeometry(frame);
     m_placeRequests = 0;
     setGeometry(m_place);
+    placeDevicePixels();
+}
+
+void OverlayWindow::placeDevicePixels()
+{
+    // Qt places a window in whole logical pixels. At a fractional scale
+    // those are not whole device pixels: a monitor 1000 pixels high at 1.5
+    // is 667 logical pixels, which Qt makes 1001 device pixels, one more
+    // than the monitor has. The native window is put on the monitor's own
+    // pixels; Qt reads it back as the same logical size.
+    if (!m_x11.display || !handle() || devicePixelRatio() == 1.0) {
+        if (!m_deviceSize.isEmpty()) {
+            m_deviceSize = QSize();
+            layoutContent();
+        }
+        return;
+    }
+    const QRect device = DesktopCoordinates::windowToNative(m_place, X11Monitors::screenScales(m_x11.display));
+    m_x11.display->placeWindow(this, device);
+    m_deviceSize = device.size();
+    layoutContent();
+}
+
+QSizeF OverlayWindow::contentSize() const
+{
+    if (m_deviceSize.isEmpty() || size() != m_place.size())
+        return QSizeF(size());
+    return QSizeF(m_deviceSize) / devicePixelRatio();
+}
+
+void OverlayWindow::layoutContent()
+{
+    const QSizeF content = contentSize();
+    m_host.setViewSize(content);
+    if (LayerPtr root = m_host.rootLayer())
+        root->setFrame(QRectF(QPointF(), content));
+    m_repaintAll = true;
 }
 
 void OverlayWindow::keepPlace()
@@ -127,12 +165,13 @@ void OverlayWindow::keepPlace()
         return;
     ++m_placeRequests;
     setGeometry(m_place);
+    placeDevicePixels();
 }
 
 void OverlayWindow::setRootLayer(const LayerPtr& root)
 {
     m_host.setRootLayer(root);
-    m_host.setViewSize(QSizeF(size()));
+    m_host.setViewSize(contentSize());
     m_repaintAll = true;
     requestUpdate();
 }
@@ -224,7 +263,7 @@ void OverlayWindow::renderFrame()
     // not work them out a second time.
     m_current.reset(size());
     if (root)
-        m_current.addTree(*root, now, LayerPainter::flip(height()), true);
+        m_current.addTree(*root, now, LayerPainter::flip(contentSize().height()), true);
     if (!m_repaintAll && m_previous.isEmpty() && m_current.isEmpty() && !m_current.hasRecordedEmitters())
         return;
     // Layers that look as they did last frame draw the same pixels again:
@@ -391,12 +430,9 @@ void OverlayWindow::updateSeen()
 
 void OverlayWindow::resizeEvent(QResizeEvent* event)
 {
-    m_host.setViewSize(QSizeF(size()));
-    if (LayerPtr root = m_host.rootLayer())
-        root->setFrame(QRectF(0, 0, width(), height()));
+    layoutContent();
     if (m_inputRegion)
         applyInput();
-    m_repaintAll = true;
     QWindow::resizeEvent(event);
     QMetaObject::invokeMethod(this, &OverlayWindow::keepPlace, Qt::QueuedConnection);
 }
@@ -421,7 +457,9 @@ bool OverlayWindow::event(QEvent* event)
     }
     if (event->type() == QEvent::Hide)
         m_host.setHostVisible(false);
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
         m_placeRequests = 0; // placed anew by the manager at each map
+        placeDevicePixels();
+    }
     return QWindow::event(event);
 }

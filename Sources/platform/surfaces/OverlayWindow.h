@@ -56,6 +56,12 @@ public:
     int level() const { return m_level; }
     void setLevel(int level);
 
+    // The size of the content in points: the window's, or at a fractional
+    // scale that of the device pixels it covers (a monitor 920 pixels wide
+    // at 1.5 is 613.33 points, of which Qt's 613 would leave its last
+    // column half painted).
+    QSizeF contentSize() const;
+
     // Global y-up points.
     QRectF frame() const;
     void setFrame(const QRectF& frame);
@@ -116,6 +122,10 @@ private:
     // Asks again for the window's place when the window manager put it
     // elsewhere.
     void keepPlace();
+    // Puts the native window on the device pixels m_place stands for.
+    void placeDevicePixels();
+    // Sizes the hosted tree to contentSize().
+    void layoutContent();
     // Paints a frame of a tree that holds still under particles; false
     // (nothing drawn) when it does not.
     bool renderStillFrame(Layer& root, double now);
@@ -133,6 +143,9 @@ private:
     // Where the window belongs (Qt's coordinates), and how often it asked
     // for that place again since it was last placed or shown.
     QRect m_place;
+    // The size in device pixels the window was put on by placeDevicePixels();
+    // empty when Qt placed it.
+    QSize m_deviceSize;
     int m_placeRequests = 0;
     bool m_orderedIn = false;
     bool m_wasHeldBack = false;

@@ -85,7 +85,7 @@ LayerPtr WindowOverlaySurface::rootLayer() const
 
 QSizeF WindowOverlaySurface::size() const
 {
-    return QSizeF(m_window->width(), m_window->height());
+    return m_window->contentSize();
 }
 
 void WindowOverlaySurface::setOnResize(std::function<void(QSizeF)> onResize)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -63,6 +64,8 @@ double ratioOf(const DesktopCoordinates::ScreenScale* screen)
 
 QRect DesktopCoordinates::ScreenScale::native() const
 {
+    if (!device.isEmpty())
+        return device;
     const double r = ratio > 0 ? ratio : 1.0;
     return QRect(logical.topLeft(),
         QSize(int(std::lround(logical.width() * r)), int(std::lround(logical.height() * r))));
@@ -146,6 +149,33 @@ QRect DesktopCoordinates::qtToNative(const QRect& qt)
     const int right = int(std::ceil(native.right()));
     const int bottom = int(std::ceil(native.bottom()));
     return {left, top, right - left, bottom - top};
+}
+
+QRect DesktopCoordinates::windowToNative(const QRect& qt, const std::vector<ScreenScale>& screens)
+{
+    const ScreenScale* screen = holdingQt(QRectF(qt).center(), screens);
+    if (!screen)
+        return qt;
+    // Qt's own rule: the top-left scaled from the screen's origin, the size
+    // scaled on its own, each rounded to the nearest pixel.
+    const double ratio = ratioOf(screen);
+    const QPoint origin = screen->logical.topLeft();
+    const QPoint topLeft = origin +
+        QPoint(int(std::lround((qt.x() - origin.x()) * ratio)), int(std::lround((qt.y() - origin.y()) * ratio)));
+    int left = topLeft.x();
+    int top = topLeft.y();
+    int right = left + int(std::lround(qt.width() * ratio));
+    int bottom = top + int(std::lround(qt.height() * ratio));
+    const QRect device = screen->native();
+    const auto snap = [ratio](int& edge, int screenEdge) {
+        if (std::abs(edge - screenEdge) < ratio)
+            edge = screenEdge;
+    };
+    snap(left, device.left());
+    snap(top, device.top());
+    snap(right, device.left() + device.width());
+    snap(bottom, device.top() + device.height());
+    return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
 }
 
 QRectF DesktopCoordinates::toQt(const QRectF& yUp, double bottom)

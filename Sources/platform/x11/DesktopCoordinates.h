@@ -31,8 +31,20 @@ public:
     // One screen's place in both systems.
     struct ScreenScale
     {
+        ScreenScale(const QRect& logicalArea = {}, double scale = 1.0, const QRect& deviceArea = {})
+            : logical(logicalArea)
+            , ratio(scale)
+            , device(deviceArea)
+        {
+        }
+
         QRect logical;
         double ratio = 1.0;
+        // Its area in device pixels where known (the server's monitor);
+        // when empty, worked out from the logical area and the ratio, which
+        // at a fractional scale can be a pixel off (Qt rounds the logical
+        // size of a monitor 1000 pixels wide at 1.5 to 667).
+        QRect device;
 
         QRect native() const;
     };
@@ -70,6 +82,13 @@ public:
     static QRectF nativeToQt(const QRectF& native) { return nativeToQt(native, screenScales()); }
     // Rounded outwards.
     static QRect qtToNative(const QRect& qt);
+    // Where a window of Qt's geometry `qt` stands in device pixels: as Qt
+    // places it, but with every edge less than one logical pixel from an
+    // edge of the screen holding it on that edge. Whole logical pixels are
+    // not whole device pixels at a fractional scale, so a window as large as
+    // its screen would otherwise end a pixel short of the screen's edge or
+    // a pixel past it.
+    static QRect windowToNative(const QRect& qt, const std::vector<ScreenScale>& screens);
 
     static QRectF toQt(const QRectF& yUp, double bottom);
     static QRectF fromQt(const QRectF& qt, double bottom);

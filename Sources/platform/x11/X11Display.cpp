@@ -176,6 +176,19 @@ xcb_window_t X11Display::windowId(QWindow* window)
     return window ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+void X11Display::placeWindow(QWindow* window, const QRect& device)
+{
+    const xcb_window_t id = windowId(window);
+    if (id == XCB_WINDOW_NONE || device.isEmpty())
+        return;
+    const uint32_t values[] = {uint32_t(device.x()), uint32_t(device.y()), uint32_t(device.width()),
+                               uint32_t(device.height())};
+    xcb_configure_window(m_connection, id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    flush();
+}
+
 QSize X11Display::rootSize() const
 {
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it)) {

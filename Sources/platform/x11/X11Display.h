@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 
@@ -96,6 +97,9 @@ public:
 
     // The X id of a Qt window, creating its native window when needed.
     static xcb_window_t windowId(QWindow* window);
+    // Places the window's native window at `device` (root pixels), which
+    // Qt cannot ask for when it is no whole number of logical pixels.
+    void placeWindow(QWindow* window, const QRect& device);
 
     void flush();
 

@@ -96,22 +96,47 @@ std::optional<std::vector<X11Monitors::Monitor>> X11Monitors::read(X11Display& d
     return out;
 }
 
+namespace {
+
+// The server's area for the screen's monitor; null when it does not say.
+QRect serverMonitor(const QScreen* screen, X11Display* display)
+{
+    if (!qGuiApp || !display)
+        return {};
+    // The process has one display (Qt's connection), so one cache.
+    static MonitorCache* cache = new MonitorCache; // lives as long as the process
+    return cache->monitors(*display).value(screen->name().toUtf8());
+}
+
+} // namespace
+
+QRect X11Monitors::nativeGeometry(const QScreen* screen, X11Display* display)
+{
+    if (!screen)
+        return {};
+    const QRect found = serverMonitor(screen, display);
+    return found.isNull() ? DesktopCoordinates::nativeGeometry(screen) : found;
+}
+
 QRect X11Monitors::geometry(const QScreen* screen, X11Display* display)
 {
     if (!screen)
         return {};
-    const QRect qt = screen->geometry();
-    if (!qGuiApp || !display)
-        return qt;
-    // The process has one display (Qt's connection), so one cache.
-    static MonitorCache* cache = new MonitorCache; // lives as long as the process
-    const QRect found = cache->monitors(*display).value(screen->name().toUtf8());
+    const QRect found = serverMonitor(screen, display);
     if (found.isNull())
-        return qt;
+        return screen->geometry();
     // Native pixels to Qt's logical ones: Qt keeps the monitor's top-left
     // where the server has it and divides only its size by the scale.
     const double ratio = screen->devicePixelRatio();
     if (ratio == 1.0)
         return found;
     return QRect(found.topLeft(), QSize(int(std::lround(found.width() / ratio)), int(std::lround(found.height() / ratio))));
+}
+
+std::vector<DesktopCoordinates::ScreenScale> X11Monitors::screenScales(X11Display* display)
+{
+    std::vector<DesktopCoordinates::ScreenScale> out;
+    for (const QScreen* screen : QGuiApplication::screens())
+        out.push_back({geometry(screen, display), screen->devicePixelRatio(), nativeGeometry(screen, display)});
+    return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/DesktopCoordinates.h"
+
 #include <QByteArray>
 #include <QRect>
 
@@ -23,6 +25,12 @@ public:
     // or screen->geometry() when the server does not say (no RandR 1.5, no
     // display, no monitor of that name).
     static QRect geometry(const QScreen* screen, X11Display* display);
+    // The same monitor in device pixels, exactly as the server has it (Qt
+    // only knows it in logical pixels, rounded); worked out from Qt's
+    // geometry when the server does not say.
+    static QRect nativeGeometry(const QScreen* screen, X11Display* display);
+    // Every screen with its logical area, scale and device area as above.
+    static std::vector<DesktopCoordinates::ScreenScale> screenScales(X11Display* display);
 
     // One monitor as the server has it: RandR's name for it (empty when the
     // name could not be read) and its area in root pixels.

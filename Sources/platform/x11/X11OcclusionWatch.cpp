@@ -1,7 +1,7 @@
 #include "platform/x11/X11OcclusionWatch.h"
 
-#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11OwnSurfaces.h"
 #include "platform/x11/X11WindowSnapshot.h"
 
@@ -105,7 +105,7 @@ void X11OcclusionWatch::refreshNow()
     std::vector<QRect> screenRects;
     std::vector<Rect> screens;
     for (QScreen* screen : QGuiApplication::screens()) {
-        screenRects.push_back(DesktopCoordinates::nativeGeometry(screen));
+        screenRects.push_back(X11Monitors::nativeGeometry(screen, m_display));
         screens.push_back(toRect(screenRects.back()));
     }
     std::vector<ScreenVisibility> visibility = ScreenOcclusion::evaluate(screens, windows);
