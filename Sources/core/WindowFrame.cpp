@@ -46,8 +46,8 @@ std::optional<double> WindowFrame::compizBorderTop(const std::vector<int32_t>& d
         || decoration[1] != kPixmapDecoration || decoration[2] < 1)
         return std::nullopt;
     // The pair whose input area the manager published as the extents.
-    for (const auto& [input, border] : {std::pair{kInputTop, kBorderTop}, std::pair{kMaximizedInputTop,
-                                                                                     kMaximizedBorderTop}}) {
+    for (const auto& [input, border] :
+         {std::pair{kInputTop, kBorderTop}, std::pair{kMaximizedInputTop, kMaximizedBorderTop}}) {
         const int32_t top = decoration[input];
         if (top < 0 || uint32_t(top) != frameTop)
             continue;

@@ -43,8 +43,7 @@ X11WindowSnapshot::X11WindowSnapshot(X11Display& display, QObject* parent)
         display.atom("_NET_CURRENT_DESKTOP")};
     m_clientAtoms = {atoms.netFrameExtents, atoms.gtkFrameExtents, atoms.netWmDesktop, atoms.netWmState,
         atoms.netWmPid, atoms.netWmWindowType, display.atom("_NET_WM_WINDOW_OPACITY"),
-        display.atom("_COMPIZ_WINDOW_DECOR"),
-        display.atom("_NET_WM_STRUT_PARTIAL"), display.atom("_NET_WM_STRUT")};
+        display.atom("_COMPIZ_WINDOW_DECOR"), display.atom("_NET_WM_STRUT_PARTIAL"), display.atom("_NET_WM_STRUT")};
 
     // The display listens to the root's properties and to the structure of
     // all its children; the clients' own events are selected after each read.
@@ -280,13 +279,11 @@ void X11WindowSnapshot::readClients()
     std::vector<std::optional<Rect>> topLevelShape(clients.size());
     for (const Holder& holder : holders) {
         X11Reply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(c, holder.geometry, nullptr)};
-        X11Reply<xcb_shape_query_extents_reply_t> shape{
-            xcb_shape_query_extents_reply(c, holder.shape, nullptr)};
+        X11Reply<xcb_shape_query_extents_reply_t> shape{xcb_shape_query_extents_reply(c, holder.shape, nullptr)};
         if (!geometry)
             continue;
         const double border = 2.0 * geometry->border_width;
-        topLevel[holder.client] =
-            Rect(geometry->x, geometry->y, geometry->width + border, geometry->height + border);
+        topLevel[holder.client] = Rect(geometry->x, geometry->y, geometry->width + border, geometry->height + border);
         // The bounding shape counts from the window's inside corner.
         if (shape && shape->bounding_shaped) {
             const double x = geometry->x + geometry->border_width + shape->bounding_shape_extents_x;
