@@ -9,6 +9,8 @@
 #include "platform/x11/DesktopCoordinates.h"
 #include "platform/layers/Transaction.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,8 +37,15 @@ QPainterPath pathOf(const std::vector<std::vector<Point>>& pieces)
 // by a few hundredths of a point per step, far below a pixel.
 constexpr double drawnGrowthStep = 0.25;
 
-double contentsScale()
+// Device pixels per point of the monitor a view's frame (global y-up
+// points) covers: each monitor's snow is drawn at its own scale.
+double contentsScale(const Rect& frame)
 {
+    const QPointF centre = DesktopCoordinates::toQt(QPointF(frame.midX(), frame.midY()));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (QRectF(screen->geometry()).contains(centre) && screen->devicePixelRatio() > 0)
+            return screen->devicePixelRatio();
+    }
     return DesktopCoordinates::devicePixelRatio();
 }
 
@@ -156,7 +165,7 @@ void WindowSnowView::redraw(uint32_t id, const SnowCap& cap, double now)
     Drawn& drawn = m_drawn[id];
     drawn.cap = cap;
     drawn.outline = pathOf(SnowCapOutline::build(cap, brush == m_brushes.end() ? nullptr : &brush->second, now));
-    const double scale = contentsScale();
+    const double scale = contentsScale(m_frame);
     SnowStyle::Picture picture = SnowStyle::render(drawn.outline, scale);
     drawn.picture = picture.rect;
     Layer& layer = *m_caps.at(id);

@@ -5,6 +5,8 @@
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Reply.h"
 
+#include <xcb/shape.h>
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QWindow>
@@ -17,6 +19,8 @@ namespace {
 // from a client to the root's child holding it takes this many rounds of
 // tree queries at most.
 constexpr int kFrameClimbRounds = 6;
+// Of compiz's decoration property, the part that tells its extents.
+constexpr uint32_t kDecorationValues = 20;
 
 } // namespace
 
@@ -39,7 +43,7 @@ X11WindowSnapshot::X11WindowSnapshot(X11Display& display, QObject* parent)
         display.atom("_NET_CURRENT_DESKTOP")};
     m_clientAtoms = {atoms.netFrameExtents, atoms.gtkFrameExtents, atoms.netWmDesktop, atoms.netWmState,
         atoms.netWmPid, atoms.netWmWindowType, display.atom("_NET_WM_WINDOW_OPACITY"),
-        display.atom("_NET_WM_STRUT_PARTIAL"), display.atom("_NET_WM_STRUT")};
+        display.atom("_COMPIZ_WINDOW_DECOR"), display.atom("_NET_WM_STRUT_PARTIAL"), display.atom("_NET_WM_STRUT")};
 
     // The display listens to the root's properties and to the structure of
     // all its children; the clients' own events are selected after each read.
@@ -163,7 +167,7 @@ void X11WindowSnapshot::readClients()
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
         xcb_query_tree_cookie_t tree;
-        int frameExtents, gtkExtents, desktop, state, opacity, pid, type, strutPartial, strut;
+        int frameExtents, gtkExtents, decoration, desktop, state, opacity, pid, type, strutPartial, strut;
     };
     std::vector<Pending> pending;
     pending.reserve(ids.size());
@@ -176,6 +180,7 @@ void X11WindowSnapshot::readClients()
         p.tree = xcb_query_tree(c, id);
         p.frameExtents = batch.add(id, atoms.netFrameExtents, XCB_ATOM_CARDINAL, 4);
         p.gtkExtents = batch.add(id, atoms.gtkFrameExtents, XCB_ATOM_CARDINAL, 4);
+        p.decoration = batch.add(id, display->atom("_COMPIZ_WINDOW_DECOR"), XCB_ATOM_INTEGER, kDecorationValues);
         p.desktop = batch.add(id, atoms.netWmDesktop, XCB_ATOM_CARDINAL, 1);
         p.state = batch.add(id, atoms.netWmState, XCB_ATOM_ATOM, 32);
         p.opacity = batch.add(id, display->atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 1);
@@ -256,25 +261,46 @@ void X11WindowSnapshot::readClients()
         }
     }
 
-    // The holders' geometry, for frames the window manager gives no extents.
-    std::vector<std::pair<size_t, xcb_get_geometry_cookie_t>> holders;
+    // The holders' geometry, for frames the window manager gives no extents,
+    // and their shape, for frames drawn smaller than their extents.
+    struct Holder
+    {
+        size_t client;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_shape_query_extents_cookie_t shape;
+    };
+    std::vector<Holder> holders;
     for (size_t i = 0; i < clients.size(); ++i) {
-        if (clients[i].holder != XCB_WINDOW_NONE && clients[i].holder != clients[i].id && clients[i].client)
-            holders.emplace_back(i, xcb_get_geometry(c, clients[i].holder));
+        const xcb_window_t holder = clients[i].holder;
+        if (holder != XCB_WINDOW_NONE && holder != clients[i].id && clients[i].client)
+            holders.push_back({i, xcb_get_geometry(c, holder), xcb_shape_query_extents(c, holder)});
     }
     std::vector<std::optional<Rect>> topLevel(clients.size());
-    for (auto& [i, cookie] : holders) {
-        if (X11Reply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(c, cookie, nullptr)}) {
-            const double border = 2.0 * geometry->border_width;
-            topLevel[i] = Rect(geometry->x, geometry->y, geometry->width + border, geometry->height + border);
+    std::vector<std::optional<Rect>> topLevelShape(clients.size());
+    for (const Holder& holder : holders) {
+        X11Reply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(c, holder.geometry, nullptr)};
+        X11Reply<xcb_shape_query_extents_reply_t> shape{xcb_shape_query_extents_reply(c, holder.shape, nullptr)};
+        if (!geometry)
+            continue;
+        const double border = 2.0 * geometry->border_width;
+        topLevel[holder.client] = Rect(geometry->x, geometry->y, geometry->width + border, geometry->height + border);
+        // The bounding shape counts from the window's inside corner.
+        if (shape && shape->bounding_shaped) {
+            const double x = geometry->x + geometry->border_width + shape->bounding_shape_extents_x;
+            const double y = geometry->y + geometry->border_width + shape->bounding_shape_extents_y;
+            topLevelShape[holder.client] =
+                Rect(x, y, shape->bounding_shape_extents_width, shape->bounding_shape_extents_height);
         }
     }
     for (size_t i = 0; i < clients.size(); ++i) {
         Client& w = clients[i];
         if (!w.client)
             continue;
+        std::vector<int32_t> decoration;
+        for (uint32_t value : batch.at(pending[i].decoration).values32())
+            decoration.push_back(int32_t(value));
         const WindowFrame::Facts facts{*w.client, batch.at(pending[i].frameExtents).values32(),
-            batch.at(pending[i].gtkExtents).values32(), topLevel[i]};
+            batch.at(pending[i].gtkExtents).values32(), topLevel[i], topLevelShape[i], std::move(decoration)};
         w.visible = WindowFrame::visibleClient(facts);
         w.frame = WindowFrame::outer(facts);
     }
