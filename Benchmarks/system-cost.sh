@@ -324,12 +324,18 @@ windows_of() {
 # prints one row per window and leaves "name pushes" lines in
 # damage-counts.txt. A window made after the watch began is not in it.
 measure_damage() {
-  local pid watch w name t_from t_to after="${TARVO_DAMAGE_AFTER:-30}" span="${TARVO_DAMAGE_SECONDS:-20}"
+  local pid watch t_from t_to after="${TARVO_DAMAGE_AFTER:-30}" span="${TARVO_DAMAGE_SECONDS:-20}"
   : >"$scratch/damage-counts.txt"
   "$tarvo_bin" --skip-onboarding --snow >/dev/null 2>&1 &
   pid=$!
   sleep "$after"
   windows_of "$pid" >"$scratch/windows.txt"
+  # Each window's size and whether it is mapped, while it lives.
+  local w name
+  while IFS=$'\t' read -r w name; do
+    printf '%s\t%s\t%s\n' "$w" "$(xwininfo -id "$w" 2>/dev/null | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
+      /Map State:/ { m = $3 == "IsViewable" ? "yes" : "no" } END { print w "x" h "\t" m }' || true)" "$name"
+  done <"$scratch/windows.txt" >"$scratch/windows-seen.txt"
   if ! kill -0 "$pid" 2>/dev/null || [ ! -s "$scratch/windows.txt" ]; then
     echo "tarvo --snow showed no window to watch." >&2
     stop_program "$pid"
@@ -349,11 +355,9 @@ measure_damage() {
   echo
   echo "| window | size | mapped | pushes | pushes/s | rectangles | pixels per push |"
   echo "|---|---|---|---|---|---|---|"
-  while IFS=$'\t' read -r w name; do
-    local hex size mapped
+  local hex size mapped
+  while IFS=$'\t' read -r w size mapped name; do
     hex="$(printf '0x%x' "$w")"
-    size="$(xwininfo -id "$w" 2>/dev/null | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')"
-    mapped="$(xwininfo -id "$w" 2>/dev/null | awk '/Map State:/ { print ($3 == "IsViewable" ? "yes" : "no") }')"
     awk -v win="$hex" -v name="${name:-(no name)}" -v size="$size" -v mapped="${mapped:-gone}" -v a="$t_from" -v b="$t_to" '
       NF == 7 && $2 == win && $1 >= a && $1 < b { rects++; px += $6 * $7; if (!seen[$3]++) pushes++ }
       END {
@@ -361,7 +365,7 @@ measure_damage() {
           rects, pushes ? px / pushes : 0
         printf "%s\t%d\n", name, pushes >> "'"$scratch/damage-counts.txt"'"
       }' "$scratch/damage.txt"
-  done <"$scratch/windows.txt"
+  done <"$scratch/windows-seen.txt"
 }
 
 # pss_kb PID: proportional resident memory (shared pages divided among
@@ -400,15 +404,15 @@ measure_settings() {
     # pane scrolled down and back, every row's pictures asked for.
     "$tarvo_bin" --settings-tab 2 >/dev/null 2>&1 || true
     sleep 1
-    click_at $(settings_point "$w" $(( 95 + (i % 4) * 215 )) $(( 258 + (i / 4 % 2) * 141 )))
+    click_at $(settings_point "$w" $(( 146 + (i % 4) * 215 )) $(( 271 + (i / 4 % 2) * 141 )))
     sleep 3
     xdotool mousemove $(settings_point "$w" 400 400) click --repeat 12 --delay 80 5 >/dev/null 2>&1 || true
     sleep 1
     xdotool click --repeat 12 --delay 80 4 >/dev/null 2>&1 || true
-    # The Effects tab: its tiles in two columns, one after another.
+    # The Effects tab: its nine tiles, two to a row, one after another.
     "$tarvo_bin" --settings-tab 3 >/dev/null 2>&1 || true
     sleep 1
-    click_at $(settings_point "$w" $(( 205 + (i % 2) * 430 )) $(( 252 + (i % 9 / 2) * 52 )))
+    click_at $(settings_point "$w" $(( 246 + (i % 9 % 2) * 446 )) $(( 259 + (i % 9 / 2) * 53 )))
     sleep 3
     i=$(( i + 1 ))
   done
@@ -416,7 +420,7 @@ measure_settings() {
   open="$(rss_kb "$pid")"
   xdotool windowactivate --sync "$w" key --clearmodifiers ctrl+w >/dev/null 2>&1 || true
   sleep "$settle"
-  if xdotool search --onlyvisible --pid "$pid" --name "^Tarvo Settings$" >/dev/null 2>&1; then
+  if xdotool search --all --onlyvisible --pid "$pid" --name "^Tarvo Settings$" >/dev/null 2>&1; then
     echo "The settings window did not close." >&2
   fi
   settings_figures="$(( before / 1024 )) $(( open / 1024 )) $(( $(rss_kb "$pid") / 1024 )) $(( $(pss_kb "$pid") / 1024 )) $i"
