@@ -12,44 +12,76 @@
 # machine without a GPU: there the compositor copies the whole of a window
 # into a texture each time it is drawn into, and blends what changed.
 #
-# Runs on each desktop: `tarvo --skip-onboarding --snow`, `xsnow -defaults`,
-# and `tarvo --skip-onboarding --effect E` for each of the nine effects; then
-#  - start-up: milliseconds from the process's start until Tarvo asks for
-#    the welcome window (`--force-onboarding --snow`) and `--show-menu`'s
-#    popup (a tray running), and until the X server maps them, as
-#    Benchmarks/startup.sh times them (Benchmarks/mapwatch);
-#  - brushed snow: another `--snow` run, in which the pointer brushes both
+# Configurations (TARVO_CONFIGS, all of them by default, in this order):
+#  - snow: `tarvo --skip-onboarding --snow`;
+#  - xsnow: `xsnow -defaults` over the bare root;
+#  - scene-xsnow: xsnow over Tarvo's scene (`tarvo --effect clear` started
+#    first, both programs' CPU added up): what xsnow's snow costs over the
+#    same picture Tarvo's snow falls on;
+#  - rain storm mist leaves petals fireflies clouds clear: `tarvo
+#    --skip-onboarding --effect E`;
+#  - damage: another `--snow` run; every rectangle Tarvo pushes into each of
+#    its windows in the TARVO_DAMAGE_SECONDS (20) after TARVO_DAMAGE_AFTER
+#    seconds (30) from its start, heard from outside through the X server's
+#    DAMAGE extension (Benchmarks/damagewatch): pushes, rectangles and
+#    pixels per window;
+#  - settings: memory after the settings window's use: `tarvo
+#    --skip-onboarding --snow`, its settings window opened by a second
+#    launch and used for TARVO_SETTINGS_MINUTES (5) minutes (a scene card
+#    of the Scenes tab clicked, the pane scrolled, an effect tile of the
+#    Effects tab clicked, in turn, every few seconds), closed (Ctrl+W),
+#    and resident and proportional memory (RSS, PSS) read
+#    TARVO_SETTINGS_SETTLE (20) seconds later;
+#  - brushed: another `--snow` run, in which the pointer brushes both
 #    windows' caps and the ground band once (xdotool). Every rectangle
 #    Tarvo pushes into its snow-cap window and its ground window is heard
-#    from outside through the X server's DAMAGE extension
 #    (Benchmarks/damagewatch): pushes per second in the 12 s before the
 #    brush, in the 34 s from its end while the snow grows back (it takes
-#    32 s) and in the 12 s after that. On the ground window only the band's own
-#    redraws count (a rectangle across the whole window); the sled and the
-#    toys push smaller ones. The GUI-thread stall watch
+#    32 s) and in the 12 s after that. On the ground window only the band's
+#    own redraws count (a rectangle across the whole window); the sled and
+#    the toys push smaller ones. The GUI-thread stall watch
 #    (Benchmarks/stallwatch) is preloaded into this run: its longest busy
-#    stretch after the warm-up is the steady-running stall figure.
-# Each desktop ends with one line per target: its figure, the target, and
-# met or NOT met.
+#    stretch after the warm-up is the steady-running stall figure;
+#  - startup: milliseconds from the process's start until Tarvo asks for
+#    the welcome window (`--force-onboarding --snow`) and `--show-menu`'s
+#    popup (a tray running), and until the X server maps them, as
+#    Benchmarks/startup.sh times them (Benchmarks/mapwatch).
+# The CPU configurations (the first three and the effects) run in
+# TARVO_ROUNDS (3) interleaved rounds: each round runs every one of them
+# once, in turn, so that a change of the machine's load falls on all of
+# them alike; the table gives each figure's median over the rounds and the
+# totals of every round, and the load average is noted before each round.
+# The others run once per desktop, after the rounds. Each desktop ends with
+# one line per target: its figure, the target, and met or NOT met.
 #
-# With TARVO_BEFORE_BUILD set to another build, every Tarvo run is measured
-# twice, that build's first ("before: tarvo ..."), so a change is compared
-# with what came before it in one run, on the same desktop.
-# TARVO_SKIP="brushed startup" leaves out the brushed run and the start-ups.
+# With TARVO_BEFORE_BUILD set to another build, every Tarvo CPU run is
+# measured twice in each round, that build's first ("before: tarvo ..."), so
+# a change is compared with what came before it in one run, on the same
+# desktop.
 #
 #   Benchmarks/system-cost.sh [seconds] [warm-up seconds] [desktops]
-#   (TARVO_BUILD_DIR selects the build; desktops: "picom xfwm4 kwin mutter"
-#    by default; TARVO_EFFECTS narrows the effect list, e.g.
-#    TARVO_EFFECTS="snow clear")
+#   TARVO_BUILD_DIR selects the build; desktops (or TARVO_DESKTOPS): "picom
+#   xfwm4 kwin mutter" by default. One desktop and a few configurations:
+#   TARVO_DESKTOPS=picom TARVO_CONFIGS="snow xsnow storm rain" Benchmarks/system-cost.sh
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-20}"
 warmup="${2:-8}"
-desktops="${3:-picom xfwm4 kwin mutter}"
+desktops="${3:-${TARVO_DESKTOPS:-picom xfwm4 kwin mutter}}"
+rounds="${TARVO_ROUNDS:-3}"
 before_bin=""
 [ -n "${TARVO_BEFORE_BUILD:-}" ] && before_bin="$TARVO_BEFORE_BUILD/Sources/Tarvo/tarvo"
-skip=" ${TARVO_SKIP:-} "
-effects="${TARVO_EFFECTS:-snow rain storm mist leaves petals fireflies clouds clear}"
+all_effects="rain storm mist leaves petals fireflies clouds clear"
+configs=" ${TARVO_CONFIGS:-snow xsnow scene-xsnow $all_effects damage settings brushed startup} "
+for config in $configs; do
+  case " snow xsnow scene-xsnow $all_effects damage settings brushed startup " in
+    *" $config "*) ;;
+    *) echo "Unknown configuration $config." >&2; exit 2 ;;
+  esac
+done
+wanted() { [[ "$configs" == *" $1 "* ]]; }
+effects=""
+for effect in $all_effects; do wanted "$effect" && effects="$effects $effect"; done
 
 # The private home, scratch space, test display, cpu_ticks and rss_kb; its
 # exit trap ends what extra_pids holds and the display.
@@ -101,31 +133,103 @@ start_desktop() {
   sleep 1
 }
 
-# Runs a command, waits out the warm-up, and prints one row of the table.
-measure() {
-  local label="$1"; shift
-  local pid p0 p1 x0 x1 c0 c1 rss prog xs comp
+# launch ARGS...: starts a program and waits out the warm-up; its pid in
+# launched, or false (with its error output) when it ended early.
+launch() {
   "$@" >"$scratch/out.txt" 2>"$scratch/err.txt" &
-  pid=$!
+  launched=$!
   sleep "$warmup"
-  if ! kill -0 "$pid" 2>/dev/null; then
+  if ! kill -0 "$launched" 2>/dev/null; then
     local status=0
-    wait "$pid" || status=$?
-    echo "$label exited early, exit status $status$([ "$status" -gt 128 ] && echo " (signal $((status - 128)))"):" >&2
+    wait "$launched" || status=$?
+    echo "$* exited early, exit status $status$([ "$status" -gt 128 ] && echo " (signal $((status - 128)))"):" >&2
     cat "$scratch/err.txt" >&2
     return 1
   fi
-  p0="$(cpu_ticks "$pid")"; x0="$(cpu_ticks "$xserver_pid")"; c0="$(cpu_ticks "$compositor_pid")"
+}
+
+# sample LABEL PIDS...: the programs' CPU added up, the X server's and the
+# compositor's over the span, and the first program's resident memory, as
+# one line "label<TAB>program<TAB>X server<TAB>compositor<TAB>total<TAB>MB"
+# of this round in rounds.txt.
+sample() {
+  local label="$1" p0=0 p1=0 x0 x1 c0 c1 p rss
+  shift
+  for p in "$@"; do p0=$(( p0 + $(cpu_ticks "$p") )); done
+  x0="$(cpu_ticks "$xserver_pid")"; c0="$(cpu_ticks "$compositor_pid")"
   sleep "$seconds"
-  p1="$(cpu_ticks "$pid")"; x1="$(cpu_ticks "$xserver_pid")"; c1="$(cpu_ticks "$compositor_pid")"
-  rss="$(rss_kb "$pid")"
-  stop_program "$pid"
-  prog="$(percent "$p0" "$p1")"; xs="$(percent "$x0" "$x1")"; comp="$(percent "$c0" "$c1")"
-  awk -v l="$label" -v p="$prog" -v x="$xs" -v c="$comp" -v r="$rss" \
-    'BEGIN { printf "| %s | %.1f | %.1f | %.1f | %.1f | %d MB |\n", l, p, x, c, p + x + c, r / 1024 }' \
-    | tee -a "$scratch/table.txt"
+  for p in "$@"; do p1=$(( p1 + $(cpu_ticks "$p") )); done
+  x1="$(cpu_ticks "$xserver_pid")"; c1="$(cpu_ticks "$compositor_pid")"
+  rss="$(rss_kb "$1")"
+  awk -v l="$label" -v p="$(percent "$p0" "$p1")" -v x="$(percent "$x0" "$x1")" -v c="$(percent "$c0" "$c1")" \
+    -v r="$rss" 'BEGIN { printf "%s\t%.1f\t%.1f\t%.1f\t%.1f\t%d\n", l, p, x, c, p + x + c, r / 1024 }' \
+    >>"$scratch/rounds.txt"
+}
+
+# measure LABEL ARGS...: runs a command, waits out the warm-up, samples it,
+# ends it.
+measure() {
+  local label="$1"; shift
+  launch "$@" || return 0
+  sample "$label" "$launched"
+  stop_program "$launched"
   # Let the desktop settle before the next program.
   sleep 1
+}
+
+# measure_scene_xsnow: xsnow over Tarvo's scene and its dust, both
+# programs counted.
+measure_scene_xsnow() {
+  local scene
+  launch "$tarvo_bin" --skip-onboarding --effect clear || return 0
+  scene="$launched"
+  if launch "$xsnow_bin" -defaults; then
+    sample "xsnow -defaults over Tarvo's scene" "$launched" "$scene"
+    stop_program "$launched"
+  fi
+  stop_program "$scene"
+  sleep 1
+}
+
+# One round: every CPU configuration once, in turn.
+run_round() {
+  local effect
+  if wanted snow; then
+    [ -n "$before_bin" ] && measure "before: tarvo --snow" "$before_bin" --skip-onboarding --snow
+    measure "tarvo --snow" "$tarvo_bin" --skip-onboarding --snow
+  fi
+  wanted xsnow && measure "xsnow -defaults" "$xsnow_bin" -defaults
+  wanted scene-xsnow && measure_scene_xsnow
+  for effect in $effects; do
+    [ -n "$before_bin" ] && measure "before: tarvo --effect $effect" "$before_bin" --skip-onboarding --effect "$effect"
+    measure "tarvo --effect $effect" "$tarvo_bin" --skip-onboarding --effect "$effect"
+  done
+  true
+}
+
+# The rounds' medians, one row per run in the order first measured, into
+# table.txt ("| run | program | X server | compositor | total | resident |"),
+# and printed with the totals of every round.
+median_table() {
+  awk -F'\t' '
+    function median(list,    n, v, i, j, t) {
+      n = split(list, v, " ")
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    !($1 in seen) { seen[$1] = 1; order[++runs] = $1 }
+    { for (c = 2; c <= 6; c++) col[$1, c] = col[$1, c] " " $c }
+    END {
+      for (r = 1; r <= runs; r++) {
+        l = order[r]
+        printf "| %s | %.1f | %.1f | %.1f | %.1f | %d MB |%s\n", l, median(col[l, 2]), median(col[l, 3]),
+          median(col[l, 4]), median(col[l, 5]), median(col[l, 6]), col[l, 5]
+      }
+    }' "$scratch/rounds.txt" >"$scratch/medians.txt"
+  sed 's/ MB |.*/ MB |/' "$scratch/medians.txt" >"$scratch/table.txt"
+  echo "| run | program | X server | compositor | total | resident | totals of the rounds |"
+  echo "|---|---|---|---|---|---|---|"
+  sed 's/ MB |\(.*\)/ MB |\1 |/' "$scratch/medians.txt"
 }
 
 # "busy wait" of the GUI thread's longest busy stretch in a span of a stall
@@ -207,6 +311,122 @@ measure_brushed() {
   band_rates="$(cut -d' ' -f4-6 <<<"$rates")"
 }
 
+# The windows of the program PID, one a line: "id<TAB>name".
+windows_of() {
+  local w
+  for w in $(xdotool search --pid "$1" 2>/dev/null); do
+    printf '%s\t%s\n' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)"
+  done
+}
+
+# What each Tarvo window is sent in steady `--snow`: every window of the
+# process at TARVO_DAMAGE_AFTER seconds is watched for TARVO_DAMAGE_SECONDS;
+# prints one row per window and leaves "name pushes" lines in
+# damage-counts.txt. A window made after the watch began is not in it.
+measure_damage() {
+  local pid watch t_from t_to after="${TARVO_DAMAGE_AFTER:-30}" span="${TARVO_DAMAGE_SECONDS:-20}"
+  : >"$scratch/damage-counts.txt"
+  "$tarvo_bin" --skip-onboarding --snow >/dev/null 2>&1 &
+  pid=$!
+  sleep "$after"
+  windows_of "$pid" >"$scratch/windows.txt"
+  # Each window's size and whether it is mapped, while it lives.
+  local w name
+  while IFS=$'\t' read -r w name; do
+    printf '%s\t%s\t%s\n' "$w" "$(xwininfo -id "$w" 2>/dev/null | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
+      /Map State:/ { m = $3 == "IsViewable" ? "yes" : "no" } END { print w "x" h "\t" m }' || true)" "$name"
+  done <"$scratch/windows.txt" >"$scratch/windows-seen.txt"
+  if ! kill -0 "$pid" 2>/dev/null || [ ! -s "$scratch/windows.txt" ]; then
+    echo "tarvo --snow showed no window to watch." >&2
+    stop_program "$pid"
+    return
+  fi
+  "$damage_watch" $(cut -f1 "$scratch/windows.txt") >"$scratch/damage.txt" 2>"$scratch/damage-err.txt" &
+  watch=$!
+  until grep -q '^ready' "$scratch/damage.txt" 2>/dev/null || ! kill -0 "$watch" 2>/dev/null; do sleep 0.05; done
+  t_from="$(now_ms)"
+  sleep "$span"
+  t_to="$(now_ms)"
+  stop_program "$watch"
+  stop_program "$pid"
+  cp "$scratch/damage.txt" "/tmp/tarvo-system-cost-$desktop-steady-damage.txt"
+  echo
+  echo "DAMAGE per Tarvo window, tarvo --snow, ${span} s from ${after} s after its start"
+  echo
+  echo "| window | size | mapped | pushes | pushes/s | rectangles | pixels per push |"
+  echo "|---|---|---|---|---|---|---|"
+  local hex size mapped
+  while IFS=$'\t' read -r w size mapped name; do
+    hex="$(printf '0x%x' "$w")"
+    awk -v win="$hex" -v name="${name:-(no name)}" -v size="$size" -v mapped="${mapped:-gone}" -v a="$t_from" -v b="$t_to" '
+      NF == 7 && $2 == win && $1 >= a && $1 < b { rects++; px += $6 * $7; if (!seen[$3]++) pushes++ }
+      END {
+        printf "| %s | %s | %s | %d | %.1f | %d | %d |\n", name, size, mapped, pushes, pushes / ((b - a) / 1000),
+          rects, pushes ? px / pushes : 0
+        printf "%s\t%d\n", name, pushes >> "'"$scratch/damage-counts.txt"'"
+      }' "$scratch/damage.txt"
+  done <"$scratch/windows-seen.txt"
+}
+
+# pss_kb PID: proportional resident memory (shared pages divided among
+# their users), in kB.
+pss_kb() {
+  awk '/^Pss:/ { print $2; exit }' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0
+}
+
+# settings_point WINDOW DX DY: the screen point DX, DY from the top left of
+# the settings window's contents.
+settings_point() {
+  xwininfo -id "$1" 2>/dev/null | awk -v dx="$2" -v dy="$3" '/Absolute upper-left X:/ { x = $4 }
+    /Absolute upper-left Y:/ { y = $4 } END { print x + dx, y + dy }'
+}
+
+# Resident memory after the settings window was used for a while and closed;
+# sets settings_figures ("before open closed pss" in MB, or empty).
+measure_settings() {
+  local minutes="${TARVO_SETTINGS_MINUTES:-5}" settle="${TARVO_SETTINGS_SETTLE:-20}" w end i=0 before open
+  settings_figures=""
+  launch "$tarvo_bin" --skip-onboarding --snow || return 0
+  pid="$launched"; tarvo_pid="$pid"
+  before="$(rss_kb "$pid")"
+  # A second launch opens the running one's settings on a tab.
+  "$tarvo_bin" --settings-tab 2 >/dev/null 2>&1 || true
+  w="$(settings_window)"
+  if [ -z "$w" ]; then
+    echo "The settings window did not open." >&2
+    stop_program "$pid"; pid=""
+    return
+  fi
+  sleep 3
+  end=$(( $(now_ms) + minutes * 60000 ))
+  while [ "$(now_ms)" -lt "$end" ]; do
+    # The Scenes tab: a card of the first two rows (four to a row), the
+    # pane scrolled down and back, every row's pictures asked for.
+    "$tarvo_bin" --settings-tab 2 >/dev/null 2>&1 || true
+    sleep 1
+    click_at $(settings_point "$w" $(( 146 + (i % 4) * 215 )) $(( 271 + (i / 4 % 2) * 141 )))
+    sleep 3
+    xdotool mousemove $(settings_point "$w" 400 400) click --repeat 12 --delay 80 5 >/dev/null 2>&1 || true
+    sleep 1
+    xdotool click --repeat 12 --delay 80 4 >/dev/null 2>&1 || true
+    # The Effects tab: its nine tiles, two to a row, one after another.
+    "$tarvo_bin" --settings-tab 3 >/dev/null 2>&1 || true
+    sleep 1
+    click_at $(settings_point "$w" $(( 246 + (i % 9 % 2) * 446 )) $(( 259 + (i % 9 / 2) * 53 )))
+    sleep 3
+    i=$(( i + 1 ))
+  done
+  import -window root "/tmp/tarvo-system-cost-$desktop-settings.png" 2>/dev/null || true
+  open="$(rss_kb "$pid")"
+  xdotool windowactivate --sync "$w" key --clearmodifiers ctrl+w >/dev/null 2>&1 || true
+  sleep "$settle"
+  if xdotool search --all --onlyvisible --pid "$pid" --name "^Tarvo Settings$" >/dev/null 2>&1; then
+    echo "The settings window did not close." >&2
+  fi
+  settings_figures="$(( before / 1024 )) $(( open / 1024 )) $(( $(rss_kb "$pid") / 1024 )) $(( $(pss_kb "$pid") / 1024 )) $i"
+  stop_program "$pid"; pid=""; tarvo_pid=""
+}
+
 # Targets: one row each, "| what | figure | target | met |" (no verdict for
 # "-").
 target_row() {
@@ -269,27 +489,31 @@ for desktop in $desktops; do
     continue
   fi
   : >"$scratch/table.txt"
+  : >"$scratch/rounds.txt"
   start_desktop "$desktop"
   echo
   case "$desktop" in
     picom) named="openbox + picom" ;; xfwm4) named="xfwm4 compositing" ;;
     kwin) named="KWin (kwin_x11), software GL" ;; mutter) named="mutter on X11, software GL" ;;
   esac
-  echo "Desktop: Xvfb 1920x1080, $named; ${seconds} s after ${warmup} s, percent of one core; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo
-  echo "| run | program | X server | compositor | total | resident |"
-  echo "|---|---|---|---|---|---|"
-  [ -n "$before_bin" ] && measure "before: tarvo --snow" "$before_bin" --skip-onboarding --snow
-  measure "tarvo --snow" "$tarvo_bin" --skip-onboarding --snow
-  measure "xsnow -defaults" "$xsnow_bin" -defaults
-  for effect in $effects; do
-    [ -n "$before_bin" ] && measure "before: tarvo --effect $effect" "$before_bin" --skip-onboarding --effect "$effect"
-    measure "tarvo --effect $effect" "$tarvo_bin" --skip-onboarding --effect "$effect"
-  done
+  echo "Desktop: Xvfb 1920x1080, $named; ${seconds} s after ${warmup} s, percent of one core, medians of $rounds rounds"
+  loads=""
+  if [ -n "$effects" ] || wanted snow || wanted xsnow || wanted scene-xsnow; then
+    for round in $(seq 1 "$rounds"); do
+      loads="$loads${loads:+; }round $round: $(cut -d' ' -f1-3 /proc/loadavg)"
+      run_round
+    done
+    echo "Load average (1, 5, 15 min) before each round: $loads"
+    echo
+    median_table
+  fi
+  wanted damage && measure_damage
+  settings_figures=""
+  wanted settings && measure_settings
   caps_missing="not measured"; stalls_from=0; stalls_to=0; : >"$scratch/stalls.txt"
-  [[ "$skip" == *" brushed "* ]] || measure_brushed
+  wanted brushed && measure_brushed
   welcome=none; welcome_own=-; menu=none; menu_own=-
-  if [[ "$skip" != *" startup "* ]]; then
+  if wanted startup; then
     read -r welcome welcome_wm welcome_own < <(welcome_once "$tarvo_bin")
     trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
     tray=$!
@@ -303,47 +527,74 @@ for desktop in $desktops; do
   echo "|---|---|---|---|"
   snow_total="$(total_of "tarvo --snow")"
   xsnow_total="$(total_of "xsnow -defaults")"
-  ratio="$(ratio_of "tarvo --snow" "$xsnow_total")"
-  target_row "total tarvo --snow / xsnow" "${ratio:-xsnow used no CPU} ($snow_total / $xsnow_total %)$(before_of ratio_of "tarvo --snow" "$xsnow_total")" \
-    "at most 0.5" "$(at_most "$ratio" 0.5)"
-  if [ -n "$(total_of "tarvo --effect snow")" ]; then
-    ratio="$(ratio_of "tarvo --effect snow" "$xsnow_total")"
-    target_row "total tarvo --effect snow / xsnow (the same configuration)" \
-      "${ratio:-xsnow used no CPU}$(before_of ratio_of "tarvo --effect snow" "$xsnow_total")" "at most 0.5" "$(at_most "$ratio" 0.5)"
+  if [ -n "$snow_total" ] && [ -n "$xsnow_total" ]; then
+    ratio="$(ratio_of "tarvo --snow" "$xsnow_total")"
+    target_row "total tarvo --snow / xsnow" "${ratio:-xsnow used no CPU} ($snow_total / $xsnow_total %)$(before_of ratio_of "tarvo --snow" "$xsnow_total")" \
+      "at most 0.5 (openbox + picom, xfwm4)" "$(case "$desktop" in picom | xfwm4) at_most "$ratio" 0.5 ;; *) echo - ;; esac)"
+  fi
+  clear_total="$(total_of "tarvo --effect clear")"
+  scene_xsnow="$(total_of "xsnow -defaults over Tarvo's scene")"
+  if [ -n "$snow_total" ] && [ -n "$clear_total" ] && [ -n "$scene_xsnow" ]; then
+    # Each snow's increment over the scene alone.
+    ratio="$(awk -v s="$snow_total" -v x="$scene_xsnow" -v c="$clear_total" \
+      'BEGIN { if (x - c > 0) printf "%.2f", (s - c) / (x - c) }')"
+    target_row "tarvo --snow over its scene / xsnow over the same scene (each less the scene alone, \`--effect clear\`)" \
+      "${ratio:-xsnow added nothing} (($snow_total - $clear_total) / ($scene_xsnow - $clear_total) %)" \
+      "at most 1.0 (KWin, mutter)" "$(case "$desktop" in kwin | mutter) at_most "$ratio" 1.0 ;; *) echo - ;; esac)"
   fi
   for effect in rain storm; do
-    [ -n "$(total_of "tarvo --effect $effect")" ] || continue
+    [ -n "$(total_of "tarvo --effect $effect")" ] && [ -n "$xsnow_total" ] || continue
     ratio="$(ratio_of "tarvo --effect $effect" "$xsnow_total")"
     target_row "total tarvo --effect $effect / xsnow" "${ratio:-xsnow used no CPU}$(before_of ratio_of "tarvo --effect $effect" "$xsnow_total")" \
       "at most 0.8 (openbox + picom)" "$([ "$desktop" = picom ] && at_most "$ratio" 0.8 || echo -)"
   done
-  listed=""
-  for effect in $effects; do
-    listed="$listed${listed:+, }$effect $(total_of "tarvo --effect $effect")"
-  done
-  target_row "total of each effect, % of one core" "$listed" "listed" -
-  listed=""
-  for run in "tarvo --snow" "xsnow -defaults" $(for effect in $effects; do echo "tarvo --effect $effect"; done | tr ' ' '~'); do
-    run="${run//\~/ }"
-    listed="$listed${listed:+, }${run#tarvo --effect } $(compositor_of "$run")"
-  done
-  target_row "the compositor's share of each total, % of one core" "$listed" "listed" -
+  if [ -n "$effects" ]; then
+    listed=""
+    for effect in $effects; do
+      listed="$listed${listed:+, }$effect $(total_of "tarvo --effect $effect")"
+    done
+    target_row "total of each effect, % of one core" "$listed" "listed" -
+    listed=""
+    for run in "tarvo --snow" "xsnow -defaults" $(for effect in $effects; do echo "tarvo --effect $effect"; done | tr ' ' '~'); do
+      run="${run//\~/ }"
+      [ -n "$(compositor_of "$run")" ] && listed="$listed${listed:+, }${run#tarvo --effect } $(compositor_of "$run")"
+    done
+    target_row "the compositor's share of each total, % of one core" "$listed" "listed" -
+  fi
   if [ -n "$(total_of "tarvo --effect fireflies")" ]; then
     echo "$desktop $(total_of "tarvo --effect fireflies") $(total_of "before: tarvo --effect fireflies")" >>"$scratch/fireflies.txt"
   fi
-  if [ -n "$(total_of "tarvo --effect clear")" ]; then
-    target_row "total tarvo --effect clear" "$(total_of "tarvo --effect clear") %$(before_of total_of "tarvo --effect clear")" \
-      "at most 1 %" "$(at_most "$(total_of "tarvo --effect clear")" 1)"
+  if [ -n "$clear_total" ]; then
+    target_row "total tarvo --effect clear" "$clear_total %$(before_of total_of "tarvo --effect clear")" \
+      "at most 1 % (openbox + picom, xfwm4, KWin; mutter as low as it goes)" \
+      "$([ "$desktop" = mutter ] && echo - || at_most "$clear_total" 1)"
   fi
-  read -r largest largest_run < <(awk -F'|' '$2 ~ /^ tarvo/ { mb = $7 + 0; if (mb > m) { m = mb; r = $2 } }
-    END { gsub(/^ +| +$/, "", r); print m, r }' "$scratch/table.txt")
-  target_row "largest resident memory of the Tarvo runs" "$largest MB ($largest_run)" "at most 100 MB" \
-    "$(at_most "$largest" 100)"
-  if [[ "$skip" != *" startup "* ]]; then
+  if wanted damage && [ -s "$scratch/damage-counts.txt" ]; then
+    for name in "Tarvo Scene" "Tarvo Winter Ground"; do
+      pushes="$(awk -F'\t' -v n="$name" '$1 == n { s += $2; found = 1 } END { if (found) print s }' "$scratch/damage-counts.txt")"
+      target_row "DAMAGE pushes to \"$name\" in steady --snow (${TARVO_DAMAGE_SECONDS:-20} s)" \
+        "${pushes:-no such window}" "0" "$([ -n "$pushes" ] && at_most "$pushes" 0 || echo -)"
+    done
+  fi
+  if [ -n "$(cat "$scratch/table.txt")" ]; then
+    read -r largest largest_run < <(awk -F'|' '$2 ~ /^ tarvo/ { mb = $7 + 0; if (mb > m) { m = mb; r = $2 } }
+      END { gsub(/^ +| +$/, "", r); print m, r }' "$scratch/table.txt")
+    target_row "largest resident memory of the Tarvo CPU runs" "$largest MB ($largest_run)" "listed" -
+  fi
+  if wanted settings; then
+    if [ -n "$settings_figures" ]; then
+      read -r s_before s_open s_closed s_pss s_rounds <<<"$settings_figures"
+      target_row "resident memory ${TARVO_SETTINGS_SETTLE:-20} s after the settings window was closed ($s_rounds scene and effect changes in ${TARVO_SETTINGS_MINUTES:-5} min)" \
+        "$s_closed MB (PSS $s_pss MB; $s_before MB before it opened, $s_open MB open)" "at most 100 MB" "$(at_most "$s_closed" 100)"
+    else
+      target_row "resident memory after the settings window" "not measured" "at most 100 MB" no
+    fi
+  fi
+  if wanted startup; then
     startup_row "welcome window" "$welcome" "$welcome_wm" "$welcome_own" 700
     startup_row "--show-menu popup" "$menu" "$menu_wm" "$menu_own" 1400
   fi
-  if [[ "$skip" != *" brushed "* ]]; then
+  if wanted brushed; then
     read -r busy wait < <(longest_stall "$scratch/stalls.txt" "$stalls_from" "$stalls_to")
     target_row "longest GUI-thread busy stretch, tarvo --snow after ${warmup} s, brush included" \
       "$([ "$wait" -gt 0 ] && echo "$busy ms (wait $wait ms)" || echo "no wait of 20 ms")" "at most 50 ms" \

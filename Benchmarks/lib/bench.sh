@@ -70,11 +70,12 @@ bench_fresh_home() {
 now_ms() { date +%s%3N; }
 
 # settings_window: the id of the settings window of the program in `pid`
-# once it is mapped, or nothing after 30 s.
+# once it is mapped, or nothing after 30 s (--all: xdotool otherwise takes a
+# window that meets any one of the conditions).
 settings_window() {
   local i w
   for i in $(seq 1 300); do
-    w="$(xdotool search --onlyvisible --pid "$pid" --name "^Tarvo Settings$" 2>/dev/null | head -1 || true)"
+    w="$(xdotool search --all --onlyvisible --pid "$pid" --name "^Tarvo Settings$" 2>/dev/null | head -1 || true)"
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
   done

@@ -96,8 +96,10 @@ TEST_F(OverlayControllerTest, RebuildMakesAPairPerScreenAtTheirLevels)
     }
     EXPECT_EQ(controller->weatherView(1)->emitterContainer()->bounds().size(), QSizeF(1920, 1080));
     EXPECT_DOUBLE_EQ(weather(0).frameInterval, 1.0 / 30.0);
-    controller->apply(shown(EffectID::rain));
-    EXPECT_DOUBLE_EQ(weather(0).frameInterval, 1.0 / 60.0);
+    controller->apply(shown(EffectID::rain)); // a streak is about a frame's fall at 30
+    EXPECT_DOUBLE_EQ(weather(0).frameInterval, 1.0 / 30.0);
+    controller->apply(shown(EffectID::storm)); // and its lightning is drawn at the same rate
+    EXPECT_DOUBLE_EQ(weather(1).frameInterval, 1.0 / 30.0);
     OverlayState mist = shown(EffectID::mist);
     controller->apply(mist);   // slow drifters need fewer frames
     EXPECT_DOUBLE_EQ(weather(1).frameInterval, 1.0 / 20.0);

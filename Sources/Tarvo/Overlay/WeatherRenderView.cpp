@@ -90,6 +90,16 @@ double WeatherRenderView::frameIntervalFor(EffectID effect)
         return 1.0 / 15.0;
     case EffectID::snow:
         return 1.0 / 30.0;
+    case EffectID::rain:
+    case EffectID::storm:
+        // A streak is drawn as the blur of its own fall: at 30 frames a
+        // second a drop moves about its own length a frame (rain 21-30
+        // points for streaks of 13-29, storm 27-37 for 18-36), so the
+        // streaks of one frame join those of the last into an unbroken
+        // fall, as they do at 60. Every storm frame under a lightning flash
+        // repaints the whole screen: at 30 its 0.62 s fade is still sampled
+        // 19 times, each of its peaks within a frame.
+        return 1.0 / 30.0;
     default:
         return 1.0 / 60.0;
     }

@@ -66,9 +66,9 @@ public:
     // whole pixels, so slow drifters (mist and clouds at a few points per
     // second) show no difference between 60 frames a second and 20, and
     // snow (65 to 105 points a second) moves two or three pixels a frame at
-    // 30; rain and storm streak too fast for fewer than 60. Clear weather's
-    // dust drifts at most 4 points a second: at 5 frames a second it still
-    // steps a pixel at a time.
+    // 30; a rain or storm streak is about as long as its fall in a frame at
+    // 30. Clear weather's dust drifts at most 4 points a second: at 5 frames
+    // a second it still steps a pixel at a time.
     static double frameIntervalFor(EffectID effect);
 
     // The storm's drift for a wind, points per second, and the others'.
