@@ -215,6 +215,9 @@ TEST(ScenesPane, TheFocusRingReadsApartFromTheChosenBorder)
     ASSERT_TRUE(card.hasFocus());
     const QImage focused = card.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(chosen.size(), focused.size());
+    // With TARVO_SETTINGS_SHOTS set, the focused card is saved there (for looking at).
+    if (const QString shots = qEnvironmentVariable("TARVO_SETTINGS_SHOTS"); !shots.isEmpty())
+        focused.save(QDir(shots).filePath(QStringLiteral("scene-card-focused.png")));
 
     const QColor amber = Palette::amber();
     auto nearAmber = [&](const QColor& c) {
