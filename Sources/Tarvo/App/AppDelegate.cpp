@@ -298,12 +298,14 @@ void AppDelegate::buildMainMenu()
 
     auto* edit = new QMenu(QStringLiteral("&Edit"));
     addItem(edit, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] { sendToFocusWidget("undo"); });
-    addItem(edit, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { sendToFocusWidget("redo"); });
+    addItem(edit, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+            [] { sendToFocusWidget("redo"); });
     edit->addSeparator();
     addItem(edit, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), [] { sendToFocusWidget("cut"); });
     addItem(edit, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] { sendToFocusWidget("copy"); });
     addItem(edit, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] { sendToFocusWidget("paste"); });
-    addItem(edit, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A), [] { sendToFocusWidget("selectAll"); });
+    addItem(edit, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A),
+            [] { sendToFocusWidget("selectAll"); });
 
     auto* window = new QMenu(QStringLiteral("&Window"));
     addItem(window, QStringLiteral("Tarvo &Settings"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { openSettings(); });
