@@ -141,15 +141,38 @@ TEST_F(Delegate, MainMenuMatchesTheTable)
             items << (a->isSeparator() ? QStringLiteral("-") : a->text() + u'|' + a->shortcut().toString());
     }
     EXPECT_EQ(items, (QStringList{
-                         QStringLiteral("Tarvo"), QStringLiteral("About Tarvo|"), QStringLiteral("-"),
-                         QStringLiteral("Settings…|Ctrl+,"), QStringLiteral("-"), QStringLiteral("Hide Tarvo|Ctrl+H"),
-                         QStringLiteral("Hide Others|Ctrl+Alt+H"), QStringLiteral("Show All|"), QStringLiteral("-"),
-                         QStringLiteral("Quit Tarvo|Ctrl+Q"),
-                         QStringLiteral("Edit"), QStringLiteral("Undo|Ctrl+Z"), QStringLiteral("Redo|Ctrl+Shift+Z"),
-                         QStringLiteral("-"), QStringLiteral("Cut|Ctrl+X"), QStringLiteral("Copy|Ctrl+C"),
-                         QStringLiteral("Paste|Ctrl+V"), QStringLiteral("Select All|Ctrl+A"),
-                         QStringLiteral("Window"), QStringLiteral("Tarvo Settings|Ctrl+0"), QStringLiteral("Minimize|Ctrl+M"),
+                         QStringLiteral("&Tarvo"), QStringLiteral("&About Tarvo|"), QStringLiteral("-"),
+                         QStringLiteral("&Settings…|Ctrl+,"), QStringLiteral("-"), QStringLiteral("&Hide Tarvo|Ctrl+H"),
+                         QStringLiteral("Hide &Others|Ctrl+Alt+H"), QStringLiteral("Sho&w All|"), QStringLiteral("-"),
+                         QStringLiteral("&Quit Tarvo|Ctrl+Q"),
+                         QStringLiteral("&Edit"), QStringLiteral("&Undo|Ctrl+Z"), QStringLiteral("&Redo|Ctrl+Shift+Z"),
+                         QStringLiteral("-"), QStringLiteral("Cu&t|Ctrl+X"), QStringLiteral("&Copy|Ctrl+C"),
+                         QStringLiteral("&Paste|Ctrl+V"), QStringLiteral("Select &All|Ctrl+A"),
+                         QStringLiteral("&Window"), QStringLiteral("Tarvo &Settings|Ctrl+0"), QStringLiteral("Mi&nimize|Ctrl+M"),
                      }));
+}
+
+// Every menu and item has a key of its own: no two menus of the bar, and no
+// two items of one menu, share a letter.
+TEST_F(Delegate, MnemonicsAreUniqueWithinEachMenu)
+{
+    launch(true);
+    auto mnemonic = [](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        EXPECT_FALSE(key.isEmpty()) << text.toStdString() << " has no mnemonic";
+        return key.toString();
+    };
+    QStringList bar;
+    for (QMenu* menu : delegate->mainMenus()) {
+        bar << mnemonic(menu->title());
+        QStringList items;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator())
+                items << mnemonic(a->text());
+        }
+        EXPECT_EQ(items.removeDuplicates(), 0) << menu->title().toStdString();
+    }
+    EXPECT_EQ(bar.removeDuplicates(), 0);
 }
 
 TEST_F(Delegate, HideAndShowAllPauseAndResume)

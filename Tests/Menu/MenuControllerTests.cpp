@@ -8,18 +8,22 @@
 #include "Tarvo/Menu/MenuHeaderView.h"
 #include "Tarvo/Menu/MenuText.h"
 #include "Tarvo/Menu/SliderRow.h"
+#include "support/Patience.h"
 #include "support/ProcessDisplay.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -491,6 +495,47 @@ TEST_F(MenuControllerTest, RebuildFollowsTheState)
 // The popup is built ahead and reused while nothing it shows has changed;
 // the header card and the slider rows, which are views of their own, follow
 // the state as the items do.
+// A submenu opened from the keyboard opens beside its item, as one opened
+// under the pointer does, wherever the pointer rests: on the left of a menu
+// at the screen's right edge, on the right of one at its left edge.
+TEST_F(MenuControllerTest, ASubmenuOpenedFromTheKeyboardOpensBesideItsItem)
+{
+    QMenu* menu = built();
+    QAction* night = item(menu, QStringLiteral("Tarvo Mode"));
+    ASSERT_NE(night, nullptr);
+    ASSERT_NE(night->menu(), nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const bool atRightEdge : {true, false}) {
+        SCOPED_TRACE(atRightEdge ? "menu at the right edge" : "menu at the left edge");
+        menu->ensurePolished();
+        menu->adjustSize();
+        const int x = atRightEdge ? screen.right() + 1 - menu->width() : screen.left();
+        // The pointer rests far from the menu, on the other side.
+        QCursor::setPos(atRightEdge ? screen.left() : screen.right(), screen.center().y());
+        menu->popup(QPoint(x, screen.top()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, generousWaitMs));
+        for (int i = 0; i < 40 && menu->activeAction() != night; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), night);
+        QTest::keyClick(menu, Qt::Key_Right);
+        QMenu* opened = night->menu();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened->isVisible(); }, generousWaitMs));
+
+        const QRect outer = menu->geometry();
+        const QRect sub = opened->geometry();
+        if (atRightEdge)
+            EXPECT_NEAR(sub.right(), outer.left(), 4) << "submenu at x " << sub.x() << ", menu at x " << outer.x();
+        else
+            EXPECT_NEAR(sub.left(), outer.right(), 4) << "submenu at x " << sub.x() << ", menu at x " << outer.x();
+        const int itemTop = menu->mapToGlobal(menu->actionGeometry(night).topLeft()).y();
+        EXPECT_LE(std::abs(sub.top() - itemTop), 12);
+        EXPECT_TRUE(screen.contains(sub));
+        opened->hide();
+        menu->hide();
+        settle();
+    }
+}
+
 TEST_F(MenuControllerTest, APreparedPopupIsReusedOnlyWhileItsStateHolds)
 {
     controller.prepareMenu();

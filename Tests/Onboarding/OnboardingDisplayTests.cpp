@@ -106,6 +106,13 @@ TEST(OnboardingOnScreen, TypingAndReturnSearchInTheFieldAndReturnStartsElsewhere
     ASSERT_TRUE(QTest::qWaitFor([&] { return o.searches.size() == 2; }, generousWaitMs));
     QCoreApplication::processEvents();
     EXPECT_FALSE(o.settings->data().hasOnboarded);
+    // Return on the Search button beside it searches too.
+    ASSERT_TRUE(DesktopDriver::key(QStringLiteral("Tab")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == v.searchButton(); }, generousWaitMs));
+    ASSERT_TRUE(DesktopDriver::key(QStringLiteral("Return")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o.searches.size() == 3; }, generousWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(o.settings->data().hasOnboarded);
 
     v.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &v; }, generousWaitMs));
@@ -250,6 +257,12 @@ TEST(OnboardingOnScreen, KeyboardAloneWalksTheWholeWindow)
     }
     expectFocusMark(v.locationSwitch());
     ASSERT_TRUE(press("space"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.useLocation(); }, generousWaitMs));
+    // Return flips it too, and starts nothing.
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.useLocation(); }, generousWaitMs));
+    EXPECT_FALSE(o.settings->data().hasOnboarded);
+    ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return v.useLocation(); }, generousWaitMs));
 
     // The scene pop-up: Down chooses the next scene.

@@ -295,6 +295,102 @@ TEST(OnboardingKeys, NoControlStartsFocusedAndReturnStartsExceptInTheCityField)
     EXPECT_EQ(o.windows->closes, 1);
 }
 
+// Return and Space on a focused control act on that control, not on Start:
+// the search button searches for what is typed, the switch flips, a result
+// row is picked, the skip button finishes.
+TEST(OnboardingKeys, ReturnAndSpacePressTheFocusedControl)
+{
+    enum class Target { search, locationSwitch, result, skip };
+    const struct Case
+    {
+        const char* name;
+        Target target;
+        Qt::Key key;
+    } cases[] = {
+        {"Return on Search", Target::search, Qt::Key_Return},
+        {"Enter on Search", Target::search, Qt::Key_Enter},
+        {"Space on Search", Target::search, Qt::Key_Space},
+        {"Return on the switch", Target::locationSwitch, Qt::Key_Return},
+        {"Space on the switch", Target::locationSwitch, Qt::Key_Space},
+        {"Return on a result", Target::result, Qt::Key_Return},
+        {"Return on Skip setup", Target::skip, Qt::Key_Return},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Onboarding o;
+        o.controller->show();
+        OnboardingViewController& v = o.view();
+        QWidget* target = nullptr;
+        switch (c.target) {
+        case Target::search:
+            v.cityField()->setFocus();
+            o.type(QStringLiteral("Oslo"));
+            target = v.searchButton();
+            break;
+        case Target::locationSwitch:
+            target = v.locationSwitch();
+            break;
+        case Target::result:
+            o.searchAndAnswer(QStringLiteral("Berg"), {bergen});
+            ASSERT_EQ(v.resultButtons().size(), 1);
+            target = v.resultButtons().at(0);
+            break;
+        case Target::skip:
+            target = v.skipButton();
+            break;
+        }
+        const size_t searchesBefore = o.searches.size();
+        target->setFocus();
+        QTest::keyClick(target, c.key);
+
+        switch (c.target) {
+        case Target::search:
+            ASSERT_EQ(o.searches.size(), searchesBefore + 1);
+            EXPECT_EQ(o.searches.back().query, QStringLiteral("Oslo"));
+            EXPECT_FALSE(o.settings->data().hasOnboarded);
+            break;
+        case Target::locationSwitch:
+            EXPECT_TRUE(v.locationSwitch()->isChecked());
+            EXPECT_TRUE(v.useLocation());
+            EXPECT_FALSE(o.settings->data().hasOnboarded);
+            break;
+        case Target::result:
+            EXPECT_EQ(v.city(), bergen);
+            EXPECT_FALSE(o.settings->data().hasOnboarded);
+            break;
+        case Target::skip:
+            EXPECT_TRUE(o.settings->data().hasOnboarded);
+            EXPECT_EQ(o.windows->closes, 1);
+            break;
+        }
+    }
+}
+
+// The user's walk: type, Tab to Search, Return, Down to the result, Return,
+// then Return on the window itself starts with the picked city.
+TEST(OnboardingKeys, ReturnOnSearchThenOnTheResultThenStartKeepsThePick)
+{
+    Onboarding o;
+    o.controller->show();
+    OnboardingViewController& v = o.view();
+    v.cityField()->setFocus();
+    o.type(QStringLiteral("Oslo"));
+    v.searchButton()->setFocus();
+    QTest::keyClick(v.searchButton(), Qt::Key_Return);
+    ASSERT_FALSE(o.searches.empty());
+    const City oslo = city(QStringLiteral("Oslo"), QStringLiteral("Oslo, Norway"));
+    o.searches.back().answer(QList<City>{oslo});
+    ASSERT_EQ(v.resultButtons().size(), 1);
+    v.resultButtons().at(0)->setFocus();
+    QTest::keyClick(v.resultButtons().at(0), Qt::Key_Return);
+    EXPECT_EQ(v.city(), oslo);
+
+    v.setFocus();
+    QTest::keyClick(&v, Qt::Key_Return);
+    EXPECT_TRUE(o.settings->data().hasOnboarded);
+    EXPECT_EQ(o.settings->data().city, oslo);
+}
+
 TEST(OnboardingSearch, TextTooShortAfterTrimmingStartsNoSearch)
 {
     Onboarding o;

@@ -1,5 +1,7 @@
 #include "SettingsWindow/PaneHarness.h"
 
+#include "Tarvo/Kit/FocusRing.h"
+#include "Tarvo/Kit/Palette.h"
 #include "Tarvo/SettingsWindow/SceneCardPictures.h"
 #include "Tarvo/SettingsWindow/SceneCardView.h"
 #include "Tarvo/SettingsWindow/SceneSearch.h"
@@ -22,6 +24,7 @@
 #include "support/Patience.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -154,6 +157,91 @@ TEST(ScenesPane, ClickingACardStoresAndAppliesOnlyANewScene)
     EXPECT_EQ(p.selectedCards(), QList<SceneCardView*>{koi});
     PaneHarness::pass();
     EXPECT_EQ(p.pane.cards(), before) << "a click never rebuilds the grid";
+}
+
+// In the grid of cards Up and Down move to the card above or below, Left and
+// Right to the previous or next one; a short last row ends with the card
+// nearest the column, and there is nothing above the first row or below the
+// last.
+TEST(ScenesPane, ArrowKeysMoveThroughTheGridByRowsAndByCards)
+{
+    ScenesPane p;
+    p.pane.resize(1000, 700);
+    p.pane.show();
+    const QList<SceneCardView*> cards = p.pane.cards();
+    const int columns = ScenesSettingsPane::columns;
+    const int count = int(cards.size());
+    ASSERT_GT(count % columns, 0) << "the last row of every scene is short";
+    const int lastFull = count - count % columns - 1; // the last card of the last full row
+    const struct
+    {
+        int from;
+        QList<Qt::Key> keys;
+        int to;
+    } walks[] = {
+        {0, {Qt::Key_Down}, columns},
+        {0, {Qt::Key_Right, Qt::Key_Down}, columns + 1},
+        {columns + 1, {Qt::Key_Up}, 1},
+        {columns + 1, {Qt::Key_Left}, columns},
+        {columns - 1, {Qt::Key_Right}, columns},
+        {2, {Qt::Key_Up}, 2},
+        {lastFull, {Qt::Key_Down}, count - 1},
+        {count - 1, {Qt::Key_Down}, count - 1},
+        {count - 1, {Qt::Key_Up}, count - 1 - columns},
+    };
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(::testing::Message() << "from card " << walk.from);
+        cards[walk.from]->setFocus();
+        for (const Qt::Key key : walk.keys)
+            QTest::keyClick(p.pane.window()->focusWidget(), key);
+        EXPECT_EQ(cards.indexOf(qobject_cast<SceneCardView*>(p.pane.window()->focusWidget())), walk.to);
+    }
+    EXPECT_EQ(p.data().scene, SceneID::winterCabin) << "moving the focus chooses nothing";
+}
+
+// The focus ring of a chosen card is not one more line in the colour of its
+// border: the pixels the focus changes are plainly another colour than the
+// amber of the choice, and the border stays.
+TEST(ScenesPane, TheFocusRingReadsApartFromTheChosenBorder)
+{
+    SceneCardView card(SceneID::winterCabin, {});
+    card.setSelected(true);
+    card.show();
+    card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+    card.clearFocus();
+    const QImage chosen = card.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    card.setFocus();
+    ASSERT_TRUE(card.hasFocus());
+    const QImage focused = card.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(chosen.size(), focused.size());
+    // With TARVO_SETTINGS_SHOTS set, the focused card is saved there (for looking at).
+    if (const QString shots = qEnvironmentVariable("TARVO_SETTINGS_SHOTS"); !shots.isEmpty())
+        focused.save(QDir(shots).filePath(QStringLiteral("scene-card-focused.png")));
+
+    const QColor amber = Palette::amber();
+    auto nearAmber = [&](const QColor& c) {
+        return std::abs(c.red() - amber.red()) + std::abs(c.green() - amber.green())
+                   + std::abs(c.blue() - amber.blue())
+            < 90;
+    };
+    int marked = 0;
+    int amberMarked = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor before = chosen.pixelColor(x, y);
+            const QColor after = focused.pixelColor(x, y);
+            if (FocusRing::contrast(before, after) < 3)
+                continue;
+            ++marked;
+            amberMarked += nearAmber(after) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(marked, 2 * focused.width()) << "the focus shows along the card's edges";
+    EXPECT_EQ(amberMarked, 0) << "the focus is drawn in the colour of the choice";
+    // The choice's border is still there under the focus.
+    const QPoint topMiddle(focused.width() / 2, 0);
+    EXPECT_TRUE(nearAmber(focused.pixelColor(topMiddle)));
 }
 
 TEST(ScenesPane, SceneChosenElsewhereMovesTheLookWithoutRebuilding)

@@ -8,6 +8,7 @@
 #include "Tarvo/SettingsWindow/SettingsWindowController.h"
 
 #include "support/ScopedResourceRoot.h"
+#include "support/Patience.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -43,10 +44,19 @@ TEST(SettingsWindow, ShowsTheMainMenuAsItsMenuBar)
     QStringList titles;
     for (QAction* menu : bar->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Tarvo"), QStringLiteral("Edit"), QStringLiteral("Window")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&Tarvo"), QStringLiteral("&Edit"), QStringLiteral("&Window")}));
     const QList<QAction*> items = bar->actions().constFirst()->menu()->actions();
-    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == u"About Tarvo"; }));
-    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == u"Show All"; }));
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == u"&About Tarvo"; }));
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == u"Sho&w All"; }));
+
+    // Alt and a menu's letter open that menu from the keyboard.
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
+    QMenu* tarvoMenu = bar->actions().constFirst()->menu();
+    QTest::keyClick(controller.window(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tarvoMenu->isVisible(); }, generousWaitMs)) << "Alt+T opened nothing";
+    tarvoMenu->hide();
+    controller.window()->close();
 }
 
 // With the settings window open, the Window menu names it once: its own
@@ -65,12 +75,12 @@ TEST(SettingsWindow, TheWindowMenuNamesTheSettingsWindowOnce)
     other.show();
     QMenu* windowMenu = delegate.mainMenus().value(2);
     ASSERT_NE(windowMenu, nullptr);
-    ASSERT_EQ(windowMenu->title(), QStringLiteral("Window"));
+    ASSERT_EQ(windowMenu->title(), QStringLiteral("&Window"));
     Q_EMIT windowMenu->aboutToShow();
     QStringList titles;
     for (QAction* item : windowMenu->actions()) {
         if (!item->isSeparator())
-            titles << item->text();
+            titles << item->text().remove(u'&');
     }
     EXPECT_EQ(titles.count(QStringLiteral("Tarvo Settings")), 1) << titles.join(u'|').toStdString();
     EXPECT_EQ(titles.count(QStringLiteral("Another window")), 1) << "other windows are still listed";

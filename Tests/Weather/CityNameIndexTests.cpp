@@ -78,7 +78,8 @@ TEST(CityNameIndex, FindsEveryNameAndNarrowsByRegion)
 }
 
 // "St.", "Ste.", "Ft." and "Mt." stand for Saint, Sainte, Fort and Mount, on
-// either side: typed or in the database. Cut short at the end of what is
+// either side: typed or in the database, and also joined to the next word by
+// a hyphen ("Ste-Foy"). Cut short at the end of what is
 // typed they are only the beginning of a name ("St" finds Stockholm).
 TEST(CityNameIndex, SpellsOutTheUsualAbbreviations)
 {
@@ -93,6 +94,10 @@ TEST(CityNameIndex, SpellsOutTheUsualAbbreviations)
         {"St", "St"},                          {"St.", "St."},
         {"Stockholm", "Stockholm"},            {"West Mt", "West Mt"},
         {"Bast. Ville", "Bast. Ville"},
+        // Joined by a hyphen, as French names are written.
+        {"Ste-Foy", "Sainte-Foy"},             {"St.-Jean", "Saint-Jean"},
+        {"Mt-Tremblant", "Mount-Tremblant"},   {"ft-worth", "Fort-worth"},
+        {"Ste-", "Ste-"},                      {"Best-Ville", "Best-Ville"},
     };
     for (const auto& row : spelling) {
         EXPECT_EQ(CityNameIndex::expandAbbreviations(QString::fromUtf8(row.text)), QString::fromUtf8(row.spelt))
@@ -121,6 +126,11 @@ TEST(CityNameIndex, SpellsOutTheUsualAbbreviations)
         {"Ft Worth", {2}},
         {"Mt. Vernon", {3}},
         {"Ste. Foy", {5}},
+        {"Ste-Foy", {5}},
+        {"ste-foy-les-lyon", {5}},
+        {"St-Petersburg", {1, 0}},
+        {"Ft-Worth", {2}},
+        {"Mt-Vernon", {3}},
         {"St", {4, 0}},
         {"Stock", {4}},
     };

@@ -172,6 +172,7 @@ TEST(Geocoding, AbbreviationsAndOtherNamesFindTheTown)
         {"St. Petersburg", "Saint Petersburg", "Russia"},
         {"St. Petersburg", "St. Petersburg", "United States of America"},
         {"Ft. Worth", "Fort Worth", "United States of America"},
+        {"Ste-Foy", "Sainte-Foy-lès-Lyon", "France"},
         {"Kiev", "Kyiv", "Ukraine"},
         {"Moskau", "Moscow", "Russia"},
     };

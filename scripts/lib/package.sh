@@ -9,26 +9,8 @@
 
 package_here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# What building the program and its resources needs, and dpkg-dev for the
-# package itself (dpkg-buildflags, dpkg-shlibdeps, dpkg-deb).
-package_build_deps=(
-  build-essential cmake ninja-build pkg-config git dpkg-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-positioning-dev libgl-dev
-  libgeonames-dev
-  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-shape0-dev
-  libxcb-randr0-dev libxcb-screensaver0-dev libxcb-dpms0-dev libx11-xcb-dev
-)
-
 package_install_build_deps() {
-  local missing=() p sudo=""
-  for p in "${package_build_deps[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}" >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "$package_here/scripts/install-deps" package >&2
 }
 
 # package_fill TEMPLATE NAME=VALUE...: TEMPLATE's text with each ${NAME}

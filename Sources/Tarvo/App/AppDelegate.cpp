@@ -243,6 +243,8 @@ QList<QImage> AppDelegate::iconSizes(const QString& path)
 // is active: each window that becomes active carries the items as its own
 // application-wide shortcuts (keys reach only the focused window on X11, so
 // that is everywhere they can be pressed). Command becomes Ctrl, Option Alt.
+// Menus and items carry mnemonics, as menus on X11 desktops do: Alt+T opens
+// the Tarvo menu from the settings window's bar, a letter then picks an item.
 
 QAction* AppDelegate::addItem(QMenu* menu, const QString& title, const QKeySequence& key, std::function<void()> action)
 {
@@ -268,33 +270,35 @@ void AppDelegate::sendToFocusWidget(const char* slot)
 
 void AppDelegate::buildMainMenu()
 {
-    auto* app = new QMenu(QStringLiteral("Tarvo"));
-    addItem(app, QStringLiteral("About Tarvo"), {}, [this] { showAbout(); });
+    auto* app = new QMenu(QStringLiteral("&Tarvo"));
+    addItem(app, QStringLiteral("&About Tarvo"), {}, [this] { showAbout(); });
     app->addSeparator();
-    addItem(app, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettings(); });
+    addItem(app, QStringLiteral("&Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettings(); });
     app->addSeparator();
-    addItem(app, QStringLiteral("Hide Tarvo"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] { m_visibility->hide(); });
-    addItem(app, QStringLiteral("Hide Others"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H),
+    addItem(app, QStringLiteral("&Hide Tarvo"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] { m_visibility->hide(); });
+    addItem(app, QStringLiteral("Hide &Others"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H),
             [this] { m_otherWindows->minimizeOthers(); });
-    addItem(app, QStringLiteral("Show All"), {}, [this] {
+    addItem(app, QStringLiteral("Sho&w All"), {}, [this] {
         m_visibility->unhide();
         m_otherWindows->restoreMinimized();
     });
     app->addSeparator();
-    addItem(app, QStringLiteral("Quit Tarvo"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
+    addItem(app, QStringLiteral("&Quit Tarvo"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
 
-    auto* edit = new QMenu(QStringLiteral("Edit"));
-    addItem(edit, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] { sendToFocusWidget("undo"); });
-    addItem(edit, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { sendToFocusWidget("redo"); });
+    auto* edit = new QMenu(QStringLiteral("&Edit"));
+    addItem(edit, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] { sendToFocusWidget("undo"); });
+    addItem(edit, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+            [] { sendToFocusWidget("redo"); });
     edit->addSeparator();
-    addItem(edit, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), [] { sendToFocusWidget("cut"); });
-    addItem(edit, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] { sendToFocusWidget("copy"); });
-    addItem(edit, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] { sendToFocusWidget("paste"); });
-    addItem(edit, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), [] { sendToFocusWidget("selectAll"); });
+    addItem(edit, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), [] { sendToFocusWidget("cut"); });
+    addItem(edit, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] { sendToFocusWidget("copy"); });
+    addItem(edit, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] { sendToFocusWidget("paste"); });
+    addItem(edit, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A),
+            [] { sendToFocusWidget("selectAll"); });
 
-    auto* window = new QMenu(QStringLiteral("Window"));
-    addItem(window, QStringLiteral("Tarvo Settings"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { openSettings(); });
-    addItem(window, QStringLiteral("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [] {
+    auto* window = new QMenu(QStringLiteral("&Window"));
+    addItem(window, QStringLiteral("Tarvo &Settings"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { openSettings(); });
+    addItem(window, QStringLiteral("Mi&nimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [] {
         if (QWidget* active = QApplication::activeWindow())
             active->showMinimized();
     });
@@ -314,6 +318,23 @@ void AppDelegate::carryKeys()
     active->addActions(m_keyedItems);
 }
 
+namespace {
+
+// A menu text as it is shown: "&" marks the key of the letter after it, "&&"
+// is a literal "&".
+QString withoutMnemonic(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+} // namespace
+
 // The Window menu lists our open windows, as the system's windows menu does.
 void AppDelegate::fillWindowList(QMenu* menu)
 {
@@ -323,7 +344,7 @@ void AppDelegate::fillWindowList(QMenu* menu)
     // not listed a second time.
     QStringList commands;
     for (const QAction* action : menu->actions())
-        commands.append(action->text());
+        commands.append(withoutMnemonic(action->text()));
     QList<QWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && widget->windowType() == Qt::Window && !widget->windowTitle().isEmpty()
@@ -335,7 +356,8 @@ void AppDelegate::fillWindowList(QMenu* menu)
         return;
     m_windowListActions.append(menu->addSeparator());
     for (QWidget* widget : windows) {
-        QAction* item = menu->addAction(widget->windowTitle());
+        // A window's title is shown as it is: an "&" in it marks no key.
+        QAction* item = menu->addAction(QString(widget->windowTitle()).replace(u'&', QStringLiteral("&&")));
         item->setCheckable(true);
         item->setChecked(widget == QApplication::activeWindow());
         QPointer<QWidget> target(widget);

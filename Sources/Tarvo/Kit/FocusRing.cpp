@@ -50,15 +50,22 @@ qreal FocusRing::contrast(const QColor& a, const QColor& b)
 
 void FocusRing::paint(QPainter& painter, const QRectF& bounds, qreal radius)
 {
-    // Two pixels in from the edge, so a chosen control's accent border and
-    // the ring stay two separate lines.
-    const qreal inset = 2 + width / 2;
+    // The drawn controls show their choice as an accent border at the edge:
+    // the ring is in the text colour instead, edged on both sides by a line
+    // of the background colour, so focus and choice stay two different
+    // marks, and the ring reads on a light picture as on a dark one. The
+    // outer edge starts where a 2 px border ends.
+    const qreal edge = 1;
+    const qreal inset = 2 + edge + width / 2;
+    const qreal r = std::max<qreal>(0, radius - inset);
+    const QRectF ring = bounds.adjusted(inset, inset, -inset, -inset);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(color(), width));
-    const qreal r = std::max<qreal>(0, radius - inset);
-    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), r, r);
+    painter.setPen(QPen(Palette::background(), width + 2 * edge));
+    painter.drawRoundedRect(ring, r, r);
+    painter.setPen(QPen(Palette::text(), width));
+    painter.drawRoundedRect(ring, r, r);
     painter.restore();
 }
 

@@ -6,12 +6,13 @@
 
 class QPainter;
 
-// The mark of the control that has the keyboard focus, the same on every
-// control: a ring two pixels wide that stands out at least 3:1 from what it
-// covers. On the dark surfaces that is the accent colour; on a light fill
-// (the accent-coloured buttons, a switch that is on) it is the window's dark
-// background colour. Drawn controls paint it themselves; controls styled by
-// a sheet take its border rule.
+// The mark of the control that has the keyboard focus: a ring two pixels
+// wide that stands out at least 3:1 from what it covers. On the dark
+// surfaces that is the accent colour; on a light fill (the accent-coloured
+// buttons, a switch that is on) it is the window's dark background colour;
+// on the cards and tiles, which are chosen with an accent border, it is the
+// text colour edged in the background colour (paint()). Drawn controls paint
+// it themselves; controls styled by a sheet take its border rule.
 class FocusRing
 {
 public:
@@ -23,8 +24,10 @@ public:
     static QColor colorOn(const QColor& fill);
     // The contrast ratio of two opaque colours, 1 to 21.
     static qreal contrast(const QColor& a, const QColor& b);
-    // Draws the ring just inside `bounds`, with its corners rounded by
-    // `radius`, clear of a 1 or 2 px border the control draws at its edge.
+    // Draws the ring of a drawn control that shows being chosen by an accent
+    // border (a card, a tile): in the text colour, edged in the background
+    // colour, just inside `bounds` and clear of a 1 or 2 px border at its
+    // edge, with its corners rounded by `radius`.
     static void paint(QPainter& painter, const QRectF& bounds, qreal radius);
     // The sheet rules for `selector` (for example "QPushButton"): a
     // transparent border of the ring's width that takes the ring's colour

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidgetAction>
@@ -113,6 +114,52 @@ private:
 SliderRowPointer* sliderRowPointer()
 {
     static SliderRowPointer* filter = new SliderRowPointer;
+    return filter;
+}
+
+// Puts an opening submenu beside its item, on the right of its parent menu
+// where the screen has room and on its left otherwise. Qt places a submenu
+// opened from the keyboard at the pointer when the parent's right edge is
+// near the screen's, wherever the pointer happens to be.
+class SubmenuBeside : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* submenu = qobject_cast<QMenu*>(watched))
+                place(submenu);
+        }
+        return false;
+    }
+
+private:
+    static void place(QMenu* submenu)
+    {
+        auto* parent = qobject_cast<QMenu*>(submenu->parentWidget());
+        if (!parent || !parent->isVisible() || !parent->actions().contains(submenu->menuAction()))
+            return;
+        const QRect outer = parent->geometry();
+        const QScreen* screen = QGuiApplication::screenAt(outer.center());
+        if (!screen)
+            screen = parent->screen();
+        const QRect room = screen->geometry();
+        const int gap = submenu->style()->pixelMetric(QStyle::PM_SubMenuOverlap, nullptr, submenu);
+        const int width = submenu->width();
+        int x = outer.right() + 1 + gap;
+        if (x + width - 1 > room.right())
+            x = std::max(room.left(), outer.left() - gap - width);
+        if (x != submenu->x())
+            submenu->move(x, submenu->y());
+    }
+};
+
+SubmenuBeside* submenuBeside()
+{
+    static SubmenuBeside* filter = new SubmenuBeside;
     return filter;
 }
 
@@ -518,6 +565,7 @@ QMenu* MenuController::addSubmenu(QMenu* menu, const QString& title, const QStri
     styleMenu(submenu);
     if (!m_fillingPlain)
         submenu->installEventFilter(sliderRowPointer());
+    submenu->installEventFilter(submenuBeside());
     submenu->setMinimumWidth(0);
     submenu->setTitle(MenuText::item(title));
     QAction* parentItem = submenu->menuAction();

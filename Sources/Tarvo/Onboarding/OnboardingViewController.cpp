@@ -19,6 +19,7 @@
 
 #include "core/SceneCategory.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -463,8 +464,16 @@ bool OnboardingViewController::eventFilter(QObject* watched, QEvent* event)
 
 void OnboardingViewController::keyPressEvent(QKeyEvent* event)
 {
-    // Return is the start button's key.
     if (isPlainReturn(event)) {
+        // A button or switch outside a dialog lets Return pass up to here:
+        // Return presses the focused one, as Space does.
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        if (focused && isAncestorOf(focused)) {
+            if (focused->isEnabled())
+                focused->click();
+            return;
+        }
+        // Elsewhere Return is the start button's key.
         start();
         return;
     }

@@ -34,12 +34,16 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // Space (as on any button) or Enter picks the card; arrows move on.
+    // Space (as on any button) or Enter picks the card; Left and Right move
+    // to the previous or next card, Up and Down to the card above or below.
     void keyPressEvent(QKeyEvent* event) override;
     // The selection belongs to the pane: a click does not toggle it.
     void nextCheckState() override {}
 
 private:
+    // The card in the grid's row above or below, or none.
+    SceneCardView* cardInNextRow(bool down) const;
+
     SceneID m_scene;
     bool m_hasLoadedThumbnail = false;
 };

@@ -114,7 +114,7 @@ QString CityNameIndex::fold(const QString& text)
 QString CityNameIndex::expandAbbreviations(const QString& text)
 {
     static const QRegularExpression abbreviation(
-        QStringLiteral("(?<![\\p{L}\\p{N}])(St|Ste|Ft|Mt)(?:\\.\\s*|\\s+)(?=[\\p{L}\\p{N}])"),
+        QStringLiteral("(?<![\\p{L}\\p{N}])(St|Ste|Ft|Mt)(\\.?-|\\.\\s*|\\s+)(?=[\\p{L}\\p{N}])"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     if (!text.contains(abbreviation))
         return text;
@@ -124,10 +124,12 @@ QString CityNameIndex::expandAbbreviations(const QString& text)
         const QRegularExpressionMatch match = it.next();
         const QString word = match.captured(1).toLower();
         spelt += text.mid(from, match.capturedStart() - from);
-        spelt += word == u"st" ? QStringLiteral("Saint ")
-            : word == u"ste"   ? QStringLiteral("Sainte ")
-            : word == u"ft"    ? QStringLiteral("Fort ")
-                               : QStringLiteral("Mount ");
+        spelt += word == u"st" ? QStringLiteral("Saint")
+            : word == u"ste"   ? QStringLiteral("Sainte")
+            : word == u"ft"    ? QStringLiteral("Fort")
+                               : QStringLiteral("Mount");
+        // "Ste-Foy" is spelt "Sainte-Foy", as the French names are written.
+        spelt += match.captured(2).endsWith(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char(' ');
         from = match.capturedEnd();
     }
     return spelt + text.mid(from);

@@ -28,7 +28,8 @@ public:
     // punctuation and space one space: the form both sides are compared in.
     static QString fold(const QString& text);
     // "St.", "Ste.", "Ft." and "Mt." (with or without the point, as whole
-    // words followed by another) spelt out: Saint, Sainte, Fort, Mount.
+    // words followed by another, or joined to it by a hyphen as in
+    // "Ste-Foy") spelt out: Saint, Sainte, Fort, Mount.
     static QString expandAbbreviations(const QString& text);
 
     // Positions in the list given of the towns that match, best first: a
