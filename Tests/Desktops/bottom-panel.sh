@@ -36,10 +36,11 @@ plasma       kwin_x11 kded5 plasmashell       kwin  480
 '
 row="$(awk -v p="$panel" '$1 == p' <<<"$panels")"
 [ -n "$row" ] || { echo "unknown panel $panel"; exit 2; }
-read -r _ -a programs <<<"$row"
-compositor="${programs[-2]}"
-clock_columns="${programs[-1]}"
-unset 'programs[-1]' 'programs[-2]'
+read -r -a fields <<<"$row"
+n=${#fields[@]}
+programs=("${fields[@]:1:n-3}")
+compositor="${fields[n-2]}"
+clock_columns="${fields[n-1]}"
 need "${programs[@]}"
 
 scratch="$(mktemp -d /tmp/tarvo-panel-XXXXXX)"

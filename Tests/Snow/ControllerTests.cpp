@@ -6,6 +6,8 @@
 #include "Tarvo/Snow/WindowSnowController.h"
 #include "Tarvo/Snow/WindowSnowView.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -490,6 +492,7 @@ TEST_F(ControllerFixture, GroundWindowIsABandOnTheWorkAreasBottomEdgeWhereverThe
     // A manager that moves and shrinks the window (as KWin keeps a managed
     // window inside the work area) moves nothing on the screen.
     ground->setGeometry(ground->geometry().adjusted(0, -30, 0, -10));
+    QCoreApplication::processEvents();
     EXPECT_EQ(screenOrigin(), QPointF(0, 0));
 
     // A panel that grows: the band follows the work area's bottom edge.
