@@ -20,26 +20,29 @@ probe="$3"
 
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/desktop-test.sh"
 
-# The panels: name, the programs it needs, what composites, and how many
+# The panels: name, the programs it needs, what composites, whether its
+# window is a dock that gets dock snow (IceWM's task bar is a window of the
+# window manager's own, of no dock type, and gets none), and how many
 # columns from the right of its band are left out of the check that nothing
 # is painted over it (a clock that changes by itself). Each is started by
 # start_desktop below; each panel holds still otherwise (no clock, meters or
 # anything that blinks), so every change of its band is something painted
 # over it.
 panels='
-icewm        icewm picom                      picom 0
-tint2        openbox tint2 picom              picom 0
-xfce4-panel  openbox xfce4-panel picom        picom 0
-lxqt-panel   openbox lxqt-panel picom         picom 0
-mate-panel   marco mate-panel                 marco 0
-plasma       kwin_x11 kded5 plasmashell       kwin  480
+icewm        icewm picom                      picom no  0
+tint2        openbox tint2 picom              picom yes 0
+xfce4-panel  openbox xfce4-panel picom        picom yes 0
+lxqt-panel   openbox lxqt-panel picom         picom yes 0
+mate-panel   marco mate-panel                 marco yes 0
+plasma       kwin_x11 kded5 plasmashell       kwin  yes 480
 '
 row="$(awk -v p="$panel" '$1 == p' <<<"$panels")"
 [ -n "$row" ] || { echo "unknown panel $panel"; exit 2; }
 read -r -a fields <<<"$row"
 n=${#fields[@]}
-programs=("${fields[@]:1:n-3}")
-compositor="${fields[n-2]}"
+programs=("${fields[@]:1:n-4}")
+compositor="${fields[n-3]}"
+dock="${fields[n-2]}"
 clock_columns="${fields[n-1]}"
 need "${programs[@]}"
 
@@ -163,7 +166,11 @@ start_panel() {
     lxqt-panel) start lxqt-panel ;;
     mate-panel) start mate-panel ;;
     plasma)
+      # The shell gives up at once without the activity manager, which the
+      # bus starts on demand (slowly on a busy machine): asked for first.
       start kded5
+      timeout 60 dbus-send --session --print-reply --dest=org.kde.ActivityManager /ActivityManager/Activities \
+        org.kde.ActivityManager.Activities.CurrentActivity >/dev/null 2>&1
       start plasmashell
       ;;
   esac
@@ -274,7 +281,9 @@ dock_on_panel() {
   local edge=$(( dy + dh - 14 ))
   [ "$edge" -ge $(( floor - 2 )) ] && [ "$edge" -le $(( floor + 2 )) ]
 }
-if wait_for 30 dock_on_panel; then
+if [ "$dock" = no ]; then
+  dock_on_panel || true
+elif wait_for 30 dock_on_panel; then
   pass "the dock snow lies on the panel's top edge ($dock_snow)"
 else
   fail "the dock snow is not on the panel's top edge at $floor: ${dock_snow:-no strip}"
