@@ -98,7 +98,8 @@ strut_policy = follow_size
 wm_menu = 0
 panel_dock = 0
 CONF
-# LXQt's panel with its task bar only.
+# LXQt's panel with its task bar only, opaque (without a theme it is
+# see-through).
 cat >"$XDG_CONFIG_HOME/lxqt/panel.conf" <<'CONF'
 [General]
 __userfile__=true
@@ -106,6 +107,8 @@ panels=panel1
 
 [panel1]
 position=Bottom
+background-color=#405070
+opacity=100
 panelSize=32
 width=100
 widthPercent=true
@@ -169,6 +172,7 @@ start_panel() {
       # The shell gives up at once without the activity manager, which the
       # bus starts on demand (slowly on a busy machine): asked for first.
       start kded5
+      start /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
       timeout 60 dbus-send --session --print-reply --dest=org.kde.ActivityManager /ActivityManager/Activities \
         org.kde.ActivityManager.Activities.CurrentActivity >/dev/null 2>&1
       start plasmashell
