@@ -312,6 +312,9 @@ for i in 1 2 3 4 5; do
     awk -v s="${sky:-0}" 'BEGIN { exit !(s > 0.0005) }' && flakes_seen=yes
   fi
   timeout 60 convert "$shot" -crop "${checked_width}x$(( 1080 - checked_top ))+0+$checked_top" +repage "$scratch/panel-now.png"
+  # Plasma's panel is see-through: it shows the scene once Tarvo runs, so
+  # its band is held to the first screen of the five.
+  [ "$panel" = plasma ] && [ "$i" = 1 ] && cp "$scratch/panel-now.png" "$scratch/panel-below.png"
   apart="$(timeout 60 compare -metric AE -fuzz 10% "$scratch/panel-below.png" "$scratch/panel-now.png" null: 2>&1)"
   [ "${apart%%.*}" -eq 0 ] 2>/dev/null || painted_over=$(( painted_over + 1 ))
   sleep 1
