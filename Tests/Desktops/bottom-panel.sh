@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Tarvo over a panel along the bottom of the screen, with picom compositing,
-# read back from the X server and the screen:
-# - the winter toys stand on the work area's bottom edge, above the panel,
-#   whole;
-# - the ground snow lies there too, on the panel's top edge;
+# Tarvo over a panel along the bottom of the screen, read back from the X
+# server and the screen; the same checks for every panel in the table below:
+# - the winter toys stand on the work area's bottom edge (within 2 px),
+#   above the panel, whole;
+# - the ground snow lies there too, on the panel's top edge, and so does the
+#   dock snow's strip;
 # - nothing of the snow falling in front of the windows is painted over the
 #   panel: the panel's band on screen stays as it was before Tarvo started,
 #   while flakes fall everywhere above it.
 #
 #   bottom-panel.sh PANEL TARVO_BINARY DESKTOP_PROBE
 #
-# PANEL: icewm (its own taskbar) or tint2 (along the bottom, under openbox).
-# Exits 77 (skipped) when the panel is not installed. With TARVO_DESKTOP_SHOTS
-# set to a folder, leaves a screenshot there.
+# Exits 77 (skipped) when the panel or its window manager is not installed.
+# With TARVO_DESKTOP_SHOTS set to a folder, leaves a screenshot there.
 set -uo pipefail
 panel="$1"
 tarvo_bin="$2"
@@ -20,11 +20,31 @@ probe="$3"
 
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/desktop-test.sh"
 
-case "$panel" in
-  icewm) need icewm picom ;;
-  tint2) need openbox tint2 picom ;;
-  *) echo "unknown panel $panel"; exit 2 ;;
-esac
+# The panels: name, the programs it needs, what composites, whether its
+# window is a dock that gets dock snow (IceWM's task bar is a window of the
+# window manager's own, of no dock type, and gets none), and how many
+# columns from the right of its band are left out of the check that nothing
+# is painted over it (a clock that changes by itself). Each is started by
+# start_desktop below; each panel holds still otherwise (no clock, meters or
+# anything that blinks), so every change of its band is something painted
+# over it.
+panels='
+icewm        icewm picom                      picom no  0
+tint2        openbox tint2 picom              picom yes 0
+xfce4-panel  openbox xfce4-panel picom        picom yes 0
+lxqt-panel   openbox lxqt-panel picom         picom yes 0
+mate-panel   marco mate-panel                 marco yes 0
+plasma       kwin_x11 kded5 plasmashell       kwin  yes 480
+'
+row="$(awk -v p="$panel" '$1 == p' <<<"$panels")"
+[ -n "$row" ] || { echo "unknown panel $panel"; exit 2; }
+read -r -a fields <<<"$row"
+n=${#fields[@]}
+programs=("${fields[@]:1:n-4}")
+compositor="${fields[n-3]}"
+dock="${fields[n-2]}"
+clock_columns="${fields[n-1]}"
+need "${programs[@]}"
 
 scratch="$(mktemp -d /tmp/tarvo-panel-XXXXXX)"
 tarvo_pid=""
@@ -38,9 +58,17 @@ trap cleanup EXIT
 own_session_bus
 desktop_fresh_home "$scratch"
 
-# A panel that holds still: no clock, no meters, nothing that blinks, so
-# every change of its band on screen is something painted over it.
-mkdir -p "$HOME/.icewm"
+# What a Plasma session tells its programs (as the desktop matrix does), and
+# no window animations.
+if [ "$panel" = plasma ]; then
+  export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_CURRENT_DESKTOP=KDE
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
+fi
+timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
+  ${KDE_FULL_SESSION:+KDE_FULL_SESSION KDE_SESSION_VERSION XDG_CURRENT_DESKTOP} >/dev/null 2>&1
+
+mkdir -p "$HOME/.icewm" "$XDG_CONFIG_HOME/lxqt" "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
 cat >"$HOME/.icewm/preferences" <<'CONF'
 TaskBarShowClock=0
 TaskBarShowCPUStatus=0
@@ -70,6 +98,50 @@ strut_policy = follow_size
 wm_menu = 0
 panel_dock = 0
 CONF
+# LXQt's panel with its task bar only, opaque (without a theme it is
+# see-through).
+cat >"$XDG_CONFIG_HOME/lxqt/panel.conf" <<'CONF'
+[General]
+__userfile__=true
+panels=panel1
+
+[panel1]
+position=Bottom
+background-color=#405070
+opacity=100
+panelSize=32
+width=100
+widthPercent=true
+alignment=-1
+hidable=false
+plugins=taskbar
+
+[taskbar]
+type=taskbar
+CONF
+# Xfce's panel, one along the bottom with its task list only (a panel
+# without a configuration asks the user first).
+cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'CONF'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="tasklist"/>
+  </property>
+</channel>
+CONF
 
 desktop_start_server xvfb || exit 1
 
@@ -82,20 +154,47 @@ panel_reserved() {
   bottom="$(workarea_bottom)"
   [ -n "$bottom" ] && [ "$bottom" -le 1060 ] && [ "$bottom" -gt 1000 ]
 }
-start_desktop() {
-  case "$panel" in
+start_wm() {
+  case "${programs[0]}" in
     icewm) start icewm ;;
-    tint2)
-      start openbox
-      wait_for 60 wm_running
-      start tint2 -c "$scratch/tint2rc"
+    openbox) start openbox ;;
+    marco) start marco --composite --replace ;;
+    kwin_x11) LIBGL_ALWAYS_SOFTWARE=1 start kwin_x11 --replace ;;
+  esac
+}
+start_panel() {
+  case "$panel" in
+    tint2) start tint2 -c "$scratch/tint2rc" ;;
+    xfce4-panel) start xfce4-panel ;;
+    lxqt-panel) start lxqt-panel ;;
+    mate-panel) start mate-panel ;;
+    plasma)
+      # The shell gives up at once without the activity manager, which the
+      # bus starts on demand (slowly on a busy machine): asked for first.
+      start kded5
+      start /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
+      timeout 60 dbus-send --session --print-reply --dest=org.kde.ActivityManager /ActivityManager/Activities \
+        org.kde.ActivityManager.Activities.CurrentActivity >/dev/null 2>&1
+      start plasmashell
       ;;
   esac
 }
-up_or_again "the panel" 90 panel_reserved start_desktop || {
-  echo "FAIL $panel: no panel reserved the bottom of the screen"; cat "$scratch/desktop.log"; exit 1; }
-up_or_again "picom" 60 compositor_running start_picom || {
-  echo "FAIL $panel: no compositor"; cat "$scratch/desktop.log"; exit 1; }
+# KWin and plasmashell on software GL take tens of seconds on a busy machine.
+up_or_again "the window manager" 180 wm_running start_wm || {
+  echo "FAIL $panel: the window manager did not start"; cat "$scratch/desktop.log"; exit 1; }
+if [ "$panel" = icewm ]; then
+  # Its own task bar.
+  wait_for 90 panel_reserved || { echo "FAIL $panel: no panel reserved the bottom of the screen"; exit 1; }
+else
+  up_or_again "the panel" 180 panel_reserved start_panel || {
+    echo "FAIL $panel: no panel reserved the bottom of the screen"; cat "$scratch/desktop.log"; exit 1; }
+fi
+if [ "$compositor" = picom ]; then
+  up_or_again "picom" 60 compositor_running start_picom || {
+    echo "FAIL $panel: no compositor"; cat "$scratch/desktop.log"; exit 1; }
+else
+  wait_for 120 compositor_running || { echo "FAIL $panel: $compositor does not composite"; exit 1; }
+fi
 
 # A panel may take its place again once a compositor runs (tint2 makes its
 # window anew for a visual with an alpha channel), the work area meanwhile
@@ -141,7 +240,7 @@ trees_on_floor() {
   local g w h x y count=0
   for g in $(geometries '^Tarvo Toy Tree'); do
     IFS='x+' read -r w h x y <<<"$g"
-    [ $(( y + h )) -le "$floor" ] && [ $(( y + h )) -ge $(( floor - 3 )) ] && [ "$h" -ge 45 ] || return 1
+    [ $(( y + h )) -le "$floor" ] && [ $(( y + h )) -ge $(( floor - 2 )) ] && [ "$h" -ge 45 ] || return 1
     count=$(( count + 1 ))
   done
   [ "$count" -eq 3 ]
@@ -175,14 +274,32 @@ share_apart() {
 # the panel. Five screens a second apart. The snow lying on the panel's top
 # edge (its own strip window, meant to be over the panel) is left out: the
 # panel is compared below that strip.
-dock_snow="$(geometries '^Tarvo Dock Snow$' | head -1)"
+# The dock snow's strip reaches 14 points down from the panel's top edge,
+# where its snow lies.
+dock_snow=""
+dock_on_panel() {
+  local dw dh dx dy
+  dock_snow="$(geometries '^Tarvo Dock Snow$' | head -1)"
+  [ -n "$dock_snow" ] || return 1
+  IFS='x+' read -r dw dh dx dy <<<"$dock_snow"
+  local edge=$(( dy + dh - 14 ))
+  [ "$edge" -ge $(( floor - 2 )) ] && [ "$edge" -le $(( floor + 2 )) ]
+}
+if [ "$dock" = no ]; then
+  dock_on_panel || true
+elif wait_for 30 dock_on_panel; then
+  pass "the dock snow lies on the panel's top edge ($dock_snow)"
+else
+  fail "the dock snow is not on the panel's top edge at $floor: ${dock_snow:-no strip}"
+fi
 checked_top="$floor"
 if [ -n "$dock_snow" ]; then
   IFS='x+' read -r dw dh dx dy <<<"$dock_snow"
   [ $(( dy + dh )) -gt "$checked_top" ] && checked_top=$(( dy + dh ))
 fi
 [ "$checked_top" -lt 1078 ] || { fail "the snow on the panel covers all of it ($dock_snow)"; checked_top=1078; }
-below="1920x$(( 1080 - checked_top ))+0+$(( checked_top - floor ))"
+checked_width=$(( 1920 - clock_columns ))
+below="${checked_width}x$(( 1080 - checked_top ))+0+$(( checked_top - floor ))"
 convert "$before" -crop "$below" +repage "$scratch/panel-below.png"
 flakes_seen=no
 painted_over=0
@@ -194,7 +311,10 @@ for i in 1 2 3 4 5; do
     sky="$(share_apart "$shot" 1920 400 0 $(( floor - 500 )))"
     awk -v s="${sky:-0}" 'BEGIN { exit !(s > 0.0005) }' && flakes_seen=yes
   fi
-  timeout 60 convert "$shot" -crop "1920x$(( 1080 - checked_top ))+0+$checked_top" +repage "$scratch/panel-now.png"
+  timeout 60 convert "$shot" -crop "${checked_width}x$(( 1080 - checked_top ))+0+$checked_top" +repage "$scratch/panel-now.png"
+  # Plasma's panel is see-through: it shows the scene once Tarvo runs, so
+  # its band is held to the first screen of the five.
+  [ "$panel" = plasma ] && [ "$i" = 1 ] && cp "$scratch/panel-now.png" "$scratch/panel-below.png"
   apart="$(timeout 60 compare -metric AE -fuzz 10% "$scratch/panel-below.png" "$scratch/panel-now.png" null: 2>&1)"
   [ "${apart%%.*}" -eq 0 ] 2>/dev/null || painted_over=$(( painted_over + 1 ))
   sleep 1
@@ -219,15 +339,22 @@ fi
 # which draw their bars themselves with no window: the window manager's
 # per-monitor work area (_GTK_WORKAREAS_D0) says the top 40 rows are taken,
 # and the weather window's shape (as the server holds it) leaves them out.
+# Only where the window manager does not publish that property itself.
+case "${programs[0]}" in
+  marco | kwin_x11) gtk_bar=no ;;
+  *) gtk_bar=yes ;;
+esac
 weather_id="$(timeout 30 xdotool search --name '^Tarvo Weather$' 2>/dev/null | head -1)"
-timeout 30 xprop -root -f _GTK_WORKAREAS_D0 32c -set _GTK_WORKAREAS_D0 "0, 40, 1920, $(( floor - 40 ))"
+[ "$gtk_bar" = yes ] && timeout 30 xprop -root -f _GTK_WORKAREAS_D0 32c -set _GTK_WORKAREAS_D0 "0, 40, 1920, $(( floor - 40 ))"
 # The extents of its shape: WxH+X+Y.
 shape_extents() {
   timeout 30 xwininfo -shape -id "$weather_id" 2>/dev/null |
     awk '/shape extents/ { print; exit }' | grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*'
 }
 top_cut() { [ "$(shape_extents)" = "1920x$(( floor - 40 ))+0+40" ]; }
-if [ -n "$weather_id" ] && wait_for 30 top_cut; then
+if [ "$gtk_bar" = no ]; then
+  :
+elif [ -n "$weather_id" ] && wait_for 30 top_cut; then
   pass "the weather leaves a bar free that only the work area tells of"
 else
   fail "the weather is not cut to the work area's top edge (shape $(shape_extents))"

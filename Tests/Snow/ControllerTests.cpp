@@ -6,6 +6,8 @@
 #include "Tarvo/Snow/WindowSnowController.h"
 #include "Tarvo/Snow/WindowSnowView.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,15 +316,16 @@ TEST_F(ControllerFixture, NoTimerWhenTheSurfacesAreKeptOffFromTheStart)
     EXPECT_GT(controller->ticks(), ticks);
 }
 
-TEST_F(ControllerFixture, TimerFollowsTheFastestScreen)
+TEST_F(ControllerFixture, TimerRunsAtTheSnowsFrameRateOnAnyScreen)
 {
-    platform->screenList = {{Rect(0, 0, 1000, 800), 60}, {Rect(1000, 0, 1000, 800), 120}};
+    // A fast screen does not make the snow sample faster than it is drawn.
+    platform->screenList = {{Rect(0, 0, 1000, 800), 60}, {Rect(1000, 0, 1000, 800), 144}};
     snow();
-    EXPECT_EQ(controller->timerInterval(), 8);
+    EXPECT_EQ(controller->timerInterval(), 33);
     controller->stopTimer();
     platform->screenList = {{Rect(0, 0, 1000, 800), 30}};
     controller->setPaused(false);
-    EXPECT_EQ(controller->timerInterval(), 16);
+    EXPECT_EQ(controller->timerInterval(), 33);
 }
 
 TEST_F(ControllerFixture, ScreensChangedWhileTheSnowWasOff)
@@ -468,4 +471,33 @@ TEST_F(ControllerFixture, ToysMoveOnEveryFrameAndLayOutOnTheAccumulationSchedule
     // Each frame at its own time.
     EXPECT_DOUBLE_EQ(advances.back(), platform->time);
     EXPECT_TRUE(std::is_sorted(advances.begin(), advances.end()));
+}
+
+TEST_F(ControllerFixture, GroundWindowIsABandOnTheWorkAreasBottomEdgeWhereverTheManagerPutsIt)
+{
+    platform->screenList = {{Rect(0, 0, 1920, 1080), 60, 44}};
+    snow();
+    OverlayWindow* ground = controller->wallpaperWindow(0);
+    ASSERT_NE(ground, nullptr);
+    // A band from the top of the bottom panel up, not the whole screen.
+    EXPECT_EQ(ground->frame(), QRectF(0, 44, 1920, WindowSnowView::groundHeadroom));
+    ASSERT_TRUE(view().caps().contains(0));
+    EXPECT_EQ(view().caps().at(0)->superlayer(), view().groundLayer().get());
+
+    // Where the ground's content lies on the desktop (global y-up): the
+    // window's corner plus the place of the screen within it.
+    const auto screenOrigin = [&] { return ground->frame().topLeft() + view().groundLayer()->frame().topLeft(); };
+    EXPECT_EQ(screenOrigin(), QPointF(0, 0));
+
+    // A manager that moves and shrinks the window (as KWin keeps a managed
+    // window inside the work area) moves nothing on the screen.
+    ground->setGeometry(ground->geometry().adjusted(0, -30, 0, -10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screenOrigin(), QPointF(0, 0));
+
+    // A panel that grows: the band follows the work area's bottom edge.
+    platform->screenList = {{Rect(0, 0, 1920, 1080), 60, 60}};
+    frames(10);
+    EXPECT_EQ(ground->frame(), QRectF(0, 60, 1920, WindowSnowView::groundHeadroom));
+    EXPECT_EQ(screenOrigin(), QPointF(0, 0));
 }

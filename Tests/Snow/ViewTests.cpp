@@ -42,7 +42,9 @@ TEST_F(ViewFixture, CapsLiveInTheirWindows)
 {
     view.apply({groundCap(), windowCap(5, 100, 500, 400)}, {0, 5}, false, 0);
     ASSERT_EQ(view.caps().size(), 2u);
-    EXPECT_EQ(view.caps().at(0)->superlayer(), ground.rootLayer().get());
+    // The ground snow lies in the ground window's screen-sized layer.
+    EXPECT_EQ(view.caps().at(0)->superlayer(), view.groundLayer().get());
+    EXPECT_EQ(view.groundLayer()->superlayer(), ground.rootLayer().get());
     EXPECT_EQ(view.caps().at(5)->superlayer(), view.layer().get());
     EXPECT_EQ(view.capOrigin(5), QPointF(100, 500));
     // The outline is relative to the window's top-left corner, and the
@@ -55,7 +57,7 @@ TEST_F(ViewFixture, CapsLiveInTheirWindows)
     // Handing in nothing removes every cap, the ground too.
     view.apply({}, {}, false, 0);
     EXPECT_TRUE(view.caps().empty());
-    EXPECT_TRUE(ground.rootLayer()->sublayers().empty());
+    EXPECT_TRUE(view.groundLayer()->sublayers().empty());
 }
 
 TEST_F(ViewFixture, OnlyChangedCapsAreRebuilt)
@@ -139,7 +141,7 @@ TEST_F(ViewFixture, GroundLayerRecordedBeforeItsWindowJoinsLater)
     EXPECT_EQ(lonely.caps().at(0)->superlayer(), nullptr);
     lonely.setWallpaperWindow(&ground);
     lonely.apply({groundCap(0.3)}, {0}, false, 0);
-    EXPECT_EQ(lonely.caps().at(0)->superlayer(), ground.rootLayer().get());
+    EXPECT_EQ(lonely.caps().at(0)->superlayer(), lonely.groundLayer().get());
 }
 
 TEST_F(ViewFixture, BrushCarvesAndThrowsChips)

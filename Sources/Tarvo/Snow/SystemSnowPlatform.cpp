@@ -31,6 +31,11 @@ SystemSnowPlatform::SystemSnowPlatform(const X11Services* x11, const Clock& cloc
 {
     if (m_x11.display && m_x11.snapshot && m_x11.stacking)
         m_tracker = std::make_unique<WindowTracker>(*m_x11.display, *m_x11.snapshot, *m_x11.stacking, m_clock);
+    if (X11Display* display = m_x11.display) {
+        QObject::connect(display, &X11Display::pointerActivity, &m_context, [this] { pointerActive(); });
+        // Asked for once the pointer first holds still.
+        m_followsMotion = display->selectPointerActivity(false);
+    }
 }
 
 SystemSnowPlatform::~SystemSnowPlatform() = default;
@@ -54,6 +59,47 @@ double SystemSnowPlatform::now() const
 }
 
 WindowSnowPlatform::Pointer SystemSnowPlatform::pointer() const
+{
+    if (!m_followsMotion)
+        return queryPointer();
+    if (m_pointerStill && !m_checkStill && m_lastPointer)
+        return *m_lastPointer;
+    const Pointer p = queryPointer();
+    const double now = this->now();
+    const bool same = m_lastPointer && m_lastPointer->location == p.location &&
+                      m_lastPointer->leftButton == p.leftButton && m_lastPointer->anyButton == p.anyButton;
+    m_lastPointer = p;
+    if (m_checkStill) {
+        // The answer to a question sent after the events were asked for:
+        // a movement on its way while they were is not missed.
+        m_checkStill = false;
+        if (!same)
+            pointerActive();
+        return p;
+    }
+    if (!same)
+        m_stillSince = now;
+    else if (now - m_stillSince >= quietSeconds) {
+        // Still: from here on the server tells of the next movement.
+        m_pointerStill = true;
+        m_checkStill = true;
+        m_x11.display->selectPointerActivity(true);
+    }
+    return p;
+}
+
+void SystemSnowPlatform::pointerActive() const
+{
+    if (!m_pointerStill)
+        return;
+    m_pointerStill = false;
+    m_checkStill = false;
+    m_stillSince = now();
+    // One event is enough: the samples ask from here on.
+    m_x11.display->selectPointerActivity(false);
+}
+
+WindowSnowPlatform::Pointer SystemSnowPlatform::queryPointer() const
 {
     Pointer p;
     if (const auto state = m_pointer.current()) {

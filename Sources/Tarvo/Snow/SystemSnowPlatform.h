@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class WindowTracker;
 
@@ -40,6 +41,23 @@ private:
     std::unique_ptr<WindowTracker> m_tracker;
     // Ends the occlusion connection with the platform.
     QObject m_context;
-    // Read at every sample: never waits for the server.
+    // Asks the server for the pointer, or Qt off X11.
+    Pointer queryPointer() const;
+    // The pointer moved or a button changed since it was last looked at.
+    void pointerActive() const;
+
+    // Read while the pointer moves: never waits for the server.
     mutable X11PointerWatch m_pointer{m_x11.display, m_clock};
+    // The pointer is followed from the server's motion events: while it is
+    // still, nothing is asked, and the last answer stands; the first
+    // movement or button makes the samples ask again, until the pointer has
+    // held still for quietSeconds. Without XInput every sample asks.
+    static constexpr double quietSeconds = 0.25;
+    bool m_followsMotion = false;
+    // Nothing asked while set, but for the one check below.
+    mutable bool m_pointerStill = false;
+    // The next sample asks once more after the events were asked for.
+    mutable bool m_checkStill = false;
+    mutable std::optional<Pointer> m_lastPointer;
+    mutable double m_stillSince = 0.0;
 };

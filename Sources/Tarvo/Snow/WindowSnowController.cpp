@@ -29,6 +29,14 @@ std::vector<Rect> framesOf(const std::vector<WindowSnowPlatform::Screen>& screen
     return frames;
 }
 
+// How far above the screen's bottom edge the ground lies: on the work area's
+// bottom edge, measured from the screen and its panels, never from a window
+// the window manager may have moved.
+double floorBaseOf(const WindowSnowPlatform::Screen& screen)
+{
+    return std::clamp(std::isfinite(screen.floorBase) ? screen.floorBase : 0.0, 0.0, screen.frame.height() / 2);
+}
+
 } // namespace
 
 WindowSnowController::WindowSnowController(std::unique_ptr<WindowSnowPlatform> platform, QObject* parent)
@@ -146,20 +154,23 @@ void WindowSnowController::syncWindows()
 
 void WindowSnowController::ensureWindows()
 {
-    const std::vector<Rect> frames = framesOf(m_platform->screens());
+    const std::vector<WindowSnowPlatform::Screen> screens = m_platform->screens();
+    const std::vector<Rect> frames = framesOf(screens);
     // Rebuilt when the screens differ in any way, not only in number: a
     // resolution or arrangement change while the snow was off must not
     // leave windows sized for the old screens.
     if (frames == m_builtFor && m_windows.size() == frames.size())
         return;
     closeWindows();
-    for (const Rect& frame : frames) {
+    for (const WindowSnowPlatform::Screen& screen : screens) {
+        const Rect& frame = screen.frame;
         auto view = std::make_unique<WindowSnowView>(frame);
         auto window = std::make_unique<SnowCapWindow>(toQRect(frame), nullptr, m_platform->windowLayer());
         auto ground = std::make_unique<OverlayWindow>(toQRect(frame), nullptr, WindowLevel::desktopIcon() - 1,
                                                       m_platform->windowLayer());
         ground->setTitle(QStringLiteral("Tarvo Winter Ground"));
         ground->rootLayer()->setMasksToBounds(true);
+        view->setFloorBase(floorBaseOf(screen));
         view->setWallpaperWindow(ground.get());
         window->setRootLayer(view->layer());
         window->setFrame(toQRect(frame));
@@ -237,13 +248,9 @@ void WindowSnowController::startTimer()
 {
     if (m_timer.isActive() || m_held)
         return;
-    double fastest = 60;
-    for (const auto& screen : m_platform->screens()) {
-        if (std::isfinite(screen.refreshRate))
-            fastest = std::max(fastest, screen.refreshRate);
-    }
-    // Whole milliseconds: 16 ms at 60 Hz, 8 ms at 120 Hz.
-    m_timer.start(std::max(1, int(1000.0 / fastest)));
+    // At the rate the snow is drawn, whatever the screens' refresh rates:
+    // the caps, the brush and the dock snow change no faster than that.
+    m_timer.start(sampleIntervalMs);
     sample();
 }
 
@@ -403,7 +410,8 @@ void WindowSnowController::tick(double now, bool advance, std::optional<Point> d
         const Rect& f = frames[i];
         WindowSnowView& view = *m_views[i];
         // The ground lies on the work area's bottom edge, above a bottom panel.
-        const double base = std::clamp(screens[i].floorBase, 0.0, f.height() / 2);
+        const double base = floorBaseOf(screens[i]);
+        view.setFloorBase(base);
         const std::vector<SnowCap> caps = SnowCapLayout::capsForScreen(f, tracked, m_depth, m_floorDepth, base);
         // The pointer brushes only ground snow that can be seen.
         if (tracked.empty()) {

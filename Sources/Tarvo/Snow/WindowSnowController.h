@@ -38,6 +38,8 @@ public:
     static constexpr double accumulationPeriod = 0.12;
     static constexpr double geometryPeriod = 1.0 / 30.0;
     static constexpr double fastGeometryWindow = 0.4;
+    // The frame timer: 30 samples a second, the snow's own frame rate.
+    static constexpr int sampleIntervalMs = 33;
 
     explicit WindowSnowController(std::unique_ptr<WindowSnowPlatform> platform, QObject* parent = nullptr);
     ~WindowSnowController() override;
@@ -59,7 +61,7 @@ public:
     // How each screen's winter toys are made (none without a factory).
     void setToysFactory(WinterToysHook::Factory factory);
 
-    // --- the frame step (the timer calls sample())
+    // --- the frame step (the timer calls sample() every sampleIntervalMs)
     void sample();
     void tick(double now, bool advance, std::optional<Point> dragPoint);
 

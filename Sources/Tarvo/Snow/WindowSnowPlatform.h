@@ -21,7 +21,8 @@ public:
     struct Screen
     {
         Rect frame;
-        // Frames per second of the screen's display.
+        // Frames per second of the screen's display (the snow samples at
+        // its own rate whatever this is).
         double refreshRate = 60.0;
         // How far above the screen's bottom edge its work area begins: the
         // depth of a panel along the bottom. The ground and the toys stand

@@ -55,6 +55,7 @@ WindowSnowView::WindowSnowView(const Rect& frame)
     : m_frame(frame)
     , m_layer(Layer::create())
     , m_chips(Layer::create())
+    , m_groundLayer(Layer::create())
     , m_random(std::random_device{}())
 {
     m_layer->setAnchorPoint(QPointF(0, 0));
@@ -68,10 +69,14 @@ WindowSnowView::WindowSnowView(const Rect& frame)
     m_chips->setBounds(QRectF(0, 0, frame.width(), frame.height()));
     m_chips->setZPosition(1);
     m_layer->addSublayer(m_chips);
+    m_groundLayer->setAnchorPoint(QPointF(0, 0));
+    m_groundLayer->setBounds(QRectF(0, 0, frame.width(), frame.height()));
+    m_groundLayer->setName(QStringLiteral("ground"));
 }
 
 WindowSnowView::~WindowSnowView()
 {
+    forgetGroundMoves();
     if (m_toys)
         m_toys->stop();
 }
@@ -93,7 +98,70 @@ OverlayWindow* WindowSnowView::wallpaperWindow() const
 
 void WindowSnowView::setWallpaperWindow(OverlayWindow* window)
 {
+    forgetGroundMoves();
     m_wallpaperWindow = window;
+    m_askedGround.reset();
+    if (!window)
+        return;
+    if (const LayerPtr root = window->rootLayer())
+        root->addSublayer(m_groundLayer);
+    // The window manager may place or size the window otherwise than asked
+    // (KWin keeps a managed window inside the work area): the content
+    // follows the window's real frame.
+    for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::heightChanged})
+        m_groundMoves.push_back(QObject::connect(window, changed, window, [this] { placeGroundLayer(); }));
+    fitGround();
+    placeGroundLayer();
+}
+
+void WindowSnowView::forgetGroundMoves()
+{
+    for (const QMetaObject::Connection& connection : m_groundMoves)
+        QObject::disconnect(connection);
+    m_groundMoves.clear();
+}
+
+void WindowSnowView::setFloorBase(double base)
+{
+    if (base == m_floorBase)
+        return;
+    m_floorBase = base;
+    fitGround();
+}
+
+Rect WindowSnowView::groundFrame() const
+{
+    double top = m_floorBase + groundHeadroom;
+    if (m_toys)
+        top = std::max(top, m_toys->groundReach());
+    top = std::min(top, m_frame.height());
+    const double base = std::min(m_floorBase, top);
+    return Rect(m_frame.minX(), m_frame.minY() + base, m_frame.width(), std::max(top - base, 1.0));
+}
+
+void WindowSnowView::fitGround()
+{
+    if (!m_wallpaperWindow)
+        return;
+    const Rect wanted = groundFrame();
+    if (m_askedGround != wanted) {
+        m_askedGround = wanted;
+        m_wallpaperWindow->setFrame(QRectF(wanted.minX(), wanted.minY(), wanted.width(), wanted.height()));
+    }
+    placeGroundLayer();
+}
+
+void WindowSnowView::placeGroundLayer()
+{
+    if (!m_wallpaperWindow)
+        return;
+    const QRectF window = m_wallpaperWindow->frame();
+    const QPointF position(m_frame.minX() - window.x(), m_frame.minY() - window.y());
+    if (m_groundLayer->position() == position)
+        return;
+    Transaction::Scope transaction;
+    Transaction::setDisableActions(true);
+    m_groundLayer->setPosition(position);
 }
 
 double WindowSnowView::random(double lo, double hi)
@@ -110,7 +178,7 @@ Layer* WindowSnowView::hostFor(uint32_t id) const
         return m_layer.get();
     if (!m_wallpaperWindow)
         return nullptr;
-    return m_wallpaperWindow->rootLayer().get();
+    return m_groundLayer.get();
 }
 
 QPainterPath WindowSnowView::capOutline(uint32_t id) const
@@ -281,7 +349,7 @@ void WindowSnowView::updateToys(double floorY, double now, bool reduceMotion,
 {
     m_reduceToyMotion = reduceMotion;
     if (!m_toys) {
-        if (!m_toysFactory || !m_window || !m_wallpaperWindow || !m_wallpaperWindow->rootLayer())
+        if (!m_toysFactory || !m_window || !m_wallpaperWindow)
             return;
         m_toys = m_toysFactory(*this);
         if (!m_toys)
@@ -290,6 +358,7 @@ void WindowSnowView::updateToys(double floorY, double now, bool reduceMotion,
         m_toys->setVisibility(visibility);
     }
     m_toys->update(m_frame.width(), floorY, now, reduceMotion);
+    fitGround();
 }
 
 int WindowSnowView::chipCount() const

@@ -9,6 +9,7 @@
 #include "core/WindowSnowGeometry.h"
 #include "platform/layers/Layer.h"
 
+#include <QMetaObject>
 #include <QPainterPath>
 #include <QPointer>
 
@@ -46,8 +47,28 @@ public:
     SnowCapWindow* window() const;
     void setWindow(SnowCapWindow* window);
     // This screen's ground window (an OverlayWindow behind every window).
+    // It covers only a band along the bottom of the work area (see
+    // fitGround()); what it shows is laid out in groundLayer().
     OverlayWindow* wallpaperWindow() const;
     void setWallpaperWindow(OverlayWindow* window);
+    // The ground window's content in view coordinates: a layer the size of
+    // the screen, kept where the screen lies relative to wherever the ground
+    // window is, so that the ground snow and the toys on it stand in place
+    // whatever the window manager made of the window.
+    const LayerPtr& groundLayer() const { return m_groundLayer; }
+    // How far above the screen's bottom edge its work area begins (a panel
+    // along the bottom): the ground window's bottom edge.
+    void setFloorBase(double base);
+    double floorBase() const { return m_floorBase; }
+    // Asks for the ground window's frame: from the floor base up to what the
+    // ground shows (its snow, the toys on it, a toy falling to it), so the
+    // window holds no more of the screen than it draws on.
+    void fitGround();
+    // The ground window's frame as asked, global y-up points.
+    Rect groundFrame() const;
+    // The height above the floor base every ground window has room for: the
+    // deepest ground snow and the tallest stack of toys on it.
+    static constexpr double groundHeadroom = 96;
 
     // Shows `caps` (the ground first, then the window caps): creates,
     // removes, moves or redraws cap layers so that only what changed is
@@ -117,12 +138,20 @@ private:
     void place(uint32_t id, const SnowCap& cap);
     void redraw(uint32_t id, const SnowCap& cap, double now);
     Layer* hostFor(uint32_t id) const;
+    // Puts groundLayer() where the screen lies in the ground window.
+    void placeGroundLayer();
+    void forgetGroundMoves();
 
     Rect m_frame;
     LayerPtr m_layer;
     LayerPtr m_chips;
     QPointer<SnowCapWindow> m_window;
     QPointer<OverlayWindow> m_wallpaperWindow;
+    LayerPtr m_groundLayer;
+    double m_floorBase = 0.0;
+    std::optional<Rect> m_askedGround;
+    // Following the ground window's moves (the window outlives the view).
+    std::vector<QMetaObject::Connection> m_groundMoves;
 
     struct Drawn
     {

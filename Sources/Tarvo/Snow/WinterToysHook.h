@@ -51,6 +51,9 @@ public:
     // plough clearing as it drives); `now` as in update().
     virtual void advance(double now) = 0;
     virtual void stop() = 0;
+    // How high (screen-local points) the toys on the ground reach, a toy
+    // falling to the ground included: the ground window holds at least that.
+    virtual double groundReach() const { return 0.0; }
 
     // Makes the toys of a view that is ready to host them: its layer, its
     // window and its ground window exist. May return null.

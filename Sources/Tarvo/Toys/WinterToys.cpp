@@ -186,9 +186,10 @@ WinterToysHook::Factory WinterToys::factory(const X11Services* x11)
         // on the GUI thread.
         if (!ground || WinterToyArt::bakingAhead())
             return nullptr;
-        auto toys = std::make_unique<WinterToys>(view.layer(), view.window(), ground->rootLayer(), ground, x11);
+        auto toys = std::make_unique<WinterToys>(view.layer(), view.window(), view.groundLayer(), ground, x11);
         WindowSnowView* v = &view;
         toys->onPloughDrop = [v](QPointF p) { return SnowPloughPasses::target(*v, p); };
+        toys->groundReachChanged = [v] { v->fitGround(); };
         return toys;
     };
 }
@@ -366,6 +367,27 @@ QRectF WinterToys::freeArea(const QRectF& hostArea) const
     const double floor = std::clamp(visible.top(), hostArea.top(), hostArea.top() + hostArea.height() / 2);
     return hostArea.intersected(
         QRectF(visible.left(), floor, visible.width(), hostArea.top() + hostArea.height() - floor));
+}
+
+double WinterToys::groundReach() const
+{
+    if (m_backgroundRoot->isHidden())
+        return 0.0;
+    double reach = m_landingReach.value_or(0.0);
+    const QPointF origin = m_backgroundRoot->frame().topLeft();
+    for (const LayerPtr& layer : m_backgroundRoot->sublayers()) {
+        if (!layer->isHidden())
+            reach = std::max(reach, origin.y() + layer->frame().bottom());
+    }
+    return reach;
+}
+
+QPointF WinterToys::groundOrigin() const
+{
+    QPointF origin = m_backgroundWindow ? m_backgroundWindow->frame().topLeft() : QPointF();
+    if (const Layer* space = m_backgroundRoot->superlayer())
+        origin += space->frame().topLeft();
+    return origin;
 }
 
 void WinterToys::restartMotion(double width, double now, bool reduceMotion)

@@ -71,6 +71,9 @@ public:
     // screen's available geometry off X11), or the window's frame when it
     // has no screen.
     std::function<QRectF()> visibleFrame;
+    // Called when groundReach() grew or shrank outside a tick (a toy begins
+    // or ends falling to the ground).
+    std::function<void()> groundReachChanged;
 
     // The factory the snow views make their toys with; the plough asks the
     // view for its passes. `x11` as for the constructor.
@@ -82,6 +85,7 @@ public:
     void update(double width, double floorY, double now, bool reduceMotion) override;
     void advance(double now) override;
     void stop() override;
+    double groundReach() const override;
 
     void setVisibility(bool plough, bool sled, bool trees, bool snowballs);
     const std::vector<Ledge>& ledges() const { return m_ledges; }
@@ -150,6 +154,9 @@ private:
         double duration = 0.0;
     };
 
+    // Where a ground toy's picture lies on the desktop: the background
+    // window's frame less the place of the screen within it.
+    QPointF groundOrigin() const;
     // --- switches and the tick (WinterToys.cpp)
     bool isShown(const Toy& toy) const;
     int indexOf(const Toy* toy) const;
@@ -209,6 +216,8 @@ private:
     std::optional<Drag> m_drag;
     std::optional<PloughRun> m_ploughRun;
     Visibility m_visibility;
+    // The top of the highest toy falling to the ground, while one falls.
+    std::optional<double> m_landingReach;
     // Held weakly by work that finishes later (landings).
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -167,13 +167,33 @@ void WinterToys::park(const std::vector<Toy*>& toys)
         updateHits();
         return;
     }
+    // A toy falling to the ground falls in the ground window: the window
+    // takes in the whole fall first, and goes back to its band once every
+    // landing is over.
+    std::optional<double> landingReach;
+    for (size_t i = 0; i < toys.size(); ++i) {
+        const Toy& toy = *toys[i];
+        if (!toy.art->isHidden() && toy.art->superlayer() == m_backgroundRoot.get())
+            landingReach = std::max(landingReach.value_or(0.0), from[i].y() + toy.art->frame().height());
+    }
+    if (landingReach > m_landingReach.value_or(0.0)) {
+        m_landingReach = landingReach;
+        if (groundReachChanged)
+            groundReachChanged();
+    }
     Transaction::begin();
     // The panels of the landed toys come back once every landing is over.
     std::weak_ptr<bool> alive = m_alive;
     Transaction::setCompletion([this, alive] {
         QTimer::singleShot(0, [this, alive] {
-            if (const auto a = alive.lock(); a && *a)
+            if (const auto a = alive.lock(); a && *a) {
                 updateHits();
+                if (m_landingReach) {
+                    m_landingReach.reset();
+                    if (groundReachChanged)
+                        groundReachChanged();
+                }
+            }
         });
     });
     for (size_t i = 0; i < toys.size(); ++i) {

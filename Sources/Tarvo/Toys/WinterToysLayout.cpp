@@ -114,7 +114,8 @@ void WinterToys::updateHits()
         const int level = inRoot ? host->level() : WinterToyPanel::groundLevel;
         if (toy.hit->level() != level)
             toy.hit->setLevel(level);
-        toy.hit->place(visible.translated(host->frame().topLeft()), artFrame.translated(-visible.topLeft()), host);
+        const QPointF origin = inRoot ? host->frame().topLeft() : groundOrigin();
+        toy.hit->place(visible.translated(origin), artFrame.translated(-visible.topLeft()), host);
     }
 }
 

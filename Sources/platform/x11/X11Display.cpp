@@ -10,6 +10,11 @@
 #include <xcb/dpms.h>
 #include <xcb/screensaver.h>
 #include <xcb/shape.h>
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
+
+#include <cstdint>
 
 #include <X11/Xlib.h> // last: its macros (None, Bool) would reach the headers above
 
@@ -35,6 +40,30 @@ xcb_screen_t* screenOf(xcb_connection_t* connection, int number)
     }
     return nullptr;
 }
+
+// XInput 2's XISelectEvents, written out from the protocol's description
+// (Qt has the version negotiated on its connection already): one mask, for
+// the master devices, on one window.
+xcb_extension_t xinputExtension = {"XInputExtension", 0};
+constexpr uint8_t xiSelectEventsOpcode = 46;
+constexpr uint16_t xiAllMasterDevices = 1;
+constexpr uint16_t xiRawButtonPress = 15;
+constexpr uint16_t xiRawButtonRelease = 16;
+constexpr uint16_t xiRawMotion = 17;
+
+struct XISelectEventsRequest
+{
+    uint8_t major;
+    uint8_t minor;
+    uint16_t length;
+    uint32_t window;
+    uint16_t maskCount;
+    uint16_t pad;
+    uint16_t deviceId;
+    uint16_t maskLength; // in 4-byte units
+    uint32_t mask;
+};
+static_assert(sizeof(XISelectEventsRequest) == 20);
 
 } // namespace
 
@@ -288,6 +317,26 @@ void X11Display::flush()
     xcb_flush(m_connection);
 }
 
+bool X11Display::selectPointerActivity(bool on)
+{
+    if (!m_connection || m_root == XCB_WINDOW_NONE)
+        return false;
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(m_connection, &xinputExtension);
+    if (!xinput || !xinput->present)
+        return false;
+    const uint32_t mask = on ? (1u << xiRawButtonPress) | (1u << xiRawButtonRelease) | (1u << xiRawMotion) : 0u;
+    XISelectEventsRequest request{0, 0, 0, m_root, 1, 0, xiAllMasterDevices, 1, mask};
+    const xcb_protocol_request_t protocol = {1, &xinputExtension, xiSelectEventsOpcode, 1};
+    iovec parts[3];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof(request);
+    xcb_send_request(m_connection, 0, parts + 2, &protocol);
+    xcb_flush(m_connection);
+    m_xinputOpcode = xinput->major_opcode;
+    m_pointerActivitySelected = on;
+    return true;
+}
+
 bool X11Display::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t" || !message)
@@ -355,6 +404,20 @@ bool X11Display::nativeEventFilter(const QByteArray& eventType, void* message, q
     case XCB_CIRCULATE_NOTIFY: {
         auto* circulate = reinterpret_cast<xcb_circulate_notify_event_t*>(event);
         Q_EMIT windowCirculated(circulate->window);
+        break;
+    }
+    case XCB_GE_GENERIC: {
+        auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+        if (m_xinputOpcode == 0 || generic->extension != m_xinputOpcode)
+            break;
+        if (generic->event_type == xiRawMotion || generic->event_type == xiRawButtonPress ||
+            generic->event_type == xiRawButtonRelease) {
+            // Events already on their way when they were turned off are
+            // dropped too: Qt asked for none of them.
+            if (m_pointerActivitySelected)
+                Q_EMIT pointerActivity();
+            return true;
+        }
         break;
     }
     default:

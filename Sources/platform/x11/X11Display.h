@@ -95,6 +95,13 @@ public:
     // the server has no such extension.
     bool selectScreenSaverEvents();
 
+    // Asks the server (XInput 2) to tell of the pointer moving and of a
+    // button pressed or released anywhere on the screen, as pointerActivity(),
+    // or to stop telling; false when the server has no XInput. Every
+    // movement is one event: a caller that wants the first one only stops
+    // the events when it came.
+    bool selectPointerActivity(bool on);
+
     // The X id of a Qt window, creating its native window when needed.
     static xcb_window_t windowId(QWindow* window);
     // Places the window's native window at `device` (root pixels), which
@@ -128,6 +135,8 @@ Q_SIGNALS:
     // A client announced on the root that it now owns a selection (the
     // MANAGER message): a tray, a compositor, a settings daemon.
     void selectionAnnounced(quint32 selection, quint32 owner);
+    // The pointer moved or a button changed (after selectPointerActivity()).
+    void pointerActivity();
 
 private:
     X11Display(xcb_connection_t* connection, const QByteArray& name, int screenNumber);
@@ -144,5 +153,8 @@ private:
     bool m_hasShape = false;
     // First event number of the screen saver extension; 0 while unselected.
     int m_screenSaverEventBase = 0;
+    // Major opcode of XInput once its pointer events were selected; 0 before.
+    int m_xinputOpcode = 0;
+    bool m_pointerActivitySelected = false;
     QTimer m_compositorPoll;
 };
