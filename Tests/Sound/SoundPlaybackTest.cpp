@@ -10,6 +10,7 @@
 #include "Tarvo/Sound/SoundEffectPlayer.h"
 #include "Tarvo/Sound/SoundEngine.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
+#include "core/Clock.h"
 #include "support/Patience.h"
 
 #include <QAudioDevice>

@@ -251,7 +251,8 @@ TEST_F(X11EventTest, OwnRestackRequestsComingBackAreNotUnhandled)
     window.show();
     const xcb_window_t id = X11Display::windowId(&window);
     CaughtWarnings warnings([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        return message.contains(QLatin1String("Unhandled client message"));
+        return message.contains(QLatin1String("Unhandled client message"))
+            && message.contains(QLatin1String("_NET_RESTACK_WINDOW"));
     });
     // The request reaches the window manager and, through the root's
     // substructure events, this connection too.
