@@ -169,6 +169,9 @@ void WindowSnowController::ensureWindows()
         auto ground = std::make_unique<OverlayWindow>(toQRect(frame), nullptr, WindowLevel::desktopIcon() - 1,
                                                       m_platform->windowLayer());
         ground->setTitle(QStringLiteral("Tarvo Winter Ground"));
+        // What moves on the ground (the sled's glide, a toy landing) moves
+        // at the rate the snow is drawn, not at the layer engine's 60.
+        ground->layerHost().setFrameInterval(sampleIntervalMs / 1000.0);
         ground->rootLayer()->setMasksToBounds(true);
         view->setFloorBase(floorBaseOf(screen));
         view->setWallpaperWindow(ground.get());
