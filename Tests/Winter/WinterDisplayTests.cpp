@@ -167,14 +167,14 @@ TEST(WinterDisplay, FullScreenWindowHoldsItsScreenUnderASmallerWindow)
         GTEST_SKIP() << "surfaces in front of windows need a compositor";
     QScreen* screen = QGuiApplication::primaryScreen();
 
-    OverlayWindow weather(QRectF(), screen, WindowLevel::floating(), X11Services::get());
+    OverlayWindow weather(QRectF(), screen, WindowLevel::floating(), processServices());
     weather.orderFront();
     ASSERT_TRUE(QTest::qWaitFor([&] { return weather.isExposed(); }, generousWaitMs));
 
     Player video;
     video.setGeometry(300, 300, 500, 400);
     video.showFullScreen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Services::get()->stacking->isOccluded(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processServices()->stacking->isOccluded(&weather); }, generousWaitMs));
 
     // A chat window beside the video, above it in the stacking: the
     // screen stays the video's.
@@ -185,12 +185,12 @@ TEST(WinterDisplay, FullScreenWindowHoldsItsScreenUnderASmallerWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ServerStacking::below(&video, &chat); }, generousWaitMs))
         << "the chat window is not above the video";
     settleNow();
-    EXPECT_TRUE(X11Services::get()->stacking->isOccluded(&weather));
+    EXPECT_TRUE(processServices()->stacking->isOccluded(&weather));
     EXPECT_FALSE(mapped(&weather));
 
     // The video minimised: the chat window alone takes nothing.
     video.showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Services::get()->stacking->isOccluded(&weather) && mapped(&weather); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processServices()->stacking->isOccluded(&weather) && mapped(&weather); }, generousWaitMs));
 }
 
 TEST(WinterDisplay, AMovingSurfaceIsJudgedAgainWhereItGoes)
@@ -202,24 +202,24 @@ TEST(WinterDisplay, AMovingSurfaceIsJudgedAgainWhereItGoes)
 
     // A visitor's window behind the user's windows, still beyond the left
     // edge: nobody sees it there.
-    OverlayWindow visitor(QRectF(-200, 100, 135, 108), nullptr, WindowLevel::desktopIcon() - 2, X11Services::get());
+    OverlayWindow visitor(QRectF(-200, 100, 135, 108), nullptr, WindowLevel::desktopIcon() - 2, processServices());
     visitor.orderFront();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Services::get()->stacking->isOccluded(&visitor); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processServices()->stacking->isOccluded(&visitor); }, generousWaitMs));
     EXPECT_FALSE(mapped(&visitor));
 
     // Walked onto the screen: seen.
     visitor.setFrame(QRectF(-60, 100, 135, 108));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Services::get()->stacking->isOccluded(&visitor) && mapped(&visitor); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processServices()->stacking->isOccluded(&visitor) && mapped(&visitor); }, generousWaitMs));
 
     // A full-screen window over it: out of sight, however it moves on.
     Player video;
     video.setGeometry(300, 300, 500, 400);
     video.showFullScreen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11Services::get()->stacking->isOccluded(&visitor); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processServices()->stacking->isOccluded(&visitor); }, generousWaitMs));
     visitor.setFrame(QRectF(400, 100, 135, 108));
     settleNow();
-    EXPECT_TRUE(X11Services::get()->stacking->isOccluded(&visitor));
+    EXPECT_TRUE(processServices()->stacking->isOccluded(&visitor));
     EXPECT_FALSE(mapped(&visitor));
     video.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !X11Services::get()->stacking->isOccluded(&visitor) && mapped(&visitor); }, generousWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processServices()->stacking->isOccluded(&visitor) && mapped(&visitor); }, generousWaitMs));
 }
