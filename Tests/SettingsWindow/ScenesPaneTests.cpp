@@ -205,7 +205,8 @@ TEST(ScenesPane, ArrowKeysMoveThroughTheGridByRowsAndByCards)
 // amber of the choice, and the border stays.
 TEST(ScenesPane, TheFocusRingReadsApartFromTheChosenBorder)
 {
-    SceneCardView card(SceneID::winterCabin, {});
+    SceneCardPictures pictures;
+    SceneCardView card(SceneID::winterCabin, pictures, {});
     card.setSelected(true);
     card.show();
     card.activateWindow();
