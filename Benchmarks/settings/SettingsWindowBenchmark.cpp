@@ -83,7 +83,7 @@ int main(int argc, char** argv)
                 (long long)openMs, firstScenesUs / 1000.0, rounds, medianUs / 1000.0, againUs.back() / 1000.0);
     std::printf("Scenes again / first Scenes: %.2f\n", firstScenesUs > 0 ? double(medianUs) / double(firstScenesUs) : 0.0);
 
-    SceneCardPictures& pictures = SceneCardPictures::shared();
+    SceneCardPictures& pictures = controller.scenePictures();
     (void)QTest::qWaitFor([&] { return pictures.pendingCount() == 0; }, 60000);
     const int made = pictures.keptCount();
     controller.window()->close();

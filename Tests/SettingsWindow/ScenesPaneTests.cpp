@@ -31,7 +31,8 @@ namespace {
 
 struct ScenesPane : PaneHarness
 {
-    ScenesSettingsPane pane{model()};
+    SceneCardPictures pictures;
+    ScenesSettingsPane pane{model(), pictures};
     ScenesPane()
     {
         pane.loadViewIfNeeded();
@@ -204,7 +205,8 @@ TEST(ScenesPane, ArrowKeysMoveThroughTheGridByRowsAndByCards)
 // amber of the choice, and the border stays.
 TEST(ScenesPane, TheFocusRingReadsApartFromTheChosenBorder)
 {
-    SceneCardView card(SceneID::winterCabin, {});
+    SceneCardPictures pictures;
+    SceneCardView card(SceneID::winterCabin, pictures, {});
     card.setSelected(true);
     card.show();
     card.activateWindow();
@@ -272,13 +274,11 @@ struct ThumbnailRoot
         for (SceneID scene : scenes)
             EXPECT_TRUE(thumb.save(root.filePath(QStringLiteral("Scenes/thumbs/%1.jpg").arg(scene.imageName()))));
         ResourceLocator::setRootForTesting(root.path());
-        SceneCardPictures::shared().release();
     }
     ~ThumbnailRoot()
     {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        SceneCardPictures::shared().release();
         SceneCardPictures::setDecodeGateForTesting({});
         ResourceLocator::setRootForTesting(QString());
     }
@@ -292,9 +292,9 @@ bool waitFor(const std::function<bool()>& done)
 TEST(ScenesPane, CardsAskForTheirPictureWhenShownAndSurviveAMissingOne)
 {
     ThumbnailRoot thumbs({SceneID::auroraLake});
-    SceneCardPictures& pictures = SceneCardPictures::shared();
 
     ScenesPane p;
+    SceneCardPictures& pictures = p.pictures;
     p.filter(0, QStringLiteral("lake"));
     ASSERT_GT(p.pane.cards().size(), 1);
     for (SceneCardView* card : p.pane.cards())
@@ -336,7 +336,7 @@ TEST(ScenesPane, PicturesArrivingAfterTheWindowClosedAreDropped)
 {
     const QList<SceneID> scenes = {SceneID::auroraLake, SceneID::mapleLake, SceneID::koiGarden};
     ThumbnailRoot thumbs(scenes);
-    SceneCardPictures& pictures = SceneCardPictures::shared();
+    SceneCardPictures pictures;
     int arrivals = 0;
     QObject guard;
     QObject::connect(&pictures, &SceneCardPictures::arrived, &guard, [&] { ++arrivals; });
@@ -382,9 +382,9 @@ TEST(ScenesPane, ClosingTheWindowGivesThePicturesBackAndReopeningBringsThem)
 {
     const QList<SceneID> scenes = {SceneID::auroraLake, SceneID::mapleLake};
     ThumbnailRoot thumbs(scenes);
-    SceneCardPictures& pictures = SceneCardPictures::shared();
     PaneHarness h;
     SettingsWindowController controller(h.model(), {QStringLiteral("/usr/bin/tarvo")});
+    SceneCardPictures& pictures = controller.scenePictures();
     controller.show(SettingsSection::scenes);
     auto* pane = static_cast<ScenesSettingsPane*>(controller.tabs()->pane(2));
     ASSERT_TRUE(waitFor([&] { return pictures.keptCount() == 2 && pictures.pendingCount() == 0; }));

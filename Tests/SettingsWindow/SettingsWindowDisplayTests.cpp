@@ -54,13 +54,11 @@ struct ThumbnailRoot
         for (SceneID scene : scenes)
             EXPECT_TRUE(thumb.save(root.filePath(QStringLiteral("Scenes/thumbs/%1.jpg").arg(scene.imageName()))));
         ResourceLocator::setRootForTesting(root.path());
-        SceneCardPictures::shared().release();
     }
     ~ThumbnailRoot()
     {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        SceneCardPictures::shared().release();
         ResourceLocator::setRootForTesting(QString());
     }
 };
@@ -201,9 +199,9 @@ TEST(SettingsWindowOnDisplay, KeyboardReachesAndWorksEveryKindOfControl)
 TEST(SettingsWindowOnDisplay, ClosingGivesBackTheNativeWindowAndReopeningKeepsWhatWasLeft)
 {
     ThumbnailRoot thumbs({SceneID::auroraLake, SceneID::mapleLake});
-    SceneCardPictures& pictures = SceneCardPictures::shared();
     PaneHarness h;
     SettingsWindowController controller(h.model(), {QStringLiteral("/usr/bin/tarvo")});
+    SceneCardPictures& pictures = controller.scenePictures();
     QWidget* window = controller.window();
     auto* pane = static_cast<ScenesSettingsPane*>(controller.tabs()->pane(2));
     controller.show(SettingsSection::scenes);

@@ -31,14 +31,14 @@ class AppDelegate : public QObject
 
 public:
     // Makes the model's parts once the event loop runs and the main menu
-    // exists; empty: a model with nothing to drive. Parts without system
+    // exists; the settings store is one of them. Parts without system
     // events get the delegate's own, which know of no X server.
     using PartsFactory = std::function<AppModelParts(AppDelegate& delegate)>;
     // Makes the status menu's controller once the model exists; the delegate
     // owns what it returns. Empty: no status menu.
     using MenuFactory = std::function<QObject*(AppModel& model, AppDelegate& delegate)>;
 
-    explicit AppDelegate(PartsFactory makeParts = {}, MenuFactory makeMenu = {}, QObject* parent = nullptr);
+    explicit AppDelegate(PartsFactory makeParts, MenuFactory makeMenu = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The launch sequence; runs once.

@@ -61,7 +61,8 @@ AppModel::AppModel(AppModelParts parts, QObject* parent)
 {
     // The settings are loaded once every controller exists; no controller
     // reads them while it is being made.
-    m_settings = parts.settings ? parts.settings : new SettingsStore(this);
+    Q_ASSERT(parts.settings);
+    m_settings = parts.settings;
 
     QPointer<AppModel> self(this);
     m_focus->onFinish = [self] {

@@ -181,7 +181,7 @@ private:
     std::unique_ptr<WindowsDriver> m_windows;
     PromotionStore* m_promotionStore = nullptr;
     UpdateChecker* m_updateChecker = nullptr;
-    SettingsStore* m_settings = nullptr; // given, or a child of the model
+    SettingsStore* m_settings = nullptr; // given, not owned
     SystemEvents* m_system = nullptr;    // given, or a child of the model
     Clock& m_clock;
     Scheduler& m_scheduler;

@@ -44,8 +44,10 @@ struct AppModelParts
     std::unique_ptr<Geocoder> geocoder;
     std::unique_ptr<ForecastSource> forecast;
     std::unique_ptr<WindowsDriver> windows;
-    // Not owned when given; the model makes its own when empty.
+    // Not owned, and never empty: the store on the application's settings
+    // file, or a test's own.
     SettingsStore* settings = nullptr;
+    // Not owned when given; the model makes its own when empty.
     SystemEvents* system = nullptr;
     Clock* clock = nullptr;
     Scheduler* scheduler = nullptr;

@@ -12,8 +12,6 @@
 const QString SettingsStore::storageKey = QStringLiteral("tarvo.settings.v1");
 const QString SettingsStore::unreadableKey = QStringLiteral("tarvo.settings.v1.unreadable");
 
-SettingsStore::SettingsStore(QObject* parent) : SettingsStore(DefaultsStore::standard(), parent) {}
-
 SettingsStore::SettingsStore(DefaultsStore& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)

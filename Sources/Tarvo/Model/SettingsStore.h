@@ -31,8 +31,6 @@ public:
     static const QString storageKey;    // "tarvo.settings.v1"
     static const QString unreadableKey; // "tarvo.settings.v1.unreadable"
 
-    // The application's own defaults (DefaultsStore::standard()).
-    explicit SettingsStore(QObject* parent = nullptr);
     // The store over the given defaults, which must outlive it.
     explicit SettingsStore(DefaultsStore& defaults, QObject* parent = nullptr);
     // Writes a change still waiting.

@@ -25,12 +25,6 @@ constexpr int cardPriority = -1;
 
 } // namespace
 
-SceneCardPictures& SceneCardPictures::shared()
-{
-    static SceneCardPictures pictures;
-    return pictures;
-}
-
 void SceneCardPictures::setDecodeGateForTesting(std::function<void(const QString&)> gate)
 {
     decodeGate() = std::move(gate);

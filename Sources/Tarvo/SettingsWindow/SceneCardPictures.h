@@ -23,7 +23,7 @@ class SceneCardPictures : public QObject
     Q_OBJECT
 
 public:
-    static SceneCardPictures& shared();
+    SceneCardPictures() = default;
 
     // The picture made for `scene` at that pixel ratio, or a null one. One
     // not made yet is asked for; a scene whose thumbnail is missing or
@@ -53,8 +53,6 @@ Q_SIGNALS:
     void arrived(SceneID scene, qreal devicePixelRatio);
 
 private:
-    SceneCardPictures() = default;
-
     struct Key
     {
         SceneID scene;

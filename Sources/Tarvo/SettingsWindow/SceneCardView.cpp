@@ -20,9 +20,11 @@ constexpr int inset = 9;
 
 } // namespace
 
-SceneCardView::SceneCardView(SceneID scene, std::function<void()> onSelect, QWidget* parent)
+SceneCardView::SceneCardView(SceneID scene, SceneCardPictures& pictures, std::function<void()> onSelect,
+                             QWidget* parent)
     : QAbstractButton(parent)
     , m_scene(scene)
+    , m_pictures(pictures)
 {
     setFixedSize(cardWidth, cardHeight);
     setCheckable(true);
@@ -35,7 +37,7 @@ SceneCardView::SceneCardView(SceneID scene, std::function<void()> onSelect, QWid
         if (onSelect)
             onSelect();
     });
-    connect(&SceneCardPictures::shared(), &SceneCardPictures::arrived, this, [this](SceneID arrived, qreal) {
+    connect(&m_pictures, &SceneCardPictures::arrived, this, [this](SceneID arrived, qreal) {
         if (arrived == m_scene)
             update();
     });
@@ -43,7 +45,7 @@ SceneCardView::SceneCardView(SceneID scene, std::function<void()> onSelect, QWid
 
 bool SceneCardView::hasPicture() const
 {
-    return !SceneCardPictures::shared().kept(m_scene, devicePixelRatioF()).isNull();
+    return !m_pictures.kept(m_scene, devicePixelRatioF()).isNull();
 }
 
 void SceneCardView::setSelected(bool selected)
@@ -57,7 +59,7 @@ void SceneCardView::showEvent(QShowEvent* event)
     QAbstractButton::showEvent(event);
     if (!m_hasLoadedThumbnail) {
         m_hasLoadedThumbnail = true;
-        SceneCardPictures::shared().picture(m_scene, devicePixelRatioF());
+        m_pictures.picture(m_scene, devicePixelRatioF());
     }
 }
 
@@ -72,8 +74,7 @@ void SceneCardView::paintEvent(QPaintEvent*)
     p.save();
     p.setClipPath(shape);
     // Asks again for a picture given back while the window was closed.
-    const QImage picture = m_hasLoadedThumbnail ? SceneCardPictures::shared().picture(m_scene, devicePixelRatioF())
-                                                : QImage();
+    const QImage picture = m_hasLoadedThumbnail ? m_pictures.picture(m_scene, devicePixelRatioF()) : QImage();
     if (!picture.isNull())
         p.drawImage(0, 0, picture);
     p.restore();

@@ -6,9 +6,11 @@
 
 #include <functional>
 
+class SceneCardPictures;
+
 // One scene as a card of the Scenes pane: its thumbnail over its title, with
 // an amber border and a check mark when it is the chosen scene. The picture
-// comes from the shared card pictures (SceneCardPictures), asked for the
+// comes from the settings window's card pictures (SceneCardPictures), asked for the
 // first time the card is shown; until it arrives the card shows its plain
 // background under the title. Cards made again for a new filter find the
 // pictures already made.
@@ -21,7 +23,9 @@ public:
     static constexpr int cardHeight = 131;
     static constexpr int pictureHeight = 103;
 
-    SceneCardView(SceneID scene, std::function<void()> onSelect, QWidget* parent = nullptr);
+    // `pictures` outlives the card.
+    SceneCardView(SceneID scene, SceneCardPictures& pictures, std::function<void()> onSelect,
+                  QWidget* parent = nullptr);
 
     SceneID scene() const { return m_scene; }
     bool hasLoadedThumbnail() const { return m_hasLoadedThumbnail; }
@@ -45,5 +49,6 @@ private:
     SceneCardView* cardInNextRow(bool down) const;
 
     SceneID m_scene;
+    SceneCardPictures& m_pictures;
     bool m_hasLoadedThumbnail = false;
 };

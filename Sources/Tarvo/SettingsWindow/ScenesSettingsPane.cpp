@@ -19,8 +19,9 @@
 #include <initializer_list>
 #include <optional>
 
-ScenesSettingsPane::ScenesSettingsPane(AppModel& model, QWidget* parent)
+ScenesSettingsPane::ScenesSettingsPane(AppModel& model, SceneCardPictures& pictures, QWidget* parent)
     : SettingsPaneViewController(model, parent)
+    , m_pictures(pictures)
     , m_categoryPicker(new PopUpButton)
     , m_search(new QLineEdit)
     , m_resultLabel(makeLabel(QString(), 11, Palette::secondary()))
@@ -110,7 +111,7 @@ void ScenesSettingsPane::updateResults()
 
     QPointer<ScenesSettingsPane> self(this);
     for (SceneID scene : passing) {
-        m_cards.append(new SceneCardView(scene, [self, scene] {
+        m_cards.append(new SceneCardView(scene, m_pictures, [self, scene] {
             if (self)
                 self->select(scene);
         }));

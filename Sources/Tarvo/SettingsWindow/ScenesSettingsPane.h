@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class SceneCardPictures;
 class SceneCardView;
 
 // The third tab: every scene as a card, narrowed by category and by a search
@@ -21,7 +22,8 @@ class ScenesSettingsPane : public SettingsPaneViewController
 public:
     static constexpr int columns = 4;
 
-    explicit ScenesSettingsPane(AppModel& model, QWidget* parent = nullptr);
+    // The cards draw the pictures from `pictures`, which outlives the pane.
+    ScenesSettingsPane(AppModel& model, SceneCardPictures& pictures, QWidget* parent = nullptr);
 
     QComboBox* categoryPicker() const { return m_categoryPicker; }
     QLineEdit* search() const { return m_search; }
@@ -41,6 +43,7 @@ protected:
 private:
     void select(SceneID scene);
 
+    SceneCardPictures& m_pictures;
     QComboBox* m_categoryPicker;
     QLineEdit* m_search;
     QLabel* m_resultLabel;

@@ -44,7 +44,7 @@ SettingsWindowController::SettingsWindowController(AppModel& model, const QStrin
     const Tab tabs[] = {
         {new GeneralSettingsPane(model), "slider.horizontal.3"},
         {new WeatherSettingsPane(model), "cloud.sun"},
-        {new ScenesSettingsPane(model), "photo.on.rectangle.angled"},
+        {new ScenesSettingsPane(model, m_scenePictures), "photo.on.rectangle.angled"},
         {new EffectsSettingsPane(model), "snowflake"},
         {new SoundSettingsPane(model), "speaker.wave.2"},
         {new AboutSettingsPane(model), "info.circle"},
@@ -189,12 +189,12 @@ void SettingsWindowController::readyWindow()
 
 void SettingsWindowController::prepareScenePictures()
 {
-    SceneCardPictures::shared().prepare(SceneID::allCases(), m_window->devicePixelRatioF());
+    m_scenePictures.prepare(SceneID::allCases(), m_window->devicePixelRatioF());
 }
 
 void SettingsWindowController::releaseClosedWindow()
 {
-    SceneCardPictures::shared().release();
+    m_scenePictures.release();
     // The close hides the window after this; a show() in between keeps it.
     QTimer::singleShot(0, m_window.get(), [this, window = m_window.get()] {
         ++m_closedWindowChecks;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tarvo/App/SettingsSection.h"
+#include "Tarvo/SettingsWindow/SceneCardPictures.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -48,6 +49,8 @@ public:
 
     QWidget* window() const;
     SettingsTabView* tabs() const { return m_tabs; }
+    // The Scenes pane's card pictures, kept while the window is open.
+    SceneCardPictures& scenePictures() { return m_scenePictures; }
 
     // Selects the section's tab when one is given, then shows, restores,
     // raises and activates the window, with no field holding the focus.
@@ -97,6 +100,8 @@ private:
     void readyPane();
     void readyWindow();
 
+    // Outlives the window and the cards in it.
+    SceneCardPictures m_scenePictures;
     std::unique_ptr<SettingsWindow> m_window;
     SettingsTabView* m_tabs;
     bool m_ready = false;

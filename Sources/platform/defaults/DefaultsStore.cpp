@@ -58,12 +58,6 @@ QString DefaultsStore::standardPath(const QString& name)
         + QStringLiteral(".json");
 }
 
-DefaultsStore& DefaultsStore::standard()
-{
-    static DefaultsStore store(standardPath());
-    return store;
-}
-
 // The file's bytes when it is a regular file of at most `limit` bytes
 // (reached through a link or not); no value for anything else: a device, a
 // pipe or a socket is never read from, so nothing here waits or reads

@@ -49,8 +49,6 @@ public:
 
     // "$XDG_CONFIG_HOME/Tarvo/<name>.json".
     static QString standardPath(const QString& name = QStringLiteral("settings"));
-    // The application's own store (standardPath()), made on first use.
-    static DefaultsStore& standard();
 
     QString filePath() const { return m_filePath; }
     // Whether a file was there at load that could not be read (it is set
