@@ -33,7 +33,7 @@ public:
         // screen from their root pixels at its own scale
         // (WindowSnowGeometry::onScreen).
         double scale = 1.0;
-        Rect pixels;
+        Rect pixels{};
 
         friend bool operator==(const Screen&, const Screen&) = default;
     };
