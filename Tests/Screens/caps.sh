@@ -131,15 +131,36 @@ fi
 # the edge leaves the scene showing right above it.
 snow_shown() { stack | cut -d' ' -f4- | grep -q '^Tarvo Snow$'; }
 wait_for 60 snow_shown || fail "no snow window shows"
-scene_id="$(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null | head -1)"
+# The scene window of the monitor holding root column $1 (one per monitor):
+# its id and its top-left on the root.
+scene_id=""
+scene_x=0
+scene_y=0
+scene_at() {
+  local id X Y WIDTH
+  scene_id=""
+  for id in $(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null); do
+    X="" Y="" WIDTH=""
+    eval "$(timeout 30 xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(X|Y|WIDTH)=[0-9]+$')"
+    if [ -n "$X" ] && [ -n "$WIDTH" ] && [ "$1" -ge "$X" ] && [ "$1" -lt $(( X + WIDTH )) ]; then
+      scene_id="$id" scene_x="$X" scene_y="${Y:-0}"
+      return
+    fi
+  done
+}
 cap=""
 clear=""
 # Each monitor's part of the window is looked at on its own (the cap is one
 # piece per monitor).
 parts=("$(( X + 120 )) $(( X + W - 120 ))")
 [ "$case_name" = across ] && parts=("$(( X + 120 )) 940" "980 $(( X + W - 120 ))")
+# The share of the root's pixels in WxH+X+Y ($1) that differ from the scene
+# window's at the same place.
 off_scene() {
-  timeout 60 convert "$shot" -crop "$1" +repage \( "$scene" -alpha off -crop "$1" +repage \) \
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  timeout 60 convert "$shot" -crop "$1" +repage \
+    \( "$scene" -alpha off +repage -crop "${w}x${h}+$(( x - scene_x ))+$(( y - scene_y ))" +repage \) \
     -compose difference -composite -colorspace gray -threshold 10% -format '%[fx:mean]' info: 2>/dev/null
 }
 cap_on_edge() {
@@ -151,6 +172,7 @@ cap_on_edge() {
 }
 for part in "${parts[@]}"; do
   read -r from to <<<"$part"
+  scene_at "$from"
   band="$(( to - from ))x3+$from+$(( drawn_top - 3 ))"
   above="$(( to - from ))x3+$from+$(( drawn_top - 60 ))"
   if [ -n "$scene_id" ] && wait_for 120 cap_on_edge; then
