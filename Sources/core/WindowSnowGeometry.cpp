@@ -25,7 +25,27 @@ std::optional<WindowSnowGeometry::Surface> WindowSnowGeometry::Surface::make(uin
 
 bool operator==(const WindowSnowGeometry::Surface& a, const WindowSnowGeometry::Surface& b)
 {
-    return a.id == b.id && a.frame == b.frame && a.acceptsSnow == b.acceptsSnow && a.ownerPID == b.ownerPID;
+    return a.id == b.id && a.frame == b.frame && a.pixels == b.pixels && a.acceptsSnow == b.acceptsSnow &&
+           a.ownerPID == b.ownerPID;
+}
+
+std::vector<WindowSnowGeometry::Surface> WindowSnowGeometry::onScreen(std::vector<Surface> surfaces,
+                                                                      const Rect& screenFrame,
+                                                                      const Rect& screenPixels, double scale)
+{
+    if (screenPixels.isEmpty() || !(scale > 0) || !std::isfinite(scale))
+        return surfaces;
+    for (Surface& s : surfaces) {
+        if (!s.pixels)
+            continue;
+        const Rect& p = *s.pixels;
+        // The screen's top-left is the same place in both systems; y flips
+        // at the screen's top edge.
+        s.frame = Rect(screenFrame.minX() + (p.minX() - screenPixels.minX()) / scale,
+                       screenFrame.maxY() - (p.maxY() - screenPixels.minY()) / scale, p.width() / scale,
+                       p.height() / scale);
+    }
+    return surfaces;
 }
 
 std::vector<WindowSnowGeometry::Surface> WindowSnowGeometry::classify(std::vector<Surface> surfaces)

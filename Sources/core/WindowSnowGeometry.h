@@ -21,6 +21,11 @@ public:
     {
         uint32_t id = 0;
         Rect frame;
+        // The outer frame in root pixels (y down), when read from the
+        // server: `frame` is it converted at the scale of the screen holding
+        // its middle, which is wrong on another screen of a different scale
+        // (see onScreen).
+        std::optional<Rect> pixels;
         // Cleared by classify() for attached sheets and panels.
         bool acceptsSnow = false;
         std::optional<int32_t> ownerPID;
@@ -39,6 +44,16 @@ public:
     // snow taken from every sheet or panel attached to a window of the same
     // process behind it.
     static std::vector<Surface> classify(std::vector<Surface> surfaces);
+
+    // `surfaces` as they stand on one screen: every frame read from the
+    // server converted again from its root pixels with that screen's scale,
+    // from the screen's area in root pixels (`screenPixels`, y down) to its
+    // frame in points (`screenFrame`, y up). A window across two screens of
+    // different scales lies at different points on each. Surfaces without
+    // pixels, and screens without an area in pixels, keep their frames.
+    // Whether a surface accepts snow stays as classified.
+    static std::vector<Surface> onScreen(std::vector<Surface> surfaces, const Rect& screenFrame,
+                                         const Rect& screenPixels, double scale);
 
     // The pieces of `band` on `screen` not covered by any of `behind` (the
     // windows in front of the band's window, each grown by 6 pt), left to

@@ -5,6 +5,9 @@
 #   one at scale 2 (QT_SCREEN_SCALE_FACTORS), openbox and picom: the right
 #   monitor has a snow window over exactly its area, and a window on it gets
 #   a cap along its title bar.
+# - across: the same pair with a window standing across both monitors, its
+#   middle on the left one: it gets its cap along its title bar on each
+#   monitor, and no piece of snow anywhere over its content.
 # - compiz: compiz with gtk-window-decorator drawing a theme that pads its
 #   frames with an invisible border to resize by (the frame extents reach
 #   10 pixels above the title bar it draws): the cap lies on the title bar's
@@ -21,7 +24,7 @@ probe="$3"
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 padded_theme=ClearlooksRe
 case "$case_name" in
-  mixed) need openbox picom xrandr xdotool xwininfo import convert ;;
+  mixed | across) need openbox picom xrandr xdotool xwininfo import convert ;;
   compiz)
     need compiz gtk-window-decorator xprop xdotool xwininfo import convert
     [ -d "/usr/share/themes/$padded_theme/metacity-1" ] ||
@@ -32,7 +35,7 @@ esac
 
 desktop_start_server xvfb || exit 1
 case "$case_name" in
-  mixed)
+  mixed | across)
     export QT_SCREEN_SCALE_FACTORS="LEFT=1;RIGHT=2"
     timeout 30 xrandr --setmonitor LEFT 960/254x1080/286+0+0 screen >/dev/null &&
       timeout 30 xrandr --setmonitor RIGHT 960/254x1080/286+960+0 none >/dev/null ||
@@ -42,6 +45,8 @@ case "$case_name" in
     up_or_again "picom" 60 compositor_running start_picom || { echo "FAIL: no compositor"; exit 1; }
     # On the right monitor: 300x200 points at its scale.
     window_at=(1160 300 600 400)
+    # Across the monitors' shared edge at x 960.
+    [ "$case_name" = across ] && window_at=(560 300 600 400)
     ;;
   compiz)
     start_compiz() { LIBGL_ALWAYS_SOFTWARE=1 start compiz --replace decoration move place resize; }
@@ -106,7 +111,7 @@ start_tarvo
 scene_shown() { [ -n "$(geometries "Tarvo Scene")" ]; }
 wait_for 60 scene_shown || { fail "no scene window"; tarvo_report; exit 1; }
 
-if [ "$case_name" = mixed ]; then
+if [ "$case_name" != compiz ]; then
   snow_on_right() { geometries "Tarvo Snow" | grep -qw "960x1080+960+0"; }
   if wait_for 60 snow_on_right; then
     pass "a snow window covers the right monitor at scale 2"
@@ -126,13 +131,36 @@ fi
 # the edge leaves the scene showing right above it.
 snow_shown() { stack | cut -d' ' -f4- | grep -q '^Tarvo Snow$'; }
 wait_for 60 snow_shown || fail "no snow window shows"
-scene_id="$(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null | head -1)"
+# The scene window of the monitor holding root column $1 (one per monitor):
+# its id and its top-left on the root.
+scene_id=""
+scene_x=0
+scene_y=0
+scene_at() {
+  local id X Y WIDTH
+  scene_id=""
+  for id in $(timeout 30 xdotool search --name '^Tarvo Scene$' 2>/dev/null); do
+    X="" Y="" WIDTH=""
+    eval "$(timeout 30 xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(X|Y|WIDTH)=[0-9]+$')"
+    if [ -n "$X" ] && [ -n "$WIDTH" ] && [ "$1" -ge "$X" ] && [ "$1" -lt $(( X + WIDTH )) ]; then
+      scene_id="$id" scene_x="$X" scene_y="${Y:-0}"
+      return
+    fi
+  done
+}
 cap=""
 clear=""
-band="$(( W - 240 ))x3+$(( X + 120 ))+$(( drawn_top - 3 ))"
-above="$(( W - 240 ))x3+$(( X + 120 ))+$(( drawn_top - 60 ))"
+# Each monitor's part of the window is looked at on its own (the cap is one
+# piece per monitor).
+parts=("$(( X + 120 )) $(( X + W - 120 ))")
+[ "$case_name" = across ] && parts=("$(( X + 120 )) 940" "980 $(( X + W - 120 ))")
+# The share of the root's pixels in WxH+X+Y ($1) that differ from the scene
+# window's at the same place.
 off_scene() {
-  timeout 60 convert "$shot" -crop "$1" +repage \( "$scene" -alpha off -crop "$1" +repage \) \
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  timeout 60 convert "$shot" -crop "$1" +repage \
+    \( "$scene" -alpha off +repage -crop "${w}x${h}+$(( x - scene_x ))+$(( y - scene_y ))" +repage \) \
     -compose difference -composite -colorspace gray -threshold 10% -format '%[fx:mean]' info: 2>/dev/null
 }
 cap_on_edge() {
@@ -142,11 +170,36 @@ cap_on_edge() {
   clear="$(off_scene "$above")"
   awk -v c="${cap:-0}" -v a="${clear:-1}" 'BEGIN { exit !(c >= 0.5 && a < 0.2) }'
 }
-if [ -n "$scene_id" ] && wait_for 120 cap_on_edge; then
-  pass "a snow cap lies on the window's drawn top edge (rows $band off the scene: $cap; rows $above: $clear)"
-else
-  fail "no snow cap on the window's drawn top edge (rows $band off the scene: ${cap:-none}; rows $above: ${clear:-none})"
-  grep -i "qpainter\|paint device" "$scratch/tarvo.log" | head -3
+for part in "${parts[@]}"; do
+  read -r from to <<<"$part"
+  scene_at "$from"
+  band="$(( to - from ))x3+$from+$(( drawn_top - 3 ))"
+  above="$(( to - from ))x3+$from+$(( drawn_top - 60 ))"
+  if [ -n "$scene_id" ] && wait_for 120 cap_on_edge; then
+    pass "a snow cap lies on the window's drawn top edge (rows $band off the scene: $cap; rows $above: $clear)"
+  else
+    fail "no snow cap on the window's drawn top edge (rows $band off the scene: ${cap:-none}; rows $above: ${clear:-none})"
+    grep -i "qpainter\|paint device" "$scratch/tarvo.log" | head -3
+  fi
+done
+# No snow over the window's content: a cap laid out at the wrong scale on
+# one monitor lands as a white bar across it. Falling flakes cover a few
+# pixels of a row, a bar more than half of it.
+if [ "$case_name" = across ]; then
+  read -r cx cy cw ch < <(client_at)
+  # The fullest row off the window's colour in the columns $1 to $2.
+  worst_row() {
+    timeout 60 convert "$shot" -crop "$(( $2 - $1 ))x${ch}+$1+$cy" +repage \( +clone -fill '#ff00ff' -colorize 100 \) \
+      -compose difference -composite -colorspace gray -threshold 10% -scale "1x${ch}!" -format '%[fx:maxima]' info: 2>/dev/null
+  }
+  for part in "$cx 960" "960 $(( cx + cw ))"; do
+    row="$(worst_row $part)"
+    if [ -n "$row" ] && awk -v r="$row" 'BEGIN { exit !(r < 0.5) }'; then
+      pass "no snow over the window's content in columns $part (fullest row off its colour: $row)"
+    else
+      fail "snow over the window's content in columns $part: a row ${row:-unread} off its colour"
+    fi
+  done
 fi
 if [ -n "${TARVO_SCREEN_SHOTS:-}" ]; then
   mkdir -p "$TARVO_SCREEN_SHOTS"

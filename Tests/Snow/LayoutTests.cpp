@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using Surface = WindowSnowGeometry::Surface;
 
 namespace {
@@ -158,4 +160,79 @@ TEST(SnowCapLayout, GroundBaseLineLiesOnTheScreenEdge)
     EXPECT_EQ(band, Rect(0, -1, 1000, 15));
     EXPECT_DOUBLE_EQ(band.minY() + 1, 0);
     EXPECT_DOUBLE_EQ(SnowCapLayout::floorY(1.0), 13);
+}
+
+// Two monitors side by side in root pixels, the left at scale 1 and the
+// right at scale 2, both 960x1080 pixels: in points the right one is 480x540
+// with its top-left where the server has it. A window's cap on each screen
+// lies along its title bar as that screen shows it, whichever screen holds
+// the window's middle (and so gave its frame in points).
+TEST(SnowCapLayout, CapsAtEachScreensScale)
+{
+    struct Screen
+    {
+        Rect frame;  // points, y up
+        Rect pixels; // root pixels, y down
+        double scale;
+    };
+    const Screen screens[] = {
+        {Rect(0, 0, 960, 1080), Rect(0, 0, 960, 1080), 1.0},
+        {Rect(960, 540, 480, 540), Rect(960, 0, 960, 1080), 2.0},
+    };
+    struct Case
+    {
+        const char* name;
+        Rect pixels; // the window's frame in root pixels, y down
+        bool onLeft;
+        bool onRight;
+    };
+    const Case cases[] = {
+        {"across, middle on the left", Rect(560, 300, 600, 400), true, true},
+        {"across, middle on the right", Rect(760, 300, 600, 400), true, true},
+        {"right only", Rect(1160, 300, 600, 400), false, true},
+        {"left only", Rect(100, 300, 600, 400), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The frame in points the tracker hands on: converted at the scale of
+        // the screen holding the window's middle.
+        const Screen& holder = c.pixels.midX() < 960 ? screens[0] : screens[1];
+        Surface s = window(1, Rect());
+        s.pixels = c.pixels;
+        s.frame = WindowSnowGeometry::onScreen({s}, holder.frame, holder.pixels, holder.scale).front().frame;
+        const std::vector<Surface> tracked{s};
+        const std::map<uint32_t, double> depth{{1, 0.5}};
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(screen.scale);
+            const auto here = WindowSnowGeometry::onScreen(tracked, screen.frame, screen.pixels, screen.scale);
+            const auto caps = SnowCapLayout::capsForScreen(screen.frame, here, depth, 0.3);
+            const auto cap = std::find_if(caps.begin(), caps.end(), [](const SnowCap& k) { return k.id == 1; });
+            const bool expected = screen.scale == 1.0 ? c.onLeft : c.onRight;
+            ASSERT_EQ(cap != caps.end(), expected);
+            if (!expected)
+                continue;
+            ASSERT_FALSE(cap->segments.empty());
+            for (const Rect& seg : cap->segments) {
+                // Back to root pixels: the band's lower edge lies two points
+                // below the window's top edge, its upper edge above it.
+                const double top = screen.pixels.minY() + (screen.frame.height() - seg.maxY()) * screen.scale;
+                const double bottom = screen.pixels.minY() + (screen.frame.height() - seg.minY()) * screen.scale;
+                EXPECT_NEAR(bottom, c.pixels.minY() + 2 * screen.scale, 1e-6);
+                EXPECT_LT(top, c.pixels.minY());
+                const double left = screen.pixels.minX() + seg.minX() * screen.scale;
+                const double right = screen.pixels.minX() + seg.maxX() * screen.scale;
+                EXPECT_GE(left, std::max(c.pixels.minX(), screen.pixels.minX()) - 1e-6);
+                EXPECT_LE(right, std::min(c.pixels.maxX(), screen.pixels.maxX()) + 1e-6);
+            }
+        }
+    }
+
+    // Without root pixels (a desktop held in memory) frames stay as given,
+    // and so does everything on a screen whose pixels are not known.
+    const Surface plain = window(2, Rect(100, 100, 400, 300));
+    EXPECT_EQ(WindowSnowGeometry::onScreen({plain}, screens[1].frame, screens[1].pixels, 2.0).front().frame,
+              plain.frame);
+    Surface read = window(3, Rect(100, 100, 400, 300));
+    read.pixels = Rect(1000, 100, 400, 300);
+    EXPECT_EQ(WindowSnowGeometry::onScreen({read}, screens[1].frame, Rect(), 2.0).front().frame, read.frame);
 }

@@ -48,7 +48,8 @@ std::vector<WindowSnowPlatform::Screen> SystemSnowPlatform::screens() const
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRectF frame(X11Monitors::geometry(screen, m_x11.display));
         out.push_back(Screen{toRect(DesktopCoordinates::fromQt(frame, bottom)), screen->refreshRate(),
-                             panels ? panels->insets(screen).bottom() : 0.0});
+                             panels ? panels->insets(screen).bottom() : 0.0, screen->devicePixelRatio(),
+                             toRect(QRectF(X11Monitors::nativeGeometry(screen, m_x11.display)))});
     }
     return out;
 }

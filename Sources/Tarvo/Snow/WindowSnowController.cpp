@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -397,10 +398,6 @@ void WindowSnowController::tick(double now, bool advance, std::optional<Point> d
     SnowCapLayout::updateDepths(m_depth, tracked, frames, advance);
 
     std::vector<WindowSnowGeometry::Surface> accepting;
-    for (const auto& s : tracked) {
-        if (s.acceptsSnow)
-            accepting.push_back(s);
-    }
     const double floorY = SnowCapLayout::floorY(m_floorDepth);
     // Making a screen's toys (their pictures and their panels) is the
     // longest single piece of the snow world's start: never in the turn that
@@ -415,18 +412,24 @@ void WindowSnowController::tick(double now, bool advance, std::optional<Point> d
         // The ground lies on the work area's bottom edge, above a bottom panel.
         const double base = floorBaseOf(screens[i]);
         view.setFloorBase(base);
-        const std::vector<SnowCap> caps = SnowCapLayout::capsForScreen(f, tracked, m_depth, m_floorDepth, base);
+        // The windows where they stand on this screen, at its own scale.
+        const std::vector<WindowSnowGeometry::Surface> here =
+            WindowSnowGeometry::onScreen(tracked, f, screens[i].pixels, screens[i].scale);
+        const std::vector<SnowCap> caps = SnowCapLayout::capsForScreen(f, here, m_depth, m_floorDepth, base);
         // The pointer brushes only ground snow that can be seen.
-        if (tracked.empty()) {
+        if (here.empty()) {
             view.setVisibleGround(std::nullopt);
         } else {
             const Rect band =
                 SnowCapLayout::groundBand(f.width(), m_floorDepth).offsetBy(f.minX(), f.minY() + base);
-            view.setVisibleGround(WindowSnowGeometry::visibleSegments(band, f, tracked));
+            view.setVisibleGround(WindowSnowGeometry::visibleSegments(band, f, here));
         }
         view.apply(caps, live, advance, now);
         if (m_avalancheView == &view)
-            view.updateAvalancheField(tracked, f, m_avalancheDock, floorY + base);
+            view.updateAvalancheField(here, f, m_avalancheDock, floorY + base);
+        accepting.clear();
+        std::copy_if(here.begin(), here.end(), std::back_inserter(accepting),
+                     [](const WindowSnowGeometry::Surface& s) { return s.acceptsSnow; });
         view.updateToyLedges(accepting, f);
         if (advance && (view.toys() || mayMakeToys)) {
             const bool making = !view.toys();

@@ -28,6 +28,12 @@ public:
         // depth of a panel along the bottom. The ground and the toys stand
         // there.
         double floorBase = 0.0;
+        // Device pixels per point on this screen, and its area in root
+        // pixels (y down; empty when not known). Windows are placed on each
+        // screen from their root pixels at its own scale
+        // (WindowSnowGeometry::onScreen).
+        double scale = 1.0;
+        Rect pixels{};
 
         friend bool operator==(const Screen&, const Screen&) = default;
     };

@@ -79,8 +79,10 @@ std::vector<WindowSnowGeometry::Surface> WindowTracker::surfaces(
         const Rect frame(qt.x(), bottom - qt.bottom(), qt.width(), qt.height());
         auto surface = WindowSnowGeometry::Surface::make(w.id, frame, w.layer, w.alpha, w.pid && *w.pid == ownPid,
                                                          overlays.contains(w.id), w.pid);
-        if (surface)
+        if (surface) {
+            surface->pixels = b;
             out.push_back(*surface);
+        }
     }
     return WindowSnowGeometry::classify(std::move(out));
 }
