@@ -2,7 +2,9 @@
 // falling through or landing on an input region, the frame clock stopping
 // when the window is hidden, and the behaviour with and without a compositor.
 #include "ProbeWindow.h"
+#include "support/DamageProtocol.h"
 #include "support/FakeCompositor.h"
+#include "support/OtherClient.h"
 
 #include "platform/surfaces/OverlayWindow.h"
 #include "platform/x11/X11Services.h"
@@ -58,6 +60,43 @@ std::shared_ptr<EmitterLayer> snowfall(const QSizeF& size)
     emitter->setCells({cell});
     return emitter;
 }
+
+// The rectangles pushed into one window, heard from outside as the X server
+// reports them.
+class PushListener
+{
+public:
+    explicit PushListener(xcb_window_t window)
+    {
+        m_type = DamageProtocol::begin(m_client.connection());
+        if (m_type)
+            m_watching = DamageProtocol::watch(m_client.connection(), window) == 0;
+    }
+    bool ok() const { return m_client.ok() && m_watching; }
+
+    // Reads what has arrived: how many pushes covered all of `size`, and
+    // how many pushes there were in all.
+    void read(const QSize& size)
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_client.connection())) {
+            if ((event->response_type & 0x7f) == *m_type) {
+                const DamageProtocol::NotifyEvent push = DamageProtocol::notify(event);
+                ++pushes;
+                if (push.x == 0 && push.y == 0 && push.width == size.width() && push.height == size.height())
+                    ++whole;
+            }
+            std::free(event);
+        }
+    }
+
+    int whole = 0;
+    int pushes = 0;
+
+private:
+    OtherClient m_client;
+    std::optional<uint8_t> m_type;
+    bool m_watching = false;
+};
 
 } // namespace
 
@@ -190,4 +229,67 @@ TEST(OverlayWindow, FrameClockRunsOnlyWhileShownAndMoving)
     window.orderOut();
     EXPECT_FALSE(host.isHostVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !host.isFrameTimerActive(); }, generousWaitMs));
+}
+
+TEST(OverlayWindow, AWholeNewPictureIsSentAgainAndThenNothing)
+{
+    // A compositor may miss a push now and then (mutter under load kept a
+    // scene's first picture though the window held the next): a frame that
+    // changed the whole window reaches the server twice more a moment
+    // later, and then nothing while the window holds still. What changes
+    // only a part of a window is not repeated.
+    struct Case
+    {
+        const char* name;
+        QRectF picture;
+    };
+    const Case cases[] = {{"a picture over all of it", QRectF(0, 0, 400, 300)},
+        {"a mark on a clear window", QRectF(40, 40, 30, 30)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayWindow window(QRectF(0, 0, 400, 300), nullptr, WindowLevel::desktop() + 1, processServices());
+        auto picture = Layer::create();
+        picture->setFrame(c.picture);
+        picture->setBackgroundColor(QColor(30, 60, 140));
+        window.rootLayer()->addSublayer(picture);
+        PushListener listener(xcb_window_t(window.winId()));
+        ASSERT_TRUE(listener.ok());
+        window.orderFront();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, generousWaitMs));
+        const QSize size = window.size() * window.devicePixelRatio();
+        // Until a few seconds pass with nothing sent: the last repeat is
+        // due three seconds after the frame it repeats.
+        const auto untilStill = [&] {
+            int before = -1;
+            while (before != listener.pushes) {
+                before = listener.pushes;
+                QTest::qWait(4000);
+                listener.read(size);
+            }
+        };
+
+        // The first frame is drawn whole: it and its two repeats (an
+        // exposure drawn whole again starts them over).
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                listener.read(size);
+                return listener.whole >= 3;
+            },
+            generousWaitMs));
+        untilStill();
+        EXPECT_EQ(listener.pushes, listener.whole) << "only whole pictures were sent";
+
+        // A small change beside the mark: sent once.
+        if (c.picture.width() < 400) {
+            const int whole = listener.whole;
+            const int pushes = listener.pushes;
+            auto mark = Layer::create();
+            mark->setFrame(QRectF(200, 200, 20, 20));
+            mark->setBackgroundColor(Qt::white);
+            window.rootLayer()->addSublayer(mark);
+            untilStill();
+            EXPECT_GT(listener.pushes, pushes);
+            EXPECT_EQ(listener.whole, whole);
+        }
+    }
 }

@@ -19,9 +19,14 @@
 #include <QSurfaceFormat>
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace {
+
+// How long after a frame that changed the whole window it is sent again,
+// twice: a compositor that missed the frame may miss the first repeat too.
+constexpr int kSettleMs[] = {400, 3000};
 
 QRect toWindowGeometry(const QRectF& yUp)
 {
@@ -72,6 +77,8 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
     m_retry.setSingleShot(true);
     m_retry.setInterval(2);
     connect(&m_retry, &QTimer::timeout, this, [this] { renderFrame(); });
+    m_settle.setSingleShot(true);
+    connect(&m_settle, &QTimer::timeout, this, &OverlayWindow::sendUnsettled);
 
     if (X11Stacking* stacking = m_x11.stacking)
         stacking->manage(this, level);
@@ -403,6 +410,38 @@ void OverlayWindow::flushDamage()
         return;
     m_store->flush(region);
     m_serverRead.send();
+    // Only frames that change the whole window are sent again, once the
+    // last of a run of them is a moment old (a window drawn whole frame
+    // after frame repairs itself): the rest are particles or small changes
+    // that the next frames send anyway, and sending those twice would
+    // double what a busy window costs.
+    const QRect all(QPoint(), m_store->size());
+    if (region.rectCount() == 1 && region.boundingRect() == all) {
+        m_unsettled = all;
+        m_repeats = 0;
+        m_settle.start(kSettleMs[0]);
+    }
+}
+
+void OverlayWindow::sendUnsettled()
+{
+    if (m_unsettled.isEmpty())
+        return;
+    if (!isExposed() || m_obscured) {
+        // Drawn afresh, and sent whole, when it is seen again.
+        m_unsettled = QRect();
+        return;
+    }
+    if (!m_serverRead.passed()) {
+        m_settle.start(1);
+        return;
+    }
+    m_store->flush(m_unsettled & QRect(QPoint(), m_store->size()));
+    m_serverRead.send();
+    if (++m_repeats < int(std::size(kSettleMs)))
+        m_settle.start(kSettleMs[m_repeats] - kSettleMs[m_repeats - 1]);
+    else
+        m_unsettled = QRect();
 }
 
 void OverlayWindow::exposeEvent(QExposeEvent*)

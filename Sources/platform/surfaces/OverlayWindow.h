@@ -137,6 +137,13 @@ private:
     // Sends the marked damage to the server, and the mark that tells when
     // the server has read it.
     void flushDamage();
+    // Sends the window whole again, a moment and then a few seconds after a
+    // frame changed all of it. A compositor may miss a window's damage now and then (mutter
+    // under load kept the scene's first picture for good, though the window
+    // held the next): a small change is repaired by the next frames that
+    // touch it, but a new picture under particles or still layers would
+    // stay missing.
+    void sendUnsettled();
 
     int m_level;
     X11Services m_x11;
@@ -159,6 +166,11 @@ private:
     X11Fence m_serverRead{m_x11.display};
     // Asks again for a frame that had to wait for the server.
     QTimer m_retry;
+    // The last frame that changed the whole window, sent again a moment
+    // later (see sendUnsettled()), and how often it was.
+    QRect m_unsettled;
+    int m_repeats = 0;
+    QTimer m_settle;
     bool m_repaintAll = true;
     bool m_obscured = false;
     // Under moving particles, layers that hold still are kept as a picture
