@@ -492,9 +492,8 @@ if [ -f "$shot" ] && [ -n "$scene_id" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
   scene_beside() {
     black="$(timeout 60 convert "$corner_shot" -crop "$region" +repage -fuzz 3% -fill white -opaque black \
       -fill black +opaque white -format '%[fx:mean]' info:)"
-    apart="$(timeout 60 convert "$corner_shot" -crop "$region" +repage \( "$scratch/scene.png" -alpha off -crop "$region" +repage \) \
-      -compose difference -composite -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)"
-    awk -v b="${black:-1}" -v d="${apart:-1}" 'BEGIN { exit !(b < 0.5 && d < 0.08) }' && return 0
+    apart="$(scene_apart "$corner_shot" "$region" "$scratch/scene.png" "$region")"
+    scene_seen "$black" "$apart" && return 0
     timeout 60 import -window root "$corner_shot" 2>/dev/null
     timeout 60 import -window "$scene_id" "$scratch/scene.png" 2>/dev/null
     return 1
@@ -503,6 +502,8 @@ if [ -f "$shot" ] && [ -n "$scene_id" ] && [ $(( X + WIDTH )) -lt 1800 ]; then
     pass "the scene shows beside the window (black $black, off the scene $apart)"
   else
     fail "the scene is not painted beside the window (black $black, off the scene $apart)"
+    echo "--- the windows on the server:"
+    stack
   fi
 fi
 if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then

@@ -80,10 +80,8 @@ shows() {
     IFS='x+' read -r cw ch cx cy <<<"$corner"
     black="$(timeout 60 convert "$scene" -alpha off -crop "$corner" +repage -fuzz 3% -fill white -opaque black \
       -fill black +opaque white -format '%[fx:mean]' info: 2>/dev/null)"
-    apart="$(timeout 60 convert "$shot" -crop "${cw}x${ch}+$(( x + cx ))+$(( y + cy ))" +repage \
-      \( "$scene" -alpha off -crop "$corner" +repage \) -compose difference -composite -colorspace gray \
-      -format '%[fx:mean]' info: 2>/dev/null)"
-    awk -v b="${black:-1}" -v d="${apart:-1}" 'BEGIN { exit !(b < 0.5 && d < 0.08) }' || {
+    apart="$(scene_apart "$shot" "${cw}x${ch}+$(( x + cx ))+$(( y + cy ))" "$scene" "$corner")"
+    scene_seen "$black" "$apart" || {
       last_reading="black $black, off the scene $apart at $corner of $area"
       return 1
     }

@@ -85,6 +85,20 @@ start_picom() { start picom --backend xrender --no-fading-openclose; }
 # The viewable children of the root, bottom to top: "place kind WxH+X+Y name".
 stack() { timeout 30 "$probe" stack; }
 
+# scene_apart SHOT SHOT_REGION SCENE SCENE_REGION: the share of the region's
+# pixels on the screen (SHOT) that differ from the scene window's own picture
+# (SCENE) by more than 3 % of full scale. Falling snow and a visitor
+# passing (the sleigh, a shooting star: windows of their own above the
+# scene) change a part of them; a bare root, the desktop's own picture or a
+# scene drawn out of place nearly all.
+scene_apart() {
+  timeout 60 convert "$1" -crop "$2" +repage \( "$3" -alpha off -crop "$4" +repage \) \
+    -compose difference -composite -colorspace gray -threshold 3% -format '%[fx:mean]' info: 2>/dev/null
+}
+# scene_seen BLACK APART: a reading shows the scene: not black, and most of
+# it as the scene window holds it.
+scene_seen() { awk -v b="${1:-1}" -v d="${2:-1}" 'BEGIN { exit !(b < 0.5 && d < 0.25) }'; }
+
 # tarvo_report: what is known of the test's Tarvo after a window of its never
 # showed: whether it still runs (and if so where each of its threads is), how
 # it ended otherwise, and its last words.
