@@ -31,7 +31,10 @@
 #    of the Scenes tab clicked, the pane scrolled, an effect tile of the
 #    Effects tab clicked, in turn, every few seconds), closed (Ctrl+W),
 #    and resident and proportional memory (RSS, PSS) read
-#    TARVO_SETTINGS_SETTLE (20) seconds later;
+#    TARVO_SETTINGS_SETTLE (20) seconds later. The scene and effect
+#    changes are counted from the settings stored on disk after each
+#    click; a run in which the clicks changed no scene or no effect does
+#    not meet the target, whatever its memory;
 #  - brushed: another `--snow` run, in which the pointer brushes both
 #    windows' caps and the ground band once (xdotool). Every rectangle
 #    Tarvo pushes into its snow-cap window and its ground window is heard
@@ -381,10 +384,23 @@ settings_point() {
     /Absolute upper-left Y:/ { y = $4 } END { print x + dx, y + dy }'
 }
 
+# settings_choice: "scene effect" as the settings record stored on disk holds
+# them ("None" for an effect left to the forecast), or nothing.
+settings_choice() {
+  python3 - "$XDG_CONFIG_HOME/Tarvo/settings.json" <<'PY' 2>/dev/null || true
+import json, sys
+record = json.loads(json.load(open(sys.argv[1]))["tarvo.settings.v1"])
+print(record.get("scene"), record.get("effectOverride"))
+PY
+}
+
 # Resident memory after the settings window was used for a while and closed;
-# sets settings_figures ("before open closed pss" in MB, or empty).
+# sets settings_figures ("before open closed pss rounds scene-changes
+# effect-changes" in MB and counts, or empty). A change is counted when the
+# stored record names another scene or effect after a click than before it.
 measure_settings() {
   local minutes="${TARVO_SETTINGS_MINUTES:-5}" settle="${TARVO_SETTINGS_SETTLE:-20}" w end i=0 before open
+  local choice last scenes=0 effects=0
   settings_figures=""
   launch "$tarvo_bin" --skip-onboarding --snow || return 0
   pid="$launched"; tarvo_pid="$pid"
@@ -398,6 +414,7 @@ measure_settings() {
     return
   fi
   sleep 3
+  last="$(settings_choice)"
   end=$(( $(now_ms) + minutes * 60000 ))
   while [ "$(now_ms)" -lt "$end" ]; do
     # The Scenes tab: a card of the first two rows (four to a row), the
@@ -406,6 +423,9 @@ measure_settings() {
     sleep 1
     click_at $(settings_point "$w" $(( 146 + (i % 4) * 215 )) $(( 271 + (i / 4 % 2) * 141 )))
     sleep 3
+    choice="$(settings_choice)"
+    [ "${choice%% *}" != "${last%% *}" ] && scenes=$(( scenes + 1 ))
+    last="$choice"
     xdotool mousemove $(settings_point "$w" 400 400) click --repeat 12 --delay 80 5 >/dev/null 2>&1 || true
     sleep 1
     xdotool click --repeat 12 --delay 80 4 >/dev/null 2>&1 || true
@@ -414,6 +434,9 @@ measure_settings() {
     sleep 1
     click_at $(settings_point "$w" $(( 246 + (i % 9 % 2) * 446 )) $(( 259 + (i % 9 / 2) * 53 )))
     sleep 3
+    choice="$(settings_choice)"
+    [ "${choice#* }" != "${last#* }" ] && effects=$(( effects + 1 ))
+    last="$choice"
     i=$(( i + 1 ))
   done
   import -window root "/tmp/tarvo-system-cost-$desktop-settings.png" 2>/dev/null || true
@@ -424,6 +447,7 @@ measure_settings() {
     echo "The settings window did not close." >&2
   fi
   settings_figures="$(( before / 1024 )) $(( open / 1024 )) $(( $(rss_kb "$pid") / 1024 )) $(( $(pss_kb "$pid") / 1024 )) $i"
+  settings_figures="$settings_figures $scenes $effects"
   stop_program "$pid"; pid=""; tarvo_pid=""
 }
 
@@ -583,9 +607,13 @@ for desktop in $desktops; do
   fi
   if wanted settings; then
     if [ -n "$settings_figures" ]; then
-      read -r s_before s_open s_closed s_pss s_rounds <<<"$settings_figures"
-      target_row "resident memory ${TARVO_SETTINGS_SETTLE:-20} s after the settings window was closed ($s_rounds scene and effect changes in ${TARVO_SETTINGS_MINUTES:-5} min)" \
-        "$s_closed MB (PSS $s_pss MB; $s_before MB before it opened, $s_open MB open)" "at most 100 MB" "$(at_most "$s_closed" 100)"
+      read -r s_before s_open s_closed s_pss s_rounds s_scenes s_effects <<<"$settings_figures"
+      # Only a window that really changed the scene and the effect counts.
+      s_used=no
+      [ "$s_scenes" -gt 0 ] && [ "$s_effects" -gt 0 ] && s_used=yes
+      target_row "resident memory ${TARVO_SETTINGS_SETTLE:-20} s after the settings window was closed (used ${TARVO_SETTINGS_MINUTES:-5} min: $s_rounds rounds of clicks, $s_scenes scene and $s_effects effect changes seen in the stored settings)" \
+        "$s_closed MB (PSS $s_pss MB; $s_before MB before it opened, $s_open MB open)" "at most 100 MB" \
+        "$([ "$s_used" = yes ] && at_most "$s_closed" 100 || echo no)"
     else
       target_row "resident memory after the settings window" "not measured" "at most 100 MB" no
     fi
