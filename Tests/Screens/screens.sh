@@ -54,6 +54,16 @@ covers() {
   want="$(printf '%s\n' "$@" | sort | tr '\n' ' ' | sed 's/ $//')"
   [ "$(geometries "$name")" = "$want" ]
 }
+# snow_windows: the areas of Tarvo's snow-cap windows, mapped or not.
+snow_windows() {
+  local id
+  for id in $(timeout 30 xdotool search --name '^Tarvo Snow$' 2>/dev/null); do
+    timeout 30 xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF }
+      /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+      END { if (w != "") print w "x" h "+" x "+" y }'
+  done | sort | tr '\n' ' ' | sed 's/ $//'
+}
+snow_windows_cover() { [ "$(snow_windows)" = "$(printf '%s\n' "$@" | sort | tr '\n' ' ' | sed 's/ $//')" ]; }
 # placed WHERE...: one scene and one weather window on each of these areas
 # and on no other.
 placed() { covers "Tarvo Scene" "$@" && covers "Tarvo Weather" "$@"; }
@@ -128,11 +138,13 @@ check_both() {
     fi
   done
   if [ "$case_name" = fractional ]; then
-    # The snow over the user's windows: one window on each monitor too.
-    if wait_for 60 covers "Tarvo Snow" "$left_at" "$right_at"; then
+    # The snow over the user's windows: one window on each monitor too,
+    # mapped only while a cap shows on it (none here), so read from the
+    # server whether mapped or not.
+    if wait_for 60 snow_windows_cover "$left_at" "$right_at"; then
       pass "$when: a snow window on each monitor"
     else
-      fail "$when: snow windows at '$(geometries "Tarvo Snow")'"
+      fail "$when: snow windows at '$(snow_windows)'"
     fi
     for area in "$left_at" "$right_at"; do
       if wait_for 60 reaches_edges "$area"; then

@@ -217,6 +217,42 @@ TEST(SnowDisplay, DockSnowLiesOnThePanel)
     dock.hide();
 }
 
+TEST(SnowDisplay, SnowCapWindowIsMappedOnlyWhileACapShows)
+{
+    ASSERT_NE(processDisplay(), nullptr);
+    if (!Client::available())
+        GTEST_SKIP() << "needs xmessage and xdotool";
+    if (!processDisplay()->compositorActive())
+        GTEST_SKIP() << "the snow windows are held back without a compositor";
+
+    WindowSnowController controller(std::make_unique<SystemSnowPlatform>(processServices(), Clock::system()));
+    controller.update(true, false, EffectID::snow, 1.0, false);
+    ASSERT_TRUE(controller.isTimerActive());
+    SnowCapWindow* caps = controller.window(0);
+    ASSERT_NE(caps, nullptr);
+    const WindowSnowView& view = *controller.views().front();
+    // No window to cap: ordered in, not mapped, and the frames run on.
+    const quint64 ticks = controller.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.ticks() > ticks + 2; }, generousWaitMs));
+    EXPECT_TRUE(caps->isOrderedIn());
+    EXPECT_FALSE(caps->isVisible());
+    EXPECT_FALSE(controller.isHeld());
+
+    {
+        Client client;
+        ASSERT_TRUE(client.start(QStringLiteral("snow")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.caps().size() > 1 && caps->isExposed(); }, generousWaitMs));
+        EXPECT_TRUE(caps->isVisible());
+    }
+    // The window gone, its cap goes, and so does the snow-cap window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !caps->isVisible(); }, generousWaitMs));
+    EXPECT_TRUE(caps->isOrderedIn());
+    EXPECT_TRUE(controller.isTimerActive());
+
+    controller.stopTimer();
+    controller.closeWindows();
+}
+
 TEST(SnowDisplay, NoFramesWhileTheWindowsAreHeldBack)
 {
     ASSERT_NE(processDisplay(), nullptr);

@@ -126,6 +126,52 @@ TEST(WinterDisplay, FullScreenWindowTakesInFrontSurfacesOffItsScreen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !processServices()->stacking->isOccluded(&weather) && mapped(&weather); }, generousWaitMs));
 }
 
+TEST(WinterDisplay, SurfaceWithNothingToShowIsNotMappedYetStepsAsideUnderAFullScreenWindow)
+{
+    X11Display* display = processDisplay();
+    ASSERT_NE(display, nullptr);
+    if (!display->compositorActive())
+        GTEST_SKIP() << "surfaces in front of windows need a compositor";
+    QScreen* screen = QGuiApplication::primaryScreen();
+
+    // As the snow-cap window: full-screen, in front of the windows, mapped
+    // only while something on it draws.
+    OverlayWindow caps(QRectF(), screen, WindowLevel::floating(), processServices());
+    caps.setMappedOnlyWithContent(true);
+    caps.orderFront();
+    settleNow();
+    EXPECT_FALSE(mapped(&caps));
+    EXPECT_TRUE(caps.isOrderedIn());
+    EXPECT_FALSE(caps.isHeldBack()) << "nothing holds it back: it has nothing to show";
+
+    // A cap appears: mapped, and it paints.
+    LayerPtr cap = Layer::create();
+    cap->setFrame(QRectF(300, 400, 200, 12));
+    cap->setBackgroundColor(Qt::white);
+    caps.rootLayer()->addSublayer(cap);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mapped(&caps) && caps.isExposed(); }, generousWaitMs));
+    EXPECT_TRUE(caps.layerHost().isHostVisible());
+    // Hidden, it draws nothing: unmapped again, still ordered in.
+    cap->setHidden(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mapped(&caps); }, generousWaitMs));
+    EXPECT_TRUE(caps.isOrderedIn());
+
+    // Unmapped, it is still judged: a full-screen window takes its screen,
+    // so whoever feeds it can stop its frames, and what shows meanwhile
+    // stays off the screen until the window leaves.
+    Player player;
+    player.setGeometry(300, 300, 500, 400);
+    player.showFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processServices()->stacking->isOccluded(&caps); }, generousWaitMs));
+    cap->setHidden(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caps.isVisible(); }, generousWaitMs));
+    settleNow();
+    EXPECT_FALSE(mapped(&caps));
+    player.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processServices()->stacking->isOccluded(&caps) && mapped(&caps); },
+                                generousWaitMs));
+}
+
 TEST(WinterDisplay, WindowsCoveringTheScreenHideWhatIsBehindThem)
 {
     X11Display* display = processDisplay();

@@ -96,6 +96,35 @@ TEST_F(HostTest, AnimationRunsTheClockOnlyWhileVisibleAndRunning)
     EXPECT_FALSE(host.isFrameTimerActive());
 }
 
+TEST_F(HostTest, TellsOfChangesShownOrNotButNotOfFramesOfAnAnimation)
+{
+    // What a window mapped only while it draws listens to: once per burst
+    // of changes, hidden or shown; a moving tree that changes nothing else
+    // is no change.
+    QSignalSpy changes(&host, &LayerHost::treeChanged);
+    settle();
+    EXPECT_EQ(changes.count(), 1); // the root set in SetUp
+    child->setBackgroundColor(Qt::red);
+    child->setPosition(QPointF(3, 3));
+    settle();
+    EXPECT_EQ(changes.count(), 2);
+    settle();
+    EXPECT_EQ(changes.count(), 2);
+
+    host.setHostVisible(true);
+    child->addAnimation(slide(2.0), QStringLiteral("slide"));
+    settle();
+    EXPECT_EQ(changes.count(), 3);
+    for (int frame = 0; frame < 10; ++frame) {
+        clock.advance(1.0 / 30.0);
+        host.tick();
+    }
+    EXPECT_EQ(changes.count(), 3);
+    child->setHidden(true);
+    settle();
+    EXPECT_EQ(changes.count(), 4);
+}
+
 TEST_F(HostTest, HiddenHostStillEndsFiniteAnimationsOnTime)
 {
     bool done = false;

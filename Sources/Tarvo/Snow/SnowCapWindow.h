@@ -6,7 +6,8 @@ class QScreen;
 
 // The window of one screen that holds the snow on the user's windows: an
 // overlay titled "Tarvo Snow" at the floating level, in front of ordinary
-// windows, click-through and never focused.
+// windows, click-through and never focused. The snow world maps it only
+// while something on it shows (see OverlayWindow::setMappedOnlyWithContent).
 class SnowCapWindow final : public OverlayWindow
 {
     Q_OBJECT

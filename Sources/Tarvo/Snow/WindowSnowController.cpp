@@ -167,6 +167,8 @@ void WindowSnowController::ensureWindows()
         const Rect& frame = screen.frame;
         auto view = std::make_unique<WindowSnowView>(frame);
         auto window = std::make_unique<SnowCapWindow>(toQRect(frame), nullptr, m_platform->windowLayer());
+        // Unmapped while no cap, chip, grain or toy shows on it.
+        window->setMappedOnlyWithContent(true);
         auto ground = std::make_unique<OverlayWindow>(toQRect(frame), nullptr, WindowLevel::desktopIcon() - 1,
                                                       m_platform->windowLayer());
         ground->setTitle(QStringLiteral("Tarvo Winter Ground"));

@@ -97,7 +97,10 @@ void WinterToys::updateHits()
         const bool inRoot = toy.art->superlayer() == m_root.get();
         OverlayWindow* host = inRoot ? m_window.data() : m_backgroundWindow.data();
         const Layer* parent = toy.art->superlayer();
-        const bool placeable = host && host->isVisible() && parent && !parent->isHidden() && !toy.art->isHidden() &&
+        // Shown, or about to be: the snow-cap window is mapped only once
+        // something on it draws, which a toy put on a ledge just did.
+        const bool hostShows = host && host->isOrderedIn() && !host->isHeldBack();
+        const bool placeable = hostShows && parent && !parent->isHidden() && !toy.art->isHidden() &&
             !(m_drag && m_drag->moved && isInDrag(toy)) && !(&toy == m_plough && m_ploughRun) &&
             !toy.art->animation(QStringLiteral("landing"));
         if (!placeable) {

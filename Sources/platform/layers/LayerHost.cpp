@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 LayerHost::LayerHost(QObject* parent)
     : QObject(parent)
@@ -68,6 +69,7 @@ void LayerHost::setFrameInterval(double seconds)
 void LayerHost::setNeedsDisplay()
 {
     m_dirty = true;
+    m_changed = true;
     scheduleTick();
 }
 
@@ -169,6 +171,7 @@ void LayerHost::tick()
         AnimationCompletions::endBatch();
     }
     AnimationCompletions::flush();
+    const bool changed = std::exchange(m_changed, false);
 
     const bool animate = m_visible && scan.moving;
     if (animate) {
@@ -190,6 +193,8 @@ void LayerHost::tick()
     } else {
         m_completionTimer.stop();
     }
+    if (changed)
+        Q_EMIT treeChanged();
 }
 
 void LayerHost::paint(QPainter& painter)

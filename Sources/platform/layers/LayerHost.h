@@ -60,6 +60,9 @@ Q_SIGNALS:
     // Repaint the whole view now (coalesced: at most once per event-loop turn
     // for changes, once per frame interval for animation).
     void frameRequested();
+    // Something in the tree changed since the last tick, shown or not
+    // (coalesced as frameRequested()); finished animations are ended first.
+    void treeChanged();
 
 private:
     void scheduleTick();
@@ -68,6 +71,7 @@ private:
     QSizeF m_viewSize;
     bool m_visible = false;
     bool m_dirty = false;
+    bool m_changed = false;
     bool m_tickQueued = false;
     double m_interval = 1.0 / 60.0;
     QTimer m_frameTimer;

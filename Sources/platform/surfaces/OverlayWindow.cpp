@@ -72,6 +72,10 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
     // paint at once rather than through requestUpdate(), whose own timer
     // would wake the process once more every frame.
     connect(&m_host, &LayerHost::frameRequested, this, [this] { renderFrame(); });
+    connect(&m_host, &LayerHost::treeChanged, this, [this] {
+        if (m_onlyWithContent)
+            updateVisibility();
+    });
     // A frame that waits for the server is tried again soon; the server is
     // not asked (no round trip), only the answers already in are read.
     m_retry.setSingleShot(true);
@@ -202,9 +206,28 @@ bool OverlayWindow::mayShow() const
     return WindowLevel::band(m_level) == WindowLevel::Band::Desktop || translucencyAvailable();
 }
 
+void OverlayWindow::setMappedOnlyWithContent(bool onlyWithContent)
+{
+    if (onlyWithContent == m_onlyWithContent)
+        return;
+    m_onlyWithContent = onlyWithContent;
+    updateVisibility();
+}
+
+bool OverlayWindow::hasContent() const
+{
+    const LayerPtr root = m_host.rootLayer();
+    if (!root)
+        return false;
+    LayerCoverage coverage;
+    coverage.reset(size());
+    coverage.addTree(*root, MediaClock::now(), LayerPainter::flip(contentSize().height()));
+    return !coverage.isEmpty();
+}
+
 void OverlayWindow::updateVisibility()
 {
-    const bool wanted = m_orderedIn && mayShow();
+    const bool wanted = m_orderedIn && mayShow() && (!m_onlyWithContent || hasContent());
     if (wanted && !isVisible())
         show();
     else if (!wanted && isVisible())

@@ -78,7 +78,16 @@ public:
     // Ordered in by the caller (it may still be held back).
     bool isOrderedIn() const { return m_orderedIn; }
     // Ordered in but kept off screen because nothing would blend it.
-    bool isHeldBack() const { return m_orderedIn && !isVisible(); }
+    bool isHeldBack() const { return m_orderedIn && !mayShow(); }
+
+    // With `onlyWithContent`, the window stays unmapped while its layer tree
+    // draws nothing, ordered in or not, and is mapped as soon as the tree
+    // draws something again (a full-screen surface that shows nothing still
+    // costs a compositor a copy of it on every frame).
+    void setMappedOnlyWithContent(bool onlyWithContent);
+    bool isMappedOnlyWithContent() const { return m_onlyWithContent; }
+    // Whether the layer tree draws anything at this moment.
+    bool hasContent() const;
 
     // Pointer input. By default every click falls through; with a region
     // (window coordinates, y-up points) clicks on it reach mouseDown and
@@ -156,6 +165,7 @@ private:
     int m_placeRequests = 0;
     bool m_orderedIn = false;
     bool m_wasHeldBack = false;
+    bool m_onlyWithContent = false;
     std::optional<QRegion> m_inputRegion;
     LayerHost m_host;
     std::unique_ptr<QBackingStore> m_store;

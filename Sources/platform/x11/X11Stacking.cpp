@@ -411,11 +411,9 @@ void X11Stacking::writeProperties(const Entry& entry)
 
 bool X11Stacking::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Hide) {
-        // Qt unmaps it itself now; a later show maps it again.
-        if (Entry* entry = find(qobject_cast<QWindow*>(watched)))
-            entry->occluded = false;
-    }
+    // Qt unmaps a hidden window itself; while hidden its occlusion is still
+    // judged (whether it would be taken off the screen), and a show maps it
+    // again: it is judged anew once shown.
     if (event->type() == QEvent::Show) {
         if (Entry* entry = find(qobject_cast<QWindow*>(watched))) {
             entry->occluded = false;
@@ -624,9 +622,13 @@ void X11Stacking::restackNow()
     if (!display)
         return;
     const Ours ours = oursByKind();
-    if (ours.empty())
-        return;
+    // Hidden surfaces are judged too (see isOccluded()), shown ones or not.
     const bool occlusionMoved = applyOcclusion();
+    if (ours.empty()) {
+        if (occlusionMoved)
+            Q_EMIT occlusionChanged();
+        return;
+    }
     const Stacking stacking = readStacking(ours);
 
     bool changed = keepManagedInOrder(ours.managed, stacking);
@@ -801,7 +803,7 @@ bool X11Stacking::judgeOcclusion(Entry& entry)
 {
     X11Display* display = m_display;
     const X11ScreenCoverage* coverage = m_coverage;
-    if (!display || !coverage || !entry.window || entry.id == XCB_WINDOW_NONE || !entry.window->isVisible())
+    if (!display || !coverage || !entry.window || entry.id == XCB_WINDOW_NONE)
         return false;
     bool occluded = false;
     if (entry.band != WindowLevel::Band::Desktop) {
@@ -814,6 +816,10 @@ bool X11Stacking::judgeOcclusion(Entry& entry)
     if (occluded == entry.occluded)
         return false;
     entry.occluded = occluded;
+    // A hidden window is not mapped either way: only noted, for whoever
+    // asks whether it could be seen.
+    if (!entry.window->isVisible())
+        return true;
     // Unmapped, the window is no longer exposed and its frame clock
     // stops; mapped again, it is exposed and paints the present moment.
     // Mapping leaves its place in the stacking order as it was.

@@ -75,7 +75,8 @@ public:
     // Shown, but taken off the screen because nothing could see it: a
     // full-screen window has the screen of a surface in front of windows, or
     // the user's windows hide all of the screen of a surface behind them.
-    // It paints nothing until it is put back.
+    // It paints nothing until it is put back. Of a hidden window: whether it
+    // would be taken off the screen if it were shown.
     bool isOccluded(const QWindow* window) const;
     int level(const QWindow* window) const;
     // The X ids of every surface managed here: the application's own overlays.
@@ -111,7 +112,7 @@ private:
         WindowLevel::Band band = WindowLevel::Band::InFront;
         WindowLevel::Kind kind = WindowLevel::Kind::UnmanagedOnTop;
         quint64 order = 0;
-        // Unmapped by us while Qt still shows it.
+        // Unmapped by us while Qt still shows it (hidden: would be).
         bool occluded = false;
     };
 
