@@ -425,15 +425,21 @@ magenta_in() {
     -fuzz 8% -fill white -opaque '#ff00ff' -fill black +opaque white -format '%[fx:mean]' info: 2>/dev/null
 }
 # A compositor paints a new window a moment after it is mapped (KWin on
-# software GL, under load, takes seconds): the screenshot counts once the
-# middle of the window, where nothing of Tarvo lies, shows its magenta.
+# software GL, under load, takes seconds), and mutter's opens it growing
+# and fading in from the middle: the screenshot counts once a band across
+# the middle of the window, where nothing of Tarvo lies, shows its magenta
+# out to both edges.
 window_painted() {
+  local edge=20 m l r
   timeout 60 import -window root "$shot" 2>/dev/null || return 1
-  awk -v m="$(magenta_in "$WIDTH" $(( HEIGHT / 4 )) "$X" $(( Y + HEIGHT / 4 )))" 'BEGIN { exit !(m >= 0.9) }'
+  m="$(magenta_in "$WIDTH" $(( HEIGHT / 4 )) "$X" $(( Y + HEIGHT / 4 )))"
+  l="$(magenta_in "$edge" $(( HEIGHT / 4 )) "$X" $(( Y + HEIGHT / 4 )))"
+  r="$(magenta_in "$edge" $(( HEIGHT / 4 )) $(( X + WIDTH - edge )) $(( Y + HEIGHT / 4 )))"
+  awk -v m="${m:-0}" -v l="${l:-0}" -v r="${r:-0}" 'BEGIN { exit !(m >= 0.9 && l >= 0.9 && r >= 0.9) }'
 }
 if [ -n "${WIDTH:-}" ]; then
   shot_start="$(date +%s)"
-  wait_for 60 window_painted || echo "note: the window's middle never showed magenta"
+  wait_for 60 window_painted || echo "note: the window's middle never showed magenta to its edges"
   echo "note: the window showed after $(( $(date +%s) - shot_start )) s"
 fi
 
