@@ -230,10 +230,10 @@ QList<int> CityNameIndex::search(const QString& query, int limit) const
                 continue;
             std::optional<int> best;
             for (const QString& candidate : town.names) {
-                for (const QString& name : {reading.name, reading.spelt}) {
-                    if (name.isEmpty())
+                for (const QString* name : {&reading.name, &reading.spelt}) {
+                    if (name->isEmpty())
                         continue;
-                    if (const std::optional<int> t = tier(candidate, name); t && (!best || *t < *best))
+                    if (const std::optional<int> t = tier(candidate, *name); t && (!best || *t < *best))
                         best = t;
                 }
             }
