@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The layering check fails on every way of speaking to the X server outside
-platform/x11: each breach is put into a scratch copy of Sources/, and the
-check must name that file and line; a clean copy, comments, casts to xcb's
-types and our own X... classes must pass.
+platform/x11 and on every way of including a header of a library the file's
+own target does not link: each breach is put into a scratch copy of
+Sources/, and the check must name that file and line; a clean copy,
+comments, casts to xcb's types, our own X... classes and their members, and
+headers of linked libraries and of the system, however included, must pass.
 
   check-layering-breaches.py <check-layering> <layering map> <Sources folder>
 """
@@ -14,6 +16,7 @@ import tempfile
 
 APP = os.path.join("Tarvo", "App", "OtherWindows.cpp")
 DEMO = os.path.join("Tarvo", "Snow", "demo", "main.cpp")
+CORE = os.path.join("core", "Clock.cpp")
 
 BREACHES = [
     (APP, "#include <xcb/xcb.h>"),
@@ -23,8 +26,15 @@ BREACHES = [
     (APP, "#include <Xlib.h>"),
     (APP, "static void f(xcb_connection_t* c, xcb_window_t w) { xcb_map_window(c, w); }"),
     (APP, "static void f(Display* d, Window w) { XMapWindow(d, w); }"),
+    (APP, "static void f(Display* d, Window w) { ::XMapWindow(d, w); }"),
+    (APP, "static void f(Display* d) { (void)(:: XFlush(d)); }"),
     (DEMO, "static void f(xcb_connection_t* c) { xcb_flush (c); }"),
     (os.path.join("core", "Clock.h"), "#include <X11/Xatom.h>"),
+    # A library above core, however its header is named.
+    (CORE, '#include "Tarvo/App/AppModel.h"'),
+    (CORE, "#include <Tarvo/App/AppModel.h>"),
+    (CORE, "#  include <platform/layers/Layer.h>"),
+    (os.path.join("core", "Clock.h"), "#include <Tarvo/Model/SettingsStore.h>"),
 ]
 
 HARMLESS = [
@@ -33,6 +43,9 @@ HARMLESS = [
     (APP, 'static const char* text = "xcb_map_window(c, w)";'),
     (APP, "static unsigned f(unsigned long id) { return unsigned(xcb_window_t(id)); }"),
     (APP, "struct XCorner { explicit XCorner(int) {} }; static const XCorner corner = XCorner(1);"),
+    (APP, "struct Ours { static int (*XThing)(); }; static int f() { return Ours::XThing(); }"),
+    (CORE, "#include <core/Clock.h>"),
+    (CORE, "#include <QString>"),
 ]
 
 

@@ -138,6 +138,84 @@ TEST(CityNameIndex, SpellsOutTheUsualAbbreviations)
         EXPECT_EQ(index.search(QString::fromUtf8(row.query), 64), row.found) << row.query;
 }
 
+// What people type after a town's name, and the German spellings without
+// the keys for ü, ö and ä. A state's code may follow the name with or
+// without a comma; read as a name first, the text keeps finding what it
+// found before ("La Pa" is La Paz before the towns of Pennsylvania).
+TEST(CityNameIndex, ReadsStateCodesAndGermanSpellings)
+{
+    const QString usa = QStringLiteral("United States of America");
+    const QList<CityNameIndex::Town> towns = {
+        {{"Washington D.C."}, {"District of Columbia", usa, "US"}, 690'000, "DC"},
+        {{"Washington"}, {"Utah", usa, "US"}, 24'000, "UT"},
+        {{"Los Angeles"}, {"California", usa, "US"}, 3'900'000, "CA"},
+        {{"East Los Angeles"}, {"California", usa, "US"}, 126'000, "CA"},
+        {{"Paris"}, {"Texas", usa, "US"}, 25'000, "TX"},
+        {{"Paris"}, {"Île-de-France", "France", "FR"}, 2'100'000, {}},
+        {{"Munich", "München"}, {"Bavaria", "Germany", "DE"}, 1'260'000, {}},
+        {{"Zurich", "Zu\u0308rich"}, {"Canton of Zurich", "Switzerland", "CH"}, 340'000, {}},
+        {{"Göttingen"}, {"Lower Saxony", "Germany", "DE"}, 122'000, {}},
+        {{"La Paz"}, {"La Paz", "Bolivia", "BO"}, 812'000, {}},
+        {{"Lancaster"}, {"Pennsylvania", usa, "US"}, 59'000, "PA"},
+        {{"Frankfurt (Oder)"}, {"Brandenburg", "Germany", "DE"}, 58'000, {}},
+        {{"Buenos Aires"}, {"Buenos Aires F.D.", "Argentina", "AR"}, 13'000'000, {}},
+        {{"Skövde"}, {"Västra Götaland", "Sweden", "SE"}, 37'000, {}},
+    };
+    const CityNameIndex index(towns);
+    const struct
+    {
+        const char* query;
+        QList<int> found;
+    } rows[] = {
+        {"Washington DC", {0}},
+        {"washington dc", {0}},
+        {"Washington, DC", {0}},
+        {"Washington,DC", {0}},
+        {"Washington, D.C.", {0}},
+        {"Washington D.C.", {0}},
+        {"Washington", {1, 0}},
+        {"Washington UT", {1}},
+        {"Los Angeles CA", {2, 3}},
+        {"Los Angeles, CA", {2, 3}},
+        {"Los Angeles, California", {2, 3}},
+        {"Los Angeles TX", {}},
+        {"Paris TX", {4}},
+        {"Paris, TX", {4}},
+        {"Paris, Texas", {4}},
+        {"Paris TX, United States", {4}},
+        {"DC", {}},
+        {"Muenchen", {6}},
+        {"MUENCHEN", {6}},
+        {"Munchen", {6}},
+        {"München", {6}},
+        {"Mue", {6}},
+        {"Zuerich", {7}},
+        {"Goettingen", {8}},
+        {"Goettingen, Lower Saxony", {8}},
+        {"Skoevde", {13}},
+        {"La Pa", {9, 10}},
+        {"Frankfurt, Oder", {11}},
+        {"Buenos", {12}},
+        {"Bunos Aires", {}}, // ue stands for ü only where the name has one
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(index.search(QString::fromUtf8(row.query), 64), row.found) << row.query;
+
+    const struct
+    {
+        const char* text;
+        const char* spelt;
+    } spelling[] = {
+        {"München", "Muenchen"},
+        {"ÄÖÜ äöü", "AeOeUe aeoeue"},
+        {"Zu\u0308rich", "Zuerich"}, // the umlaut as a combining mark
+        {"Malmø", "Malmø"},
+        {"Paris", "Paris"},
+    };
+    for (const auto& row : spelling)
+        EXPECT_EQ(CityNameIndex::spellUmlauts(QString::fromUtf8(row.text)), QString::fromUtf8(row.spelt)) << row.text;
+}
+
 namespace {
 
 // A catalogue in the file format gettext writes, little-endian.

@@ -124,8 +124,10 @@ TEST(Geocoding, KnownCitiesAreFound)
     EXPECT_TRUE(GeocodingClient::searchNow(QStringLiteral("Xqzvbnwk")).isEmpty());
 }
 
-// Names as people type them: local names with or without their accents, a
-// trailing country or state, other scripts (from the system's translations).
+// Names as people type them (and as the README tells them to): local names
+// with or without their accents, German ue, oe and ae for ü, ö and ä, a
+// trailing country or state, a US state's code with or without the comma,
+// other scripts (from the system's translations).
 TEST(Geocoding, CitiesAreFoundByTheNamesPeopleType)
 {
     const struct
@@ -136,8 +138,22 @@ TEST(Geocoding, CitiesAreFoundByTheNamesPeopleType)
     } rows[] = {
         {"Zürich", "Zurich", "Canton of Zurich, Switzerland"},
         {"zurich", "Zurich", "Canton of Zurich, Switzerland"},
+        {"Zuerich", "Zurich", "Canton of Zurich, Switzerland"},
         {"München", "Munich", "Bavaria, Germany"},
+        {"Munich", "Munich", "Bavaria, Germany"},
+        {"Munchen", "Munich", "Bavaria, Germany"},
+        {"Muenchen", "Munich", "Bavaria, Germany"},
         {"Köln", "Cologne", "North Rhine-Westphalia, Germany"},
+        {"KÖLN", "Cologne", "North Rhine-Westphalia, Germany"},
+        {"Koeln", "Cologne", "North Rhine-Westphalia, Germany"},
+        {"Duesseldorf", "Düsseldorf", "North Rhine-Westphalia, Germany"},
+        {"Washington DC", "Washington D.C.", "District of Columbia, United States of America"},
+        {"Washington, DC", "Washington D.C.", "District of Columbia, United States of America"},
+        {"Washington, D.C.", "Washington D.C.", "District of Columbia, United States of America"},
+        {"Los Angeles CA", "Los Angeles", "California, United States of America"},
+        {"Los Angeles, CA", "Los Angeles", "California, United States of America"},
+        {"Paris TX", "Paris", "Texas, United States of America"},
+        {"Springfield, IL", "Springfield", "Illinois, United States of America"},
         {"Kraków", "Krakow", "Lesser Poland Voivodeship, Poland"},
         {"Malmö", "Malmo", "Skåne County, Sweden"},
         {"Reykjavík", "Reykjavik", "Capital Region, Iceland"},

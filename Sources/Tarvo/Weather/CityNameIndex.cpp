@@ -72,16 +72,23 @@ CityNameIndex::CityNameIndex(const QList<Town>& towns)
         Entry entry;
         entry.population = town.population;
         for (const QString& name : town.names) {
-            for (const QString& folded : {fold(name), fold(expandAbbreviations(name))}) {
+            const QString spelt = expandAbbreviations(name);
+            for (const QString& folded :
+                 {fold(name), fold(spelt), fold(spellUmlauts(name)), fold(spellUmlauts(spelt))}) {
                 if (!folded.isEmpty() && !entry.names.contains(folded))
                     entry.names.append(folded);
             }
         }
-        for (const QString& region : town.regions) {
+        entry.stateCode = fold(town.stateCode);
+        QStringList regions = town.regions;
+        regions.append(town.stateCode);
+        for (const QString& region : std::as_const(regions)) {
             const QString folded = fold(region);
             if (!folded.isEmpty() && !entry.regions.contains(folded))
                 entry.regions.append(folded);
         }
+        if (!entry.stateCode.isEmpty())
+            m_stateCodes.insert(entry.stateCode);
         m_towns.append(entry);
     }
 }
@@ -135,27 +142,81 @@ QString CityNameIndex::expandAbbreviations(const QString& text)
     return spelt + text.mid(from);
 }
 
+QString CityNameIndex::spellUmlauts(const QString& text)
+{
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    QString spelt;
+    spelt.reserve(composed.size() + 4);
+    bool changed = false;
+    for (const QChar c : composed) {
+        const char16_t u = c.unicode();
+        const char16_t vowel = (u == u'ä' || u == u'Ä') ? u'a'
+            : (u == u'ö' || u == u'Ö')                  ? u'o'
+            : (u == u'ü' || u == u'Ü')                  ? u'u'
+                                                        : 0;
+        if (!vowel) {
+            spelt += c;
+            continue;
+        }
+        changed = true;
+        spelt += c.isUpper() ? QChar(vowel).toUpper() : QChar(vowel);
+        spelt += QLatin1Char('e');
+    }
+    return changed ? spelt : text;
+}
+
+namespace {
+
+// One way of reading what was typed: the name, spelt out when that differs
+// ("St. Petersburg"), the places it must lie in, and the state code it must
+// have (none when empty).
+struct Reading
+{
+    QString name;
+    QString spelt;
+    QStringList within;
+    QString stateCode;
+};
+
+QString withoutLastWord(const QString& folded)
+{
+    const qsizetype gap = folded.lastIndexOf(QLatin1Char(' '));
+    return gap < 0 ? QString() : folded.left(gap);
+}
+
+} // namespace
+
 QList<int> CityNameIndex::search(const QString& query, int limit) const
 {
     // "Paris, Texas": the name, then the places it must lie in.
     QStringList parts = query.split(QLatin1Char(','));
     const QString typed = parts.takeFirst();
-    const QString name = fold(typed);
-    // "St. Petersburg" is searched as typed and spelt out.
-    QString spelt = fold(expandAbbreviations(typed));
-    if (spelt == name)
-        spelt.clear();
-    QStringList within;
+    Reading asTyped{fold(typed), fold(expandAbbreviations(typed)), {}, {}};
     for (const QString& part : std::as_const(parts)) {
         const QString folded = fold(part);
         if (!folded.isEmpty())
-            within.append(folded);
+            asTyped.within.append(folded);
     }
-    if (name.isEmpty() || limit <= 0)
+    if (asTyped.name.isEmpty() || limit <= 0)
         return {};
+
+    QList<Reading> readings{asTyped};
+    // "Los Angeles CA": a state's code after the name without a comma.
+    const QString lastWord = asTyped.name.mid(asTyped.name.lastIndexOf(QLatin1Char(' ')) + 1);
+    if (lastWord != asTyped.name && m_stateCodes.contains(lastWord))
+        readings.append({withoutLastWord(asTyped.name), withoutLastWord(asTyped.spelt), asTyped.within, lastWord});
+    // "Washington, D.C.": the commas belong to the name.
+    if (!parts.isEmpty())
+        readings.append({fold(query), fold(expandAbbreviations(query)), {}, {}});
+    // Spelt out only where that differs from the name as typed.
+    for (Reading& reading : readings) {
+        if (reading.spelt == reading.name)
+            reading.spelt.clear();
+    }
 
     struct Hit
     {
+        int reading;
         int tier;
         quint32 population;
         int index;
@@ -163,23 +224,32 @@ QList<int> CityNameIndex::search(const QString& query, int limit) const
     QList<Hit> hits;
     for (qsizetype i = 0; i < m_towns.size(); ++i) {
         const Entry& town = m_towns[i];
-        std::optional<int> best;
-        for (const QString& candidate : town.names) {
-            if (const std::optional<int> t = tier(candidate, name); t && (!best || *t < *best))
-                best = t;
-            if (spelt.isEmpty())
+        for (qsizetype r = 0; r < readings.size(); ++r) {
+            const Reading& reading = readings[r];
+            if (!reading.stateCode.isEmpty() && town.stateCode != reading.stateCode)
                 continue;
-            if (const std::optional<int> t = tier(candidate, spelt); t && (!best || *t < *best))
-                best = t;
+            std::optional<int> best;
+            for (const QString& candidate : town.names) {
+                for (const QString* name : {&reading.name, &reading.spelt}) {
+                    if (name->isEmpty())
+                        continue;
+                    if (const std::optional<int> t = tier(candidate, *name); t && (!best || *t < *best))
+                        best = t;
+                }
+            }
+            if (!best)
+                continue;
+            const bool inside = std::all_of(reading.within.begin(), reading.within.end(),
+                                            [&](const QString& part) { return regionMatches(town.regions, part); });
+            if (inside) {
+                hits.append({int(r), *best, town.population, int(i)});
+                break;
+            }
         }
-        if (!best)
-            continue;
-        const bool inside = std::all_of(within.begin(), within.end(),
-                                        [&](const QString& part) { return regionMatches(town.regions, part); });
-        if (inside)
-            hits.append({*best, town.population, int(i)});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.reading != b.reading)
+            return a.reading < b.reading;
         return a.tier != b.tier ? a.tier < b.tier : a.population > b.population;
     });
     QList<int> result;

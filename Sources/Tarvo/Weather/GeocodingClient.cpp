@@ -118,9 +118,9 @@ const CityNameIndex& nameIndex()
             town.regions = {text(geonames_city_get_state(city)), text(geonames_city_get_country(city)),
                             text(geonames_city_get_country_code(city))};
             town.population = geonames_city_get_population(city);
-            // The record holds the town's id, its stored name and its state's
-            // and country's stored names (id, name, state code, state, country
-            // code, country, ...).
+            // The record holds the town's id, its stored name, its state's code
+            // and its state's and country's stored names (id, name, state
+            // code, state, country code, country, ...).
             if (g_variant_is_of_type(city, G_VARIANT_TYPE("(sssssssudd)"))) {
                 const gchar* field = nullptr;
                 g_variant_get_child(city, 0, "&s", &field);
@@ -128,10 +128,19 @@ const CityNameIndex& nameIndex()
                 allIds.insert(ids[i]);
                 g_variant_get_child(city, 1, "&s", &field);
                 town.names.append(text(field));
+                g_variant_get_child(city, 2, "&s", &field);
+                const QString stateCode = text(field);
                 g_variant_get_child(city, 3, "&s", &field);
                 town.regions.append(text(field));
+                g_variant_get_child(city, 4, "&s", &field);
+                const QString countryCode = text(field);
                 g_variant_get_child(city, 5, "&s", &field);
                 town.regions.append(text(field));
+                // The US states' and the District's codes are the ones people
+                // write after a town's name ("Paris, TX"); elsewhere the
+                // database's state codes are numbers or its own.
+                if (countryCode == u"US" && stateCode.size() == 2)
+                    town.stateCode = stateCode;
             }
             geonames_city_free(city);
         }
