@@ -79,6 +79,21 @@ TEST(SaveFailureNotice, ShownOnceInTheOpenWindowOrTheNextToOpen)
     EXPECT_NE(s.store.data().volume, 0.3);
 }
 
+// Once the notice shown is closed, later writes and asking again say
+// nothing more, in the log or to the user.
+void saysNothingMore(SettingsStore& store, SaveFailureNotice& notice, const CaughtWarnings& log)
+{
+    notice.shown()->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice.shown() == nullptr; }, generousWaitMs));
+    store.keepUnreadableAside();
+    ASSERT_TRUE(store.update([](SettingsData& d) { d.volume = 0.3; }));
+    ASSERT_TRUE(store.flush());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notice.shown(), nullptr);
+    EXPECT_FALSE(notice.isPending());
+    EXPECT_EQ(log.seen().size(), 1);
+}
+
 // A damaged file is set aside at start, and that is said once: one line in
 // the log (standard error), one notice naming where the old file went.
 TEST(SaveFailureNotice, AnUnreadableFileIsSaidOnceWithWhereItWasKept)
@@ -113,15 +128,7 @@ TEST(SaveFailureNotice, AnUnreadableFileIsSaidOnceWithWhereItWasKept)
     EXPECT_EQ(kept.readAll(), QByteArray("{\"tarvo.settings.v1\": trunc"));
 
     // Later writes, and asking again, say nothing more.
-    notice.shown()->accept();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notice.shown() == nullptr; }, generousWaitMs));
-    store.keepUnreadableAside();
-    ASSERT_TRUE(store.update([](SettingsData& d) { d.volume = 0.3; }));
-    ASSERT_TRUE(store.flush());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(notice.shown(), nullptr);
-    EXPECT_FALSE(notice.isPending());
-    EXPECT_EQ(log.seen().size(), 1);
+    saysNothingMore(store, notice, log);
 }
 
 // A record that cannot be read, in a file that can: kept in the file under a
@@ -168,16 +175,7 @@ TEST(SaveFailureNotice, AnUnreadableRecordIsSaidOnceWithWhereItWasKept)
         EXPECT_TRUE(log.seen().front().contains(SettingsStore::unreadableKey)) << log.seen().front().toStdString();
         EXPECT_EQ(DefaultsStore(path).data(SettingsStore::unreadableKey), c.kept);
 
-        // Later writes say nothing more.
-        notice.shown()->accept();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return notice.shown() == nullptr; }, generousWaitMs));
-        store.keepUnreadableAside();
-        ASSERT_TRUE(store.update([](SettingsData& d) { d.volume = 0.3; }));
-        ASSERT_TRUE(store.flush());
-        QCoreApplication::processEvents();
-        EXPECT_EQ(notice.shown(), nullptr);
-        EXPECT_FALSE(notice.isPending());
-        EXPECT_EQ(log.seen().size(), 1);
+        saysNothingMore(store, notice, log);
     }
 }
 
