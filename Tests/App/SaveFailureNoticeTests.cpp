@@ -79,6 +79,21 @@ TEST(SaveFailureNotice, ShownOnceInTheOpenWindowOrTheNextToOpen)
     EXPECT_NE(s.store.data().volume, 0.3);
 }
 
+// Once the notice shown is closed, later writes and asking again say
+// nothing more, in the log or to the user.
+void saysNothingMore(SettingsStore& store, SaveFailureNotice& notice, const CaughtWarnings& log)
+{
+    notice.shown()->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice.shown() == nullptr; }, generousWaitMs));
+    store.keepUnreadableAside();
+    ASSERT_TRUE(store.update([](SettingsData& d) { d.volume = 0.3; }));
+    ASSERT_TRUE(store.flush());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notice.shown(), nullptr);
+    EXPECT_FALSE(notice.isPending());
+    EXPECT_EQ(log.seen().size(), 1);
+}
+
 // A damaged file is set aside at start, and that is said once: one line in
 // the log (standard error), one notice naming where the old file went.
 TEST(SaveFailureNotice, AnUnreadableFileIsSaidOnceWithWhereItWasKept)
@@ -100,7 +115,7 @@ TEST(SaveFailureNotice, AnUnreadableFileIsSaidOnceWithWhereItWasKept)
     welcome.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
 
-    store.keepUnreadableFileAside();
+    store.keepUnreadableAside();
     ASSERT_TRUE(QTest::qWaitFor([&] { return notice.shown() != nullptr; }, generousWaitMs));
     const QString keptAs = path + QStringLiteral(".unreadable");
     EXPECT_EQ(notice.shown()->windowTitle(), SaveFailureNotice::setAsideTitle);
@@ -113,15 +128,55 @@ TEST(SaveFailureNotice, AnUnreadableFileIsSaidOnceWithWhereItWasKept)
     EXPECT_EQ(kept.readAll(), QByteArray("{\"tarvo.settings.v1\": trunc"));
 
     // Later writes, and asking again, say nothing more.
-    notice.shown()->accept();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notice.shown() == nullptr; }, generousWaitMs));
-    store.keepUnreadableFileAside();
-    ASSERT_TRUE(store.update([](SettingsData& d) { d.volume = 0.3; }));
-    ASSERT_TRUE(store.flush());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(notice.shown(), nullptr);
-    EXPECT_FALSE(notice.isPending());
-    EXPECT_EQ(log.seen().size(), 1);
+    saysNothingMore(store, notice, log);
+}
+
+// A record that cannot be read, in a file that can: kept in the file under a
+// key of its own, and said once that is on disk, naming the file and the key.
+TEST(SaveFailureNotice, AnUnreadableRecordIsSaidOnceWithWhereItWasKept)
+{
+    struct Case
+    {
+        const char* stored; // the JSON under the record's key
+        QByteArray kept;
+    };
+    const Case cases[] = {
+        {R"("{\"volume\":\"loud\"}")", R"({"volume":"loud"})"},
+        {"42", "42"},
+        {R"("not json")", "not json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/settings.json");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("{\"tarvo.settings.v1\": ") + c.stored + "}");
+        }
+        const CaughtWarnings log(CaughtWarnings::inCategory("tarvo.settings"));
+        DefaultsStore defaults(path);
+        SettingsStore store(defaults);
+        SaveFailureNotice notice(store);
+        QWidget welcome;
+        notice.watch(&welcome);
+        welcome.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+        EXPECT_EQ(store.data(), SettingsData());
+
+        store.keepUnreadableAside();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notice.shown() != nullptr; }, generousWaitMs));
+        EXPECT_EQ(notice.shown()->windowTitle(), SaveFailureNotice::setAsideTitle);
+        EXPECT_EQ(notice.shown()->text(), SaveFailureNotice::recordSetAsideText);
+        EXPECT_EQ(notice.shown()->informativeText(),
+                  QStringLiteral("The old settings were kept in %1 under \"tarvo.settings.v1.unreadable\".").arg(path));
+        ASSERT_EQ(log.seen().size(), 1);
+        EXPECT_TRUE(log.seen().front().contains(path)) << log.seen().front().toStdString();
+        EXPECT_TRUE(log.seen().front().contains(SettingsStore::unreadableKey)) << log.seen().front().toStdString();
+        EXPECT_EQ(DefaultsStore(path).data(SettingsStore::unreadableKey), c.kept);
+
+        saysNothingMore(store, notice, log);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -355,6 +356,108 @@ TEST(TarvoStart, KeepsTheUsersFilesAndSaysWhereTheUnreadableSettingsWent)
     EXPECT_EQ(tarvo.errors().count(QStringLiteral("could not read"), Qt::CaseInsensitive), 1)
         << tarvo.errors().toStdString();
     EXPECT_TRUE(tarvo.quitsCleanly());
+    QDir(folder).removeRecursively();
+}
+
+// Settings kept elsewhere through a chain of links, as dotfile managers
+// leave them: a change the running Tarvo stores reaches the file at the end
+// of the chain, every link stays, and a killed write's leftover beside that
+// file is swept at start.
+TEST(TarvoStart, WritesThroughAChainOfLinksAndKeepsEveryLink)
+{
+    if (!QFileInfo::exists(kTarvo))
+        GTEST_SKIP() << "tarvo is not built in this tree";
+    const QString folder = RunningTarvo::settingsFolder();
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QTemporaryDir home;
+    const QString dotfile = home.path() + QStringLiteral("/dotfiles/tarvo.json");
+    const QString real = home.path() + QStringLiteral("/store/real.json");
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/dotfiles")));
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/store")));
+    ASSERT_TRUE(QFile::link(dotfile, folder + QStringLiteral("/settings.json")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../store/real.json"), dotfile));
+    const QJsonObject record{{QStringLiteral("hasOnboarded"), true}, {QStringLiteral("effectOverride"), QStringLiteral("mist")}};
+    const QJsonObject stored{
+        {QStringLiteral("tarvo.settings.v1"), QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))}};
+    {
+        QFile file(real);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(stored).toJson());
+        QFile leftover(home.path() + QStringLiteral("/store/.real.json.tarvo-partial-aB3xY9"));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("{\"half");
+        leftover.flush();
+        ASSERT_TRUE(leftover.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    RunningTarvo tarvo;
+    ASSERT_TRUE(tarvo.start({}));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/store/.real.json.tarvo-partial-aB3xY9")));
+    // The answer comes once the change is on disk.
+    const RunningTarvo::Result result = tarvo.launchAgain({QStringLiteral("--effect"), QStringLiteral("rain")});
+    EXPECT_EQ(result.exit, 0);
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("/settings.json")).symLinkTarget(), dotfile);
+    EXPECT_TRUE(QFileInfo(dotfile).isSymLink());
+    EXPECT_EQ(QFileInfo(dotfile).symLinkTarget(), real);
+    QFile file(real);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(
+                                    QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("tarvo.settings.v1")).toString().toUtf8())
+                                    .object();
+    EXPECT_EQ(written.value(QStringLiteral("effectOverride")).toString(), QStringLiteral("rain"));
+    EXPECT_TRUE(written.value(QStringLiteral("hasOnboarded")).toBool());
+    EXPECT_TRUE(QDir(home.path() + QStringLiteral("/store")).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral("real.json")})
+        << QDir(home.path() + QStringLiteral("/store")).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    EXPECT_TRUE(tarvo.quitsCleanly());
+    QDir(folder).removeRecursively();
+}
+
+// A settings record that cannot be read, in a file that can (one value of
+// the wrong type, something else than a record under its key, text that is
+// not JSON): Tarvo starts with the default settings, keeps the old record
+// in the file under a key of its own, and says so once, on standard error
+// and in the window that opens (the welcome).
+TEST(TarvoStart, SaysWhereAnUnreadableRecordWasKept)
+{
+    if (!QFileInfo::exists(kTarvo))
+        GTEST_SKIP() << "tarvo is not built in this tree";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    const QString folder = RunningTarvo::settingsFolder();
+    const QString path = folder + QStringLiteral("/settings.json");
+    const QJsonValue records[] = {
+        QStringLiteral(R"({"hasOnboarded":true,"volume":"loud"})"),
+        42,
+        QStringLiteral("not json at all"),
+    };
+    const QString keptUnder = QStringLiteral("tarvo.settings.v1.unreadable");
+    for (const QJsonValue& record : records) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact).toStdString());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(QJsonObject{{QStringLiteral("tarvo.settings.v1"), record}}).toJson());
+        }
+        RunningTarvo tarvo;
+        ASSERT_TRUE(tarvo.start({}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tarvo.errors().contains(keptUnder); }, generousWaitMs))
+            << tarvo.errors().toStdString();
+        EXPECT_TRUE(tarvo.errors().contains(path)) << tarvo.errors().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return visibleWindowsTitled(QStringLiteral("Settings Could Not Be Read")) == 1; }, generousWaitMs));
+        EXPECT_EQ(visibleWindowsTitled(QStringLiteral("Welcome to Tarvo")), 1);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+        const QString kept = stored.value(keptUnder).toString();
+        EXPECT_EQ(kept, record.isString() ? record.toString() : QStringLiteral("42"));
+        EXPECT_FALSE(RunningTarvo::storedSettings().value(QStringLiteral("hasOnboarded")).toBool(true));
+        EXPECT_TRUE(tarvo.quitsCleanly());
+        EXPECT_EQ(tarvo.errors().count(keptUnder), 1) << tarvo.errors().toStdString();
+    }
     QDir(folder).removeRecursively();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -137,6 +138,85 @@ TEST_F(RootPixmapTest, ABackgroundWithoutARootPixmapIsNeverReplaced)
     EXPECT_FALSE(failure->description().contains(QStringLiteral("no longer a file")));
     EXPECT_EQ(manager.restorePreviousWallpaper(store)->kind(), WallpaperManager::WallpaperError::Kind::noBackup);
     EXPECT_TRUE(backend.readArea(screens.first().geometry).isNull()); // nothing was set
+}
+
+// The picture the user set last is the one saved: set the scene, restore,
+// set another picture with a setroot tool, set the scene again, and a
+// restore brings back that picture. Tarvo's own scene (any it has set) is
+// never taken for the user's picture, and a plain colour set since, which
+// cannot be saved, is never replaced.
+TEST_F(RootPixmapTest, TheUsersLatestRootPictureIsSavedAndAPlainColourNeverReplaced)
+{
+    for (const char* tool : {"hsetroot", "xsetroot"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    const auto setroot = [&](const QString& tool, const QStringList& arguments) {
+        ASSERT_EQ(QProcess::execute(tool, arguments), 0) << tool.toStdString();
+    };
+    const QColor a(200, 120, 0), b(40, 60, 220), scene(0, 160, 60), otherScene(220, 220, 40);
+    const QRect first = screens.first().geometry;
+    setroot(QStringLiteral("hsetroot"), {QStringLiteral("-fill"), solid(QStringLiteral("a.png"), a)});
+    ASSERT_TRUE(near(centre(first, backend), a));
+    useScene();
+    solid(QStringLiteral("assets/Scenes/koi-garden.jpg"), otherScene, "JPEG");
+    DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
+    SettingsStore store(defaults);
+    WallpaperManager manager(std::make_unique<RootPixmapBackend>(qgetenv("DISPLAY")), folder.path(), &defaults);
+    const auto savedColour = [&] { return QImage(store.data().wallpaperBackup.value(screens.first().key)).pixelColor(5, 5); };
+
+    auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_FALSE(failure.has_value()) << failure->description().toStdString();
+    const QString copyOfA = store.data().wallpaperBackup.value(screens.first().key);
+    ASSERT_TRUE(near(savedColour(), a));
+    ASSERT_FALSE(manager.restorePreviousWallpaper(store).has_value());
+    ASSERT_TRUE(near(centre(first, backend), a));
+    // The restored copy is no new picture, and neither is the scene.
+    EXPECT_EQ(manager.backupCurrentWallpapers(store), 0);
+    ASSERT_FALSE(manager.setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(manager.backupCurrentWallpapers(store), 0);
+    EXPECT_EQ(store.data().wallpaperBackup.value(screens.first().key), copyOfA);
+    ASSERT_FALSE(manager.restorePreviousWallpaper(store).has_value());
+
+    setroot(QStringLiteral("hsetroot"), {QStringLiteral("-fill"), solid(QStringLiteral("b.png"), b)});
+    ASSERT_TRUE(near(centre(first, backend), b));
+    failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_FALSE(failure.has_value()) << failure->description().toStdString();
+    EXPECT_TRUE(near(centre(first, backend), scene));
+    EXPECT_TRUE(near(savedColour(), b));
+    EXPECT_FALSE(QFileInfo::exists(copyOfA)); // its entry was replaced
+    // Another scene over the first: still nothing of the user's.
+    failure = manager.setSceneWallpaper(SceneID::koiGarden, store);
+    ASSERT_FALSE(failure.has_value()) << failure->description().toStdString();
+    EXPECT_TRUE(near(centre(first, backend), otherScene));
+    EXPECT_TRUE(near(savedColour(), b));
+    ASSERT_FALSE(manager.restorePreviousWallpaper(store).has_value());
+    EXPECT_TRUE(near(centre(first, backend), b));
+
+    // A plain colour hsetroot paints is a root pixmap like any picture: it
+    // is saved, and comes back.
+    const QColor plain(250, 250, 250);
+    setroot(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), plain.name()});
+    failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_FALSE(failure.has_value()) << failure->description().toStdString();
+    EXPECT_TRUE(near(savedColour(), plain));
+    ASSERT_FALSE(manager.restorePreviousWallpaper(store).has_value());
+    EXPECT_TRUE(near(centre(first, backend), plain));
+
+    // One xsetroot sets, with no root pixmap announced any more (xsetroot
+    // itself leaves the last one named): nothing to save, so the colour
+    // stays and the saved picture with it.
+    const QString saved = store.data().wallpaperBackup.value(screens.first().key);
+    setroot(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#ff00ff")});
+    for (const char* property : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+        setroot(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QLatin1String(property)});
+    ASSERT_TRUE(backend.readArea(first).isNull());
+    failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind(), WallpaperManager::WallpaperError::Kind::noPicture);
+    EXPECT_TRUE(backend.readArea(first).isNull()); // nothing was set
+    EXPECT_EQ(store.data().wallpaperBackup.value(screens.first().key), saved);
+    EXPECT_TRUE(near(savedColour(), plain));
 }
 
 // An X server of the test's own, named in DISPLAY while the test runs.

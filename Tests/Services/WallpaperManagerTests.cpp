@@ -32,6 +32,7 @@ public:
 
     QList<Screen> list;
     bool snapshots = false;
+    bool failSnapshots = false; // a root showing a plain colour
     int screenQueries = 0;
     int sets = 0;
 
@@ -69,7 +70,7 @@ public:
     {
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::magenta);
-        return snapshots && image.save(pngPath, "PNG");
+        return snapshots && !failSnapshots && image.save(pngPath, "PNG");
     }
     bool setPicture(const Place& place, const QString& path, QString* error) override
     {
@@ -117,6 +118,12 @@ protected:
     // The copy the desktop is pointed at.
     QString sceneCopy() const { return folder.path() + QStringLiteral("/data/Wallpaper/winter-cabin.jpg"); }
 
+    // The scene copy the desktop is pointed at, as a set made it.
+    QString ownSceneCopy() const
+    {
+        QDir().mkpath(QFileInfo(sceneCopy()).absolutePath());
+        return write(sceneCopy(), contents(scenePath()));
+    }
     QString picture(const QString& name, const QByteArray& bytes) { return write(folder.path() + QStringLiteral("/pictures/") + name, bytes); }
     // A file already in the backup folder.
     QString savedBefore(const QString& name, const QByteArray& bytes)
@@ -304,19 +311,103 @@ TEST_F(WallpaperManagerTest, ADesktopThatCanSnapshotSavesAPictureThatIsNoFile)
     EXPECT_EQ(fake->list[0].picture.path, saved);
 }
 
+// An entry whose copy was deleted: the user's picture, still shown, is saved
+// again; the scene, once it shows, never is, and nothing is left to restore.
 TEST_F(WallpaperManagerTest, AnEntryWhoseFileWasDeleted)
 {
     fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
     ASSERT_EQ(manager->backupCurrentWallpapers(store), 1);
     QFile::remove(backups().value(QStringLiteral("DP-1")));
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 1);
+    EXPECT_EQ(contents(backups().value(QStringLiteral("DP-1"))), QByteArray("a"));
+
+    EXPECT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(fake->sets, 1);
+    QFile::remove(backups().value(QStringLiteral("DP-1")));
     EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
     auto error = manager->setSceneWallpaper(SceneID::winterCabin, store);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), ErrorKind::missingOriginal);
-    EXPECT_EQ(fake->sets, 0);
+    EXPECT_EQ(fake->sets, 1);
     error = manager->restorePreviousWallpaper(store);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->description(), QStringLiteral("There is no saved wallpaper to restore."));
+}
+
+// Set, restore, then the user picks another picture (or a plain desktop):
+// the next set saves that one, so a restore brings back what the user had
+// last. The entry changes once the new copy is there; the copy it replaced
+// goes, but never a file of the user's own.
+TEST_F(WallpaperManagerTest, ThePictureTheUserSetLastIsTheOneSaved)
+{
+    const QString a = picture(QStringLiteral("a.jpg"), "a");
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, a);
+    ASSERT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    const QString copyOfA = backups().value(QStringLiteral("DP-1"));
+    ASSERT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+    ASSERT_EQ(fake->list[0].picture.path, copyOfA);
+    // The restored copy is the saved picture itself, and the scene is not
+    // the user's: neither is saved again.
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+    ASSERT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), copyOfA);
+    ASSERT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+
+    fake->list[0].picture = { Kind::File, picture(QStringLiteral("b.png"), "b"), {} };
+    ASSERT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    const QString copyOfB = backups().value(QStringLiteral("DP-1"));
+    EXPECT_EQ(contents(copyOfB), QByteArray("b"));
+    EXPECT_EQ(QFileInfo(copyOfB).absolutePath(), backupFolder());
+    EXPECT_FALSE(QFileInfo::exists(copyOfA));
+    EXPECT_EQ(contents(a), QByteArray("a"));
+    EXPECT_EQ(DefaultsStore(config.file()).data(SettingsStore::storageKey), store.data().encoded());
+    ASSERT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+    EXPECT_EQ(fake->list[0].picture.path, copyOfB);
+
+    // A plain desktop: recorded as such, and the copy of b goes.
+    fake->list[0].picture = { Kind::None, {}, {} };
+    ASSERT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1"), QStringLiteral("absent")), QString());
+    EXPECT_FALSE(QFileInfo::exists(copyOfB));
+    ASSERT_FALSE(manager->restorePreviousWallpaper(store).has_value());
+    EXPECT_EQ(fake->list[0].picture.kind, Kind::None);
+
+    // An entry that names a file of the user's (as a hand-made record may):
+    // replaced, and the file stays.
+    const QString mine = picture(QStringLiteral("mine.jpg"), "mine");
+    store.update([&](SettingsData& data) { data.wallpaperBackup.insert(QStringLiteral("DP-1"), mine); });
+    fake->list[0].picture = { Kind::File, picture(QStringLiteral("c.jpg"), "c"), {} };
+    ASSERT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(contents(backups().value(QStringLiteral("DP-1"))), QByteArray("c"));
+    EXPECT_EQ(contents(mine), QByteArray("mine"));
+}
+
+// A picture the user set since that cannot be saved (here a desktop that
+// shows something that is no file and cannot be copied from the screen):
+// the old entry stays and the screen is not changed.
+TEST_F(WallpaperManagerTest, ALaterPictureThatCannotBeSavedIsNotReplaced)
+{
+    fake->snapshots = true;
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    ASSERT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    const QString copyOfA = backups().value(QStringLiteral("DP-1"));
+    fake->snapshots = false;
+    fake->list[0].picture = { Kind::File, folder.path() + QStringLiteral("/pictures/gone.jpg"), {} };
+    // A file that has gone cannot be saved: the entry stands and is used.
+    ASSERT_FALSE(manager->setSceneWallpaper(SceneID::winterCabin, store).has_value());
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), copyOfA);
+    const int sets = fake->sets;
+
+    fake->snapshots = true;
+    fake->list[0].picture = { Kind::Other, {}, {} };
+    fake->failSnapshots = true;
+    const auto error = manager->setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ErrorKind::noPicture);
+    EXPECT_EQ(fake->sets, sets);
+    EXPECT_EQ(backups().value(QStringLiteral("DP-1")), copyOfA);
+    EXPECT_EQ(contents(copyOfA), QByteArray("a"));
 }
 
 TEST_F(WallpaperManagerTest, SettingFailures)
@@ -408,8 +499,10 @@ TEST_F(WallpaperManagerTest, TheBackupsOfAnUnreadableRecordAreReadBack)
             ASSERT_TRUE(fresh.update([](SettingsData& data) { data.unitsCelsius = false; }));
         }
         fake->list.clear();
-        fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("scene.jpg"), "not the user's"));
-        fake->add(QStringLiteral("DP-2"), QStringLiteral("Right"), Kind::File, picture(QStringLiteral("b.jpg"), "b"));
+        // Both show the scene (one from the folder Tarvo ran from), which
+        // is not the user's.
+        fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, ownSceneCopy());
+        fake->add(QStringLiteral("DP-2"), QStringLiteral("Right"), Kind::File, scenePath());
         WallpaperManager reading(std::make_unique<FakeBackend>(*fake), folder.path() + QStringLiteral("/data"), &defaults);
         auto* desktop = static_cast<FakeBackend*>(&reading.backend());
         EXPECT_EQ(reading.backupCurrentWallpapers(fresh), 0);
@@ -434,7 +527,7 @@ TEST_F(WallpaperManagerTest, TheEarliestSetAsideEntryWins)
     ASSERT_TRUE(ownDefaults->setData(SettingsStore::unreadableKey, record(first)));
     ASSERT_TRUE(ownDefaults->setData(SettingsStore::unreadableKey + QStringLiteral(".2"), record(later)));
     ASSERT_TRUE(ownDefaults->setData(SettingsStore::storageKey, record(later)));
-    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, picture(QStringLiteral("a.jpg"), "a"));
+    fake->add(QStringLiteral("DP-1"), QStringLiteral("Left"), Kind::File, ownSceneCopy());
     EXPECT_EQ(manager->backupCurrentWallpapers(store), 0);
     EXPECT_EQ(backups().value(QStringLiteral("DP-1")), first);
 }

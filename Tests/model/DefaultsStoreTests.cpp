@@ -3,7 +3,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -34,6 +36,14 @@ protected:
     {
         QFile file(name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // What the link at `path` holds, as written; empty when it is no link.
+    static QString linkText(const QString& path)
+    {
+        char text[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+        return n < 0 ? QString() : QFile::decodeName(QByteArray(text, int(n)));
     }
 
     QTemporaryDir m_dir{QString::fromLocal8Bit(qgetenv("TARVO_TEST_HOME")) + QStringLiteral("/defaults-XXXXXX")};
@@ -132,6 +142,145 @@ TEST_F(DefaultsStoreTest, OnlyARegularFileOfASaneSizeIsRead)
         EXPECT_EQ(S_ISREG(aside.st_mode), kind == huge);
         EXPECT_EQ(DefaultsStore(path()).value(QStringLiteral("k")), QJsonValue(true));
     }
+}
+
+// Settings kept elsewhere through links (a dotfiles folder, a store that
+// layered set-ups link into): a write reaches the file at the end of the
+// chain and every link stays as it was. Each row makes `links` (name and
+// what it points at, in order), the last of which names `real`.
+TEST_F(DefaultsStoreTest, WritesThroughEveryLinkToTheFileAtTheEnd)
+{
+    struct Link
+    {
+        const char* name;
+        const char* target; // "@" stands for the test folder
+    };
+    struct Case
+    {
+        const char* what;
+        QList<Link> links;
+        const char* real; // the file that must hold the values
+        bool exists; // the real file is there before the first write
+    };
+    const Case cases[] = {
+        {"one link", {{"Tarvo/settings.json", "@/store/real.json"}}, "store/real.json", true},
+        {"two links",
+         {{"Tarvo/settings.json", "@/dotfiles/tarvo.json"}, {"dotfiles/tarvo.json", "@/store/real.json"}},
+         "store/real.json", true},
+        {"relative links, three in a row",
+         {{"Tarvo/settings.json", "../dotfiles/tarvo.json"},
+          {"dotfiles/tarvo.json", "../store/layer.json"},
+          {"store/layer.json", "deep/real.json"}},
+         "store/deep/real.json", true},
+        {"a dangling link", {{"Tarvo/settings.json", "@/store/new.json"}}, "store/new.json", false},
+        // The settings folder is itself a link; the file in it links on with
+        // a relative path, which counts from the real folder.
+        {"a linked folder",
+         {{"Tarvo", "@/dotfiles/config"}, {"dotfiles/config/settings.json", "../../store/real.json"}},
+         "store/real.json", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_dir.path()).removeRecursively();
+        const QString root = m_dir.path() + QLatin1Char('/');
+        for (const char* folder : {"Tarvo", "dotfiles/config", "store/deep"})
+            QDir().mkpath(root + QLatin1String(folder));
+        if (c.links.front().name == QLatin1String("Tarvo"))
+            QDir(root + QStringLiteral("Tarvo")).removeRecursively();
+        for (const Link& link : c.links) {
+            const QString target = QString::fromUtf8(link.target).replace(QStringLiteral("@"), m_dir.path());
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(root + QLatin1String(link.name)).constData()), 0);
+        }
+        const QString real = root + QLatin1String(c.real);
+        if (c.exists) {
+            QFile file(real);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(R"({"a":1})");
+        }
+        DefaultsStore store(path());
+        EXPECT_EQ(store.value(QStringLiteral("a")).has_value(), c.exists);
+        ASSERT_TRUE(store.setValue(QStringLiteral("a"), 2));
+        ASSERT_TRUE(store.setValue(QStringLiteral("b"), 3));
+
+        EXPECT_EQ(QJsonDocument::fromJson(readFile(real)).object().value(QStringLiteral("b")), QJsonValue(3));
+        for (const Link& link : c.links) {
+            EXPECT_EQ(linkText(root + QLatin1String(link.name)),
+                      QString::fromUtf8(link.target).replace(QStringLiteral("@"), m_dir.path()))
+                << link.name;
+        }
+        // Nothing of the write is left anywhere.
+        QStringList partials;
+        QDirIterator it(m_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = it.next();
+            if (name.contains(QStringLiteral(".tarvo-partial-")))
+                partials.append(name);
+        }
+        EXPECT_TRUE(partials.isEmpty()) << partials.join(u' ').toStdString();
+        EXPECT_EQ(DefaultsStore(path()).value(QStringLiteral("a")), QJsonValue(2));
+    }
+}
+
+// Links that go round in a loop: the write fails and says why, and every
+// file and link stays as it was.
+TEST_F(DefaultsStoreTest, ALoopOfLinksIsAFailureThatChangesNothing)
+{
+    QDir().mkpath(m_dir.path() + QStringLiteral("/Tarvo"));
+    DefaultsStore store(path());
+    // Made after the load, so that the write meets it.
+    const QString other = m_dir.path() + QStringLiteral("/other.json");
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(path()).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(path()).constData(), QFile::encodeName(other).constData()), 0);
+    QString error;
+    EXPECT_FALSE(store.setValue(QStringLiteral("a"), 1, &error));
+    EXPECT_TRUE(error.contains(path())) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("loop"))) << error.toStdString();
+    EXPECT_FALSE(store.contains(QStringLiteral("a")));
+    EXPECT_EQ(linkText(path()), other);
+    EXPECT_EQ(linkText(other), path());
+    EXPECT_EQ(QDir(m_dir.path() + QStringLiteral("/Tarvo")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("settings.json")});
+}
+
+// The temporaries of a write killed while it went through links lie beside
+// the file at the end of the chain (or, from an earlier version, beside a
+// link on the way): each is removed on load; the user's own files there stay.
+TEST_F(DefaultsStoreTest, TemporariesBesideTheLinkedFileAreRemovedOnLoad)
+{
+    const QString root = m_dir.path() + QLatin1Char('/');
+    for (const char* folder : {"Tarvo", "dotfiles", "store"})
+        QDir().mkpath(root + QLatin1String(folder));
+    ASSERT_EQ(::symlink("../dotfiles/tarvo.json", QFile::encodeName(path()).constData()), 0);
+    ASSERT_EQ(::symlink("../store/real.json", QFile::encodeName(root + QStringLiteral("dotfiles/tarvo.json")).constData()), 0);
+    QFile real(root + QStringLiteral("store/real.json"));
+    ASSERT_TRUE(real.open(QIODevice::WriteOnly));
+    real.write(R"({"a":1})");
+    real.close();
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    struct Sibling
+    {
+        const char* name;
+        bool kept;
+    };
+    const Sibling siblings[] = {
+        {"store/.real.json.tarvo-partial-aB3xY9", false},
+        {"dotfiles/.tarvo.json.tarvo-partial-Qw12er", false},
+        {"Tarvo/.settings.json.tarvo-partial-Zx98cv", false},
+        {"store/real.json.backup", true},
+        {"store/.real.json.tarvo-partial-abc", true},
+        {"store/.other.json.tarvo-partial-aB3xY9", true},
+    };
+    for (const Sibling& s : siblings) {
+        QFile file(root + QLatin1String(s.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    DefaultsStore store(path());
+    EXPECT_EQ(store.value(QStringLiteral("a")), QJsonValue(1));
+    for (const Sibling& s : siblings)
+        EXPECT_EQ(QFile::exists(root + QLatin1String(s.name)), s.kept) << s.name;
 }
 
 TEST_F(DefaultsStoreTest, WrongTypedValueLosesNothingElse)

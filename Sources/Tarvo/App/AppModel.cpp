@@ -93,7 +93,7 @@ void AppModel::start()
         return;
     m_didStart = true;
 
-    m_settings->keepUnreadableFileAside();
+    m_settings->keepUnreadableAside();
     applyLaunchSwitches();
 
     // The first window's delay counts from the launch: whatever it took to

@@ -12,6 +12,8 @@ const QString SaveFailureNotice::title = QStringLiteral("Settings Not Saved");
 const QString SaveFailureNotice::setAsideTitle = QStringLiteral("Settings Could Not Be Read");
 const QString SaveFailureNotice::setAsideText =
     QStringLiteral("Tarvo could not read its settings file and started with the default settings.");
+const QString SaveFailureNotice::recordSetAsideText =
+    QStringLiteral("Tarvo could not read its settings and started with the default settings.");
 
 SaveFailureNotice::SaveFailureNotice(SettingsStore& store, QObject* parent) : QObject(parent)
 {
@@ -19,6 +21,10 @@ SaveFailureNotice::SaveFailureNotice(SettingsStore& store, QObject* parent) : QO
             [this](const QString& message) { tell({title, AppModel::settingsNotSavedText, message}); });
     connect(&store, &SettingsStore::setAside, this, [this](const QString& keptAs) {
         tell({setAsideTitle, setAsideText, QStringLiteral("The old file was kept as %1.").arg(keptAs)});
+    });
+    connect(&store, &SettingsStore::recordSetAside, this, [this](const QString& file, const QString& key) {
+        tell({setAsideTitle, recordSetAsideText,
+              QStringLiteral("The old settings were kept in %1 under \"%2\".").arg(file, key)});
     });
 }
 

@@ -13,8 +13,9 @@ class SettingsStore;
 
 // Tells the user that the settings could not be written (a full disk, a
 // read-only folder), once for each time the store announces it, and that
-// the settings file could not be read (and where it was kept): in the
-// settings or welcome window when one is open, else as soon as one opens.
+// the settings file, or the record in it, could not be read (and where it
+// was kept): in the settings or welcome window when one is open, else as
+// soon as one opens.
 // The change itself stays in memory; the store says so in the log.
 class SaveFailureNotice : public QObject
 {
@@ -24,6 +25,7 @@ public:
     static const QString title;
     static const QString setAsideTitle;
     static const QString setAsideText;
+    static const QString recordSetAsideText;
     // The store must outlive the notice.
     explicit SaveFailureNotice(SettingsStore& store, QObject* parent = nullptr);
     ~SaveFailureNotice() override;

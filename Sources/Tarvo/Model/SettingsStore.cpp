@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 const QString SettingsStore::storageKey = QStringLiteral("tarvo.settings.v1");
 const QString SettingsStore::unreadableKey = QStringLiteral("tarvo.settings.v1.unreadable");
@@ -39,9 +40,9 @@ SettingsStore::~SettingsStore()
     m_defaults.setSetAsideHandler({});
 }
 
-void SettingsStore::keepUnreadableFileAside()
+void SettingsStore::keepUnreadableAside()
 {
-    if (m_defaults.loadedUnreadable() && !m_defaults.contains(storageKey))
+    if (m_unreadableBytes || (m_defaults.loadedUnreadable() && !m_defaults.contains(storageKey)))
         persist(false);
 }
 
@@ -151,6 +152,8 @@ bool SettingsStore::persist(bool wait)
             return false;
         }
         m_unreadableBytes.reset();
+        // Said once a write that holds it has reached the file.
+        m_recordKeptUnder = key;
     }
     const quint64 number = ++m_saveNumber;
     if (wait) {
@@ -186,6 +189,14 @@ void SettingsStore::reportSave(bool stored, const QString& error)
 {
     if (stored) {
         m_failureReported = false;
+        if (!m_recordKeptUnder.isEmpty()) {
+            const QString key = std::exchange(m_recordKeptUnder, QString());
+            qCWarning(lcSettings).noquote()
+                << QStringLiteral("Could not read the settings in %1; started with the default settings and kept the"
+                                  " old settings in that file under \"%2\".")
+                       .arg(m_defaults.filePath(), key);
+            Q_EMIT recordSetAside(m_defaults.filePath(), key);
+        }
         return;
     }
     // Said once, in the log and to the user, until a write succeeds again.

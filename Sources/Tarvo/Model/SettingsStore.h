@@ -66,10 +66,11 @@ public:
     // True when the stored record could not be read at start (the defaults are
     // in use and its bytes are set aside before the first write).
     bool loadedUnreadableRecord() const { return m_unreadableBytes.has_value(); }
-    // When the settings file itself could not be read at start, sets it
-    // aside now (by writing the current record) rather than at the first
-    // change, so that the user hears at once where it went (setAside).
-    void keepUnreadableFileAside();
+    // When the settings file, or the record in it, could not be read at
+    // start, sets it aside now (by writing the current record) rather than
+    // at the first change, so that the user hears at once where it went
+    // (setAside, recordSetAside).
+    void keepUnreadableAside();
 
 Q_SIGNALS:
     void aboutToChange();
@@ -79,6 +80,11 @@ Q_SIGNALS:
     // The settings file could not be read, so the defaults are in use; the
     // file was kept under `keptAs`. Said once, also on standard error.
     void setAside(const QString& keptAs);
+    // The record in the file could not be read (a value of the wrong type,
+    // not a record at all), so the defaults are in use; the old record is
+    // kept in `file` under `key`, and that is on disk. Said once, also on
+    // standard error.
+    void recordSetAside(const QString& file, const QString& key);
 
 private:
     void load();
@@ -91,6 +97,8 @@ private:
     DefaultsStore& m_defaults;
     SettingsData m_data;
     std::optional<QByteArray> m_unreadableBytes;
+    // Where the unreadable record went, until a write holding it succeeds.
+    QString m_recordKeptUnder;
     QTimer* m_saveTimer;
     bool m_unsaved = false;
     bool m_failureReported = false;

@@ -39,6 +39,11 @@ bool DesktopBackend::snapshot(const Place&, const QString&)
     return false;
 }
 
+bool DesktopBackend::shows(const Place&, const QString&)
+{
+    return false;
+}
+
 DesktopBackend::Picture DesktopBackend::unknown(const QString& error)
 {
     Picture picture;

@@ -63,6 +63,10 @@ public:
     // Pictures that are no file (a root pixmap) can be saved as a PNG.
     virtual bool canSnapshot() const { return false; }
     virtual bool snapshot(const Place& place, const QString& pngPath);
+    // Whether the place now shows the picture in the file at `path` as
+    // setPicture would show it; for pictures that are no file, which can
+    // only be compared by their pixels (false where that cannot be done).
+    virtual bool shows(const Place& place, const QString& path);
     // Both give false with a message in `error` when the desktop refuses.
     virtual bool setPicture(const Place& place, const QString& path, QString* error) = 0;
     virtual bool clearPicture(const Place& place, QString* error) = 0;

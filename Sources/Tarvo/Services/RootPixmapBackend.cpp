@@ -15,6 +15,28 @@ QImage cover(const QImage& picture, const QSize& size)
     return scaled.copy(crop).convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether two pictures of one size hold the same pixels, up to the small
+// differences a round trip through the X server may make.
+bool samePixels(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            if (qAbs(qRed(p[column]) - qRed(q[column])) > 8 || qAbs(qGreen(p[column]) - qGreen(q[column])) > 8
+                || qAbs(qBlue(p[column]) - qBlue(q[column])) > 8)
+                ++differing;
+        }
+    }
+    // A passing cursor or a few stray pixels aside.
+    return differing * 1000 <= qint64(x.width()) * x.height();
+}
+
 } // namespace
 
 RootPixmapBackend::RootPixmapBackend(const QByteArray& display)
@@ -42,6 +64,17 @@ bool RootPixmapBackend::snapshot(const Place& place, const QString& pngPath)
 {
     const QImage image = readArea(place.screen.geometry);
     return !image.isNull() && image.save(pngPath, "PNG");
+}
+
+bool RootPixmapBackend::shows(const Place& place, const QString& path)
+{
+    const QImage shown = readArea(place.screen.geometry);
+    if (shown.isNull() || !DesktopTool::isPlainAbsolutePath(path))
+        return false;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    return !picture.isNull() && samePixels(shown, cover(picture, shown.size()));
 }
 
 bool RootPixmapBackend::setPicture(const Place& place, const QString& path, QString* error)

@@ -23,6 +23,8 @@ public:
     Picture current(const Place& place) override;
     bool canSnapshot() const override { return true; }
     bool snapshot(const Place& place, const QString& pngPath) override;
+    // Compared pixel by pixel with what painting the picture would leave.
+    bool shows(const Place& place, const QString& path) override;
     bool setPicture(const Place& place, const QString& path, QString* error) override;
     bool clearPicture(const Place& place, QString* error) override;
 

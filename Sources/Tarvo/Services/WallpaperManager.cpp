@@ -44,6 +44,14 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Whether two files hold the same bytes (sizes first, so that pictures of
+// different sizes are never read).
+bool sameContents(const QString& a, const QString& b)
+{
+    const QFileInfo first(a), second(b);
+    return first.isFile() && second.isFile() && first.size() == second.size() && contents(a) == contents(b);
+}
+
 // A settings record's wallpaperBackup object, from its stored form (the
 // record's JSON text, or any other JSON value kept as it was).
 QMap<QString, QString> backupEntries(const QJsonValue& stored)
@@ -151,9 +159,62 @@ bool WallpaperManager::isNotAFile(const Picture& picture) const
     return true;
 }
 
-bool WallpaperManager::isOwnScene(const Picture& picture) const
+bool WallpaperManager::isOwnScene(const Place& place, const Picture& picture)
 {
-    return picture.kind == Picture::Kind::File && QFileInfo(picture.path).isFile() && sameFolder(picture.path, m_sceneFolder);
+    if (picture.kind == Picture::Kind::File) {
+        if (!QFileInfo(picture.path).isFile())
+            return false;
+        if (sameFolder(picture.path, m_sceneFolder))
+            return true;
+        // A scene picture itself, where a desktop was pointed at the folder
+        // Tarvo runs from (as earlier versions did).
+        const std::optional<SceneID> scene = SceneID::fromRawValue(QFileInfo(picture.path).completeBaseName());
+        const std::optional<QString> resource = scene ? ResourceLocator::sceneImage(scene->rawValue()) : std::nullopt;
+        return resource && sameContents(picture.path, *resource);
+    }
+    // A picture that is no file is Tarvo's when its pixels are those of one
+    // of the scene pictures Tarvo has set.
+    if (picture.kind != Picture::Kind::Other || !m_backend->canSnapshot())
+        return false;
+    const QFileInfoList scenes = QDir(m_sceneFolder).entryInfoList(QDir::Files);
+    return std::any_of(scenes.cbegin(), scenes.cend(),
+                       [&](const QFileInfo& scene) { return m_backend->shows(place, scene.absoluteFilePath()); });
+}
+
+bool WallpaperManager::showsOtherThan(const Place& place, const Picture& picture, const QString& saved)
+{
+    switch (picture.kind) {
+    case Picture::Kind::Unknown:
+        return false;
+    case Picture::Kind::None:
+        // A plain desktop where a picture was saved.
+        return !saved.isEmpty();
+    case Picture::Kind::File:
+        // A file that has gone can no longer be saved; the entry stands. The
+        // picture the copy was made of is the saved picture too.
+        return QFileInfo(picture.path).isFile() && !sameFile(picture.path, saved)
+            && !sameContents(picture.path, saved);
+    case Picture::Kind::Other:
+        // Told apart only where the desktop can compare what it shows (a
+        // root pixmap); a root that shows no pixmap at all (a plain colour
+        // set since) is not the saved copy either.
+        return m_backend->canSnapshot() && (!QFileInfo(saved).isFile() || !m_backend->shows(place, saved));
+    }
+    return false;
+}
+
+void WallpaperManager::removeReplaced(const QString& old, const QMap<QString, QString>& map) const
+{
+    // Only a copy Tarvo made itself, and only once no entry names it.
+    const QFileInfo file(old);
+    if (old.isEmpty() || !file.isFile() || file.isSymLink() || !sameFolder(old, m_backupFolder)
+        || !file.fileName().startsWith(QLatin1String("wallpaper-")))
+        return;
+    for (const QString& path : map) {
+        if (!path.isEmpty() && sameFile(path, old))
+            return;
+    }
+    QFile::remove(old);
 }
 
 std::optional<QString> WallpaperManager::entry(const QMap<QString, QString>& map, const Place& place)
@@ -235,20 +296,24 @@ int WallpaperManager::backUp(SettingsStore& store, const QList<Place>& places)
 {
     int count = 0;
     m_notSaved.clear();
+    m_changedNotSaved.clear();
     takeBackSetAside(store);
     QDir().mkpath(m_backupFolder);
     for (const Place& place : places) {
-        const QMap<QString, QString> map = store.data().wallpaperBackup;
-        if (map.contains(place.key))
-            continue;
-        if (const std::optional<QString> former = entry(map, place)) {
+        QMap<QString, QString> map = store.data().wallpaperBackup;
+        const std::optional<QString> had = entry(map, place);
+        if (had && !map.contains(place.key)) {
             // Saved by an earlier version under another key: the same picture.
-            record(store, { { place.key, *former } });
-            continue;
+            record(store, { { place.key, *had } });
         }
         const Picture picture = m_backend->current(place);
-        if (picture.kind == Picture::Kind::Unknown || isOwnScene(picture))
+        if (picture.kind == Picture::Kind::Unknown || isOwnScene(place, picture))
             continue; // nothing known, or nothing of the user's, to save
+        // A place with a saved picture is saved again only when it shows a
+        // picture the user set since (the scene and the saved copy itself,
+        // restored, are not): what is kept is what the user had last.
+        if (had && !showsOtherThan(place, picture, *had))
+            continue;
         std::optional<QString> saved;
         if (picture.kind == Picture::Kind::None) {
             // Nothing to copy, but remembered, so that a restore brings the
@@ -266,8 +331,17 @@ int WallpaperManager::backUp(SettingsStore& store, const QList<Place>& places)
             else if (!folder.isDir() || !folder.isWritable())
                 m_notSaved.insert(place.key); // the folder failed, not the picture
         }
-        if (saved)
-            record(store, { { place.key, *saved } });
+        if (!saved) {
+            // The user's latest picture could not be saved: the one saved
+            // before is not it, so the place must not be replaced.
+            if (had)
+                m_changedNotSaved.insert(place.key);
+            continue;
+        }
+        // The entry changes only once the new copy is on disk, and the copy
+        // it named goes only once the new entry is.
+        if (record(store, { { place.key, *saved } }) && had)
+            removeReplaced(*had, store.data().wallpaperBackup);
     }
     return count;
 }
@@ -325,7 +399,8 @@ std::optional<WallpaperManager::WallpaperError> WallpaperManager::setSceneWallpa
 
     for (const Place& place : places) {
         const std::optional<QString> saved = entry(store.data().wallpaperBackup, place);
-        const bool ok = saved ? saved->isEmpty() || QFileInfo(*saved).isFile() : isOwnScene(m_backend->current(place));
+        const bool ok = !m_changedNotSaved.contains(place.key)
+            && (saved ? saved->isEmpty() || QFileInfo(*saved).isFile() : isOwnScene(place, m_backend->current(place)));
         if (!ok && m_notSaved.contains(place.key))
             return WallpaperError::backupNotSaved(m_backupFolder);
         // A background that is no file, on a desktop whose picture is

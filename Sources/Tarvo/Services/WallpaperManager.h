@@ -18,9 +18,12 @@ class SettingsStore;
 // the picture of every place a set overwrites (each screen, workspace or
 // light and dark style; see DesktopBackend::Place) in "WallpaperBackup" so
 // the user can always go back. The map from place key to saved file is the
-// settings' wallpaperBackup; an entry, once made, is never replaced, and no
-// saved file is ever overwritten or removed. An entry with an empty path
-// records a place that showed no picture at all.
+// settings' wallpaperBackup. What is saved is what the user had last: a
+// place's entry is replaced only when the place shows a picture the user set
+// since (neither Tarvo's scene nor the saved copy, restored), once the new
+// copy is on disk; the copy it named then goes. No saved file is ever
+// overwritten. An entry with an empty path records a place that showed no
+// picture at all.
 //
 // The desktop is changed only once the map is on disk, and the desktop is
 // pointed at Tarvo's own copy of the scene picture in "Wallpaper", which
@@ -81,8 +84,9 @@ public:
     WallpaperManager(std::unique_ptr<DesktopBackend> backend, const QString& dataFolder, DefaultsStore* defaults = nullptr);
     ~WallpaperManager();
 
-    // Saves the picture of every place without a backup; gives how many
-    // pictures were saved by this call.
+    // Saves the picture of every place without a backup, or whose picture
+    // the user changed since it was saved; gives how many pictures were saved
+    // by this call.
     int backupCurrentWallpapers(SettingsStore& store);
     // No value on success.
     std::optional<WallpaperError> setSceneWallpaper(SceneID scene, SettingsStore& store);
@@ -118,7 +122,15 @@ private:
     // A place's entry, or an entry an earlier version made for it.
     static std::optional<QString> entry(const QMap<QString, QString>& map, const Place& place);
     bool isNotAFile(const Picture& picture) const;
-    bool isOwnScene(const Picture& picture) const;
+    // Whether the place shows one of Tarvo's own scene pictures.
+    bool isOwnScene(const Place& place, const Picture& picture);
+    // Whether a place whose picture was saved as `saved` now shows another
+    // of the user's: neither that copy (restored) nor a plain desktop where
+    // a plain desktop was saved.
+    bool showsOtherThan(const Place& place, const Picture& picture, const QString& saved);
+    // Removes a copy whose entry was replaced, if Tarvo made it and no entry
+    // of `map` still names it.
+    void removeReplaced(const QString& old, const QMap<QString, QString>& map) const;
     std::optional<QString> sceneCopy(SceneID scene, QString* error) const;
 
     std::unique_ptr<DesktopBackend> m_backend;
@@ -130,4 +142,7 @@ private:
     bool m_unrecorded = false;
     // The places whose picture the last backup tried and failed to copy.
     QSet<QString> m_notSaved;
+    // The places that show a picture the user set after theirs was saved,
+    // which could not be saved in turn.
+    QSet<QString> m_changedNotSaved;
 };

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +19,55 @@
 namespace {
 
 const QString kPartialMark = QStringLiteral(".tarvo-partial-");
+
+// As many links in a row as the system itself follows before it gives up.
+constexpr int kMaxLinks = 40;
+
+// `path` with its folder as the system finds it (the folder itself may be,
+// or lie behind, a link); as given when the folder is not there.
+QString inRealFolder(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    char real[PATH_MAX];
+    if (!::realpath(QFile::encodeName(folder).constData(), real))
+        return path;
+    const QString realFolder = QFile::decodeName(real);
+    return (realFolder == QStringLiteral("/") ? QString() : realFolder) + QLatin1Char('/') + path.mid(slash + 1);
+}
+
+// The path itself, then each link of the chain it starts, to the file the
+// last link names (which may not exist yet). A relative link counts from the
+// real folder it sits in, as the system reads it. No value (and the reason)
+// when the links go round in a loop or cannot be read.
+std::optional<QStringList> linkChain(const QString& path, QString* reason)
+{
+    QStringList chain{QFileInfo(path).absoluteFilePath()};
+    for (;;) {
+        const QString current = inRealFolder(chain.last());
+        chain.last() = current;
+        const QByteArray encoded = QFile::encodeName(current);
+        struct stat info {};
+        if (::lstat(encoded.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return chain;
+        if (chain.size() > kMaxLinks) {
+            *reason = QStringLiteral("the links leading to it go round in a loop (or more than %1 follow one another)")
+                          .arg(kMaxLinks);
+            return std::nullopt;
+        }
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size()) {
+            *reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENAMETOOLONG));
+            return std::nullopt;
+        }
+        target.truncate(n);
+        const QString next = QFile::decodeName(target);
+        chain.append(next.startsWith(QLatin1Char('/'))
+                         ? next
+                         : current.left(current.lastIndexOf(QLatin1Char('/')) + 1) + next);
+    }
+}
 
 // Every write goes through a temporary file named after the target, hidden
 // and marked as Tarvo's, so that no name a person gives a copy of their own
@@ -35,9 +88,14 @@ bool failed(const QString& path, const QString& reason, QString* errorMessage)
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* errorMessage)
 {
-    // The file a link points at is the one replaced, as an editor would.
-    const QFileInfo link(path);
-    const QFileInfo target(link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath());
+    // The file at the end of a chain of links is the one replaced, as an
+    // editor would, and every link stays: the temporary is made beside that
+    // file, so the rename replaces it and no link on the way.
+    QString reason;
+    const std::optional<QStringList> chain = linkChain(path, &reason);
+    if (!chain)
+        return failed(path, reason, errorMessage);
+    const QFileInfo target(chain->last());
     QTemporaryFile file(partialTemplate(target));
     // Made readable by its owner alone.
     if (!file.open())
@@ -76,16 +134,23 @@ bool AtomicFile::isLeftover(const QString& path, const QString& name)
 
 int AtomicFile::removeLeftovers(const QString& path, const QDateTime& before)
 {
-    const QFileInfo target(path);
+    // A write through links leaves its temporary beside the file at the end
+    // of the chain (an older one beside a link on the way): each is looked at.
+    QString reason;
+    const QStringList places = linkChain(path, &reason).value_or(QStringList{QFileInfo(path).absoluteFilePath()});
     int removed = 0;
-    const QFileInfoList siblings = QDir(target.absolutePath())
-                                       .entryInfoList({QStringLiteral(".") + target.fileName() + kPartialMark + '*'},
-                                                      QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& sibling : siblings) {
-        if (!isLeftover(path, sibling.fileName()) || sibling.isSymLink() || sibling.lastModified().toUTC() >= before)
-            continue;
-        if (QFile::remove(sibling.absoluteFilePath()))
-            ++removed;
+    for (const QString& place : places) {
+        const QFileInfo target(place);
+        const QFileInfoList siblings = QDir(target.absolutePath())
+                                           .entryInfoList({QStringLiteral(".") + target.fileName() + kPartialMark + '*'},
+                                                          QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& sibling : siblings) {
+            if (!isLeftover(place, sibling.fileName()) || sibling.isSymLink()
+                || sibling.lastModified().toUTC() >= before)
+                continue;
+            if (QFile::remove(sibling.absoluteFilePath()))
+                ++removed;
+        }
     }
     return removed;
 }

@@ -7,6 +7,11 @@
 // Replaces a whole file at once: a reader sees the old bytes or the new ones,
 // never a part, and a write that fails (a full disk, a read-only folder)
 // leaves the old file as it was and says so.
+//
+// A path that is a link, or the first of a chain of links (relative ones,
+// ones through linked folders, one to a file not there yet), has the file at
+// the end of the chain replaced and every link kept; links that go round in
+// a loop are a failure that changes nothing.
 class AtomicFile
 {
 public:
@@ -16,7 +21,8 @@ public:
     static bool write(const QString& path, const QByteArray& bytes, QString* errorMessage = nullptr);
 
     // Removes the temporaries (".<file>.tarvo-partial-XXXXXX") a writer
-    // killed mid-write left beside path, those last touched before `before`
+    // killed mid-write left beside path, or beside the file or a link of the
+    // chain of links path starts, those last touched before `before`
     // (a writer still busy keeps its own). Nothing else in the folder is
     // touched. Returns how many went.
     static int removeLeftovers(const QString& path, const QDateTime& before);
