@@ -60,11 +60,7 @@ desktop_fresh_home "$scratch"
 
 # What a Plasma session tells its programs (as the desktop matrix does), and
 # no window animations.
-if [ "$panel" = plasma ]; then
-  export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_CURRENT_DESKTOP=KDE
-  mkdir -p "$XDG_CONFIG_HOME"
-  printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
-fi
+[ "$panel" = plasma ] && plasma_session_env
 timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
   ${KDE_FULL_SESSION:+KDE_FULL_SESSION KDE_SESSION_VERSION XDG_CURRENT_DESKTOP} >/dev/null 2>&1
 
@@ -168,15 +164,7 @@ start_panel() {
     xfce4-panel) start xfce4-panel ;;
     lxqt-panel) start lxqt-panel ;;
     mate-panel) start mate-panel ;;
-    plasma)
-      # The shell gives up at once without the activity manager, which the
-      # bus starts on demand (slowly on a busy machine): asked for first.
-      start kded5
-      start /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
-      timeout 60 dbus-send --session --print-reply --dest=org.kde.ActivityManager /ActivityManager/Activities \
-        org.kde.ActivityManager.Activities.CurrentActivity >/dev/null 2>&1
-      start plasmashell
-      ;;
+    plasma) start_plasmashell ;;
   esac
 }
 # KWin and plasmashell on software GL take tens of seconds on a busy machine.
