@@ -232,6 +232,26 @@ else
   fail "the rows above a monitor's floor are not snow:$shares"
 fi
 
+# The scene shows on each monitor: a region of its sky is mostly as the
+# scene window holds it (not the desktop's own picture in front of it).
+scene_apart_shares=""
+scenes_shown() {
+  local x apart
+  timeout 60 import -window root "$shot" 2>/dev/null || return 1
+  scene_apart_shares=""
+  for x in 0 1920; do
+    apart="$(scene_apart "$shot" "1200x300+$(( x + 360 ))+100" "$scratch/scene-$x.png" "1200x300+360+100")"
+    scene_apart_shares="$scene_apart_shares ${apart:-none} on x $x;"
+    scene_seen 0 "$apart" || return 1
+  done
+}
+if wait_for 60 scenes_shown; then
+  pass "each monitor shows its scene (off the scene:$scene_apart_shares)"
+else
+  fail "a monitor does not show its scene (off the scene:$scene_apart_shares)"
+  stack
+fi
+
 if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
   mkdir -p "$TARVO_DESKTOP_SHOTS"
   cp "$shot" "$TARVO_DESKTOP_SHOTS/two-monitors-$name.png" 2>/dev/null
