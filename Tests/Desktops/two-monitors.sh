@@ -28,6 +28,7 @@ tarvo_bin="$3"
 probe="$4"
 
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/desktop-test.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/panel-floor.sh"
 
 case "$panel" in
   plasma) need kwin_x11 kded5 plasmashell ;;
@@ -92,16 +93,6 @@ timeout 30 xrandr --output "$first_output" --mode 1920x1080 --pos 0x0 \
 two_monitors() { [ "$(timeout 30 xrandr --listmonitors | awk 'NR == 1 { print $2 }')" = 2 ]; }
 wait_for 30 two_monitors || { echo "FAIL $name: no two monitors"; timeout 30 xrandr --listmonitors; exit 1; }
 
-# The work area's bottom edge, from _NET_WORKAREA (x, y, width, height): the
-# desktop's one, narrowed by the panel on both monitors.
-workarea_bottom() {
-  timeout 30 xprop -root _NET_WORKAREA 2>/dev/null | awk -F'[=,]' 'NF >= 5 { print $3 + $5; exit }'
-}
-panel_reserved() {
-  local bottom
-  bottom="$(workarea_bottom)"
-  [ -n "$bottom" ] && [ "$bottom" -le 1060 ] && [ "$bottom" -gt 1000 ]
-}
 start_wm() {
   case "$panel" in
     plasma) LIBGL_ALWAYS_SOFTWARE=1 start kwin_x11 --replace ;;
@@ -125,21 +116,13 @@ if [ "$panel" = tint2 ]; then
 else
   wait_for 120 compositor_running || { echo "FAIL $name: KWin does not composite"; exit 1; }
 fi
-# The panel's top edge, once it holds it twice in a row (tint2 makes its
-# window anew once a compositor runs).
-panel_top=""
-floor_settled() {
-  local first
-  panel_reserved || return 1
-  first="$(workarea_bottom)"
-  sleep 0.5
-  panel_reserved && [ "$(workarea_bottom)" = "$first" ] && panel_top="$first"
-}
+# The panel's top edge: the bottom of the desktop's one work area, which
+# the panel narrows on both monitors.
 wait_for 60 floor_settled || { echo "FAIL $name: the panel did not hold the bottom of the screen"; exit 1; }
-echo "note: the desktop was up after $(( $(date +%s) - began )) s; the panel's top edge at $panel_top"
+echo "note: the desktop was up after $(( $(date +%s) - began )) s; the panel's top edge at $floor"
 
 # floor X: the floor of the monitor at x offset X (0 or 1920).
-floor_of() { if [ "$1" = "$panel_at" ]; then echo "$panel_top"; else echo 1080; fi; }
+floor_of() { if [ "$1" = "$panel_at" ]; then echo "$floor"; else echo 1080; fi; }
 
 "$tarvo_bin" --skip-onboarding --snow >"$scratch/tarvo.log" 2>&1 &
 tarvo_pid=$!
@@ -148,19 +131,17 @@ status=0
 pass() { echo "PASS $name: $*"; }
 fail() { echo "FAIL $name: $*"; status=1; }
 seen() { stack | cut -d' ' -f4- | grep -q "^$1"; }
-# The geometry (WxH+X+Y) of every window whose name matches.
-geometries() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $3 }'; }
 # on_floor PATTERN COUNT: at least COUNT windows match, each ending on the
 # floor of the monitor it is on (within 2 px above it), none below it.
 # The windows' places go to $placed.
 placed=""
 on_floor() {
-  local g w h x y count=0 floor
+  local g w h x y count=0 monitor_floor
   placed="$(geometries "$1" | tr '\n' ' ')"
   for g in $placed; do
     IFS='x+' read -r w h x y <<<"$g"
-    floor="$(floor_of $(( x >= 1920 ? 1920 : 0 )))"
-    [ $(( y + h )) -le "$floor" ] && [ $(( y + h )) -ge $(( floor - 2 )) ] || return 1
+    monitor_floor="$(floor_of $(( x >= 1920 ? 1920 : 0 )))"
+    [ $(( y + h )) -le "$monitor_floor" ] && [ $(( y + h )) -ge $(( monitor_floor - 2 )) ] || return 1
     count=$(( count + 1 ))
   done
   [ "$count" -ge "$2" ]
@@ -170,7 +151,7 @@ wait_for 60 seen "Tarvo Weather" || { fail "no weather window"; tarvo_report; ex
 if wait_for 90 on_floor '^Tarvo Winter Ground$' 2; then
   pass "each monitor's ground ends on its own floor ($placed)"
 else
-  fail "the ground does not end on each monitor's floor ($panel_top on the panel's, 1080 on the other): $placed"
+  fail "the ground does not end on each monitor's floor ($floor on the panel's, 1080 on the other): $placed"
 fi
 wait_for 90 seen "Tarvo Toy Tree" || { fail "no toys"; tarvo_report; exit 1; }
 if wait_for 30 on_floor '^Tarvo Toy Tree' 3; then
@@ -178,21 +159,10 @@ if wait_for 30 on_floor '^Tarvo Toy Tree' 3; then
 else
   fail "the trees do not stand on their monitor's floor: $placed"
 fi
-# The dock snow's strip reaches 14 points down from the panel's top edge.
-dock_snow=""
-dock_on_panel() {
-  local dw dh dx dy
-  dock_snow="$(geometries '^Tarvo Dock Snow$' | head -1)"
-  [ -n "$dock_snow" ] || return 1
-  IFS='x+' read -r dw dh dx dy <<<"$dock_snow"
-  local edge=$(( dy + dh - 14 ))
-  [ "$edge" -ge $(( panel_top - 2 )) ] && [ "$edge" -le $(( panel_top + 2 )) ] &&
-    [ "$dx" -ge "$panel_at" ] && [ $(( dx + dw )) -le $(( panel_at + 1920 )) ]
-}
-if wait_for 30 dock_on_panel; then
+if wait_for 30 dock_on_panel "$panel_at" $(( panel_at + 1920 )); then
   pass "the dock snow lies on the panel's top edge ($dock_snow)"
 else
-  fail "the dock snow is not on the panel's top edge at $panel_top on x $panel_at: ${dock_snow:-no strip}"
+  fail "the dock snow is not on the panel's top edge at $floor on x $panel_at: ${dock_snow:-no strip}"
 fi
 
 # Each monitor's scene window's own picture, to tell the scene from what is
@@ -215,14 +185,14 @@ snow_share() {
 shot="$scratch/shot.png"
 shares=""
 snow_on_floors() {
-  local x floor share
+  local x monitor_floor share
   [ -f "$scratch/scene-0.png" ] && [ -f "$scratch/scene-1920.png" ] || return 1
   timeout 60 import -window root "$shot" 2>/dev/null || return 1
   shares=""
   for x in 0 1920; do
-    floor="$(floor_of "$x")"
-    share="$(snow_share "$shot" "$x" $(( floor - 4 )) 3)"
-    shares="$shares ${share:-none} at $floor on x $x;"
+    monitor_floor="$(floor_of "$x")"
+    share="$(snow_share "$shot" "$x" $(( monitor_floor - 4 )) 3)"
+    shares="$shares ${share:-none} at $monitor_floor on x $x;"
     awk -v s="${share:-0}" 'BEGIN { exit !(s > 0.5) }' || return 1
   done
 }
