@@ -48,6 +48,33 @@ std::vector<Rect> PanelAreas::strutRects(const std::vector<uint32_t>& strut, dou
     return out;
 }
 
+Rect PanelAreas::beyondStruts(const Rect& workArea, double rootWidth, double rootHeight,
+                              const std::vector<std::vector<uint32_t>>& struts)
+{
+    // The deepest reach of any strut on each edge: left, right, top, bottom.
+    double reach[4] = {0, 0, 0, 0};
+    for (const std::vector<uint32_t>& strut : struts) {
+        if (strut.size() != 12 && strut.size() != 4)
+            continue;
+        for (size_t edge = 0; edge < 4; ++edge)
+            reach[edge] = std::max(reach[edge], double(strut[edge]));
+    }
+    const auto explained = [&](double gap, size_t edge) { return gap > 0 && gap <= reach[edge]; };
+    double left = workArea.minX();
+    double right = workArea.maxX();
+    double top = workArea.minY();
+    double bottom = workArea.maxY();
+    if (explained(left, 0))
+        left = 0;
+    if (explained(rootWidth - right, 1))
+        right = rootWidth;
+    if (explained(top, 2))
+        top = 0;
+    if (explained(rootHeight - bottom, 3))
+        bottom = rootHeight;
+    return Rect(left, top, right - left, bottom - top);
+}
+
 std::vector<Rect> PanelAreas::outsideWorkArea(const Rect& monitor, const Rect& workArea)
 {
     std::vector<Rect> out;

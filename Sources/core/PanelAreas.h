@@ -25,6 +25,16 @@ public:
     // reserves any; none for another number of values.
     static std::vector<Rect> strutRects(const std::vector<uint32_t>& strut, double rootWidth, double rootHeight);
 
+    // The desktop's single work area (root coordinates, on a root of the
+    // given size) with every edge moved back out to the root's edge where
+    // the given struts (each as strutRects takes it) reserve at least as
+    // much: the window manager narrows that one area on every monitor by the
+    // deepest strut of each edge, while the strut itself says which part of
+    // the edge its panel holds. What stays is what only the work area tells
+    // of (a bar a shell draws itself, reserving no strut).
+    static Rect beyondStruts(const Rect& workArea, double rootWidth, double rootHeight,
+                             const std::vector<std::vector<uint32_t>>& struts);
+
     // The bands along `monitor`'s edges that lie outside `workArea`.
     static std::vector<Rect> outsideWorkArea(const Rect& monitor, const Rect& workArea);
 

@@ -19,6 +19,7 @@ tarvo_bin="$2"
 probe="$3"
 
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/desktop-test.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/panel-floor.sh"
 
 # The panels: name, the programs it needs, what composites, whether its
 # window is a dock that gets dock snow (IceWM's task bar is a window of the
@@ -60,11 +61,7 @@ desktop_fresh_home "$scratch"
 
 # What a Plasma session tells its programs (as the desktop matrix does), and
 # no window animations.
-if [ "$panel" = plasma ]; then
-  export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_CURRENT_DESKTOP=KDE
-  mkdir -p "$XDG_CONFIG_HOME"
-  printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
-fi
+[ "$panel" = plasma ] && plasma_session_env
 timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
   ${KDE_FULL_SESSION:+KDE_FULL_SESSION KDE_SESSION_VERSION XDG_CURRENT_DESKTOP} >/dev/null 2>&1
 
@@ -145,15 +142,6 @@ CONF
 
 desktop_start_server xvfb || exit 1
 
-# The work area's bottom edge, from _NET_WORKAREA (x, y, width, height).
-workarea_bottom() {
-  timeout 30 xprop -root _NET_WORKAREA 2>/dev/null | awk -F'[=,]' 'NF >= 5 { print $3 + $5; exit }'
-}
-panel_reserved() {
-  local bottom
-  bottom="$(workarea_bottom)"
-  [ -n "$bottom" ] && [ "$bottom" -le 1060 ] && [ "$bottom" -gt 1000 ]
-}
 start_wm() {
   case "${programs[0]}" in
     icewm) start icewm ;;
@@ -168,15 +156,7 @@ start_panel() {
     xfce4-panel) start xfce4-panel ;;
     lxqt-panel) start lxqt-panel ;;
     mate-panel) start mate-panel ;;
-    plasma)
-      # The shell gives up at once without the activity manager, which the
-      # bus starts on demand (slowly on a busy machine): asked for first.
-      start kded5
-      start /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
-      timeout 60 dbus-send --session --print-reply --dest=org.kde.ActivityManager /ActivityManager/Activities \
-        org.kde.ActivityManager.Activities.CurrentActivity >/dev/null 2>&1
-      start plasmashell
-      ;;
+    plasma) start_plasmashell ;;
   esac
 }
 # KWin and plasmashell on software GL take tens of seconds on a busy machine.
@@ -196,17 +176,6 @@ else
   wait_for 120 compositor_running || { echo "FAIL $panel: $compositor does not composite"; exit 1; }
 fi
 
-# A panel may take its place again once a compositor runs (tint2 makes its
-# window anew for a visual with an alpha channel), the work area meanwhile
-# the whole screen: the floor counts once the panel holds it twice in a row.
-floor=""
-floor_settled() {
-  local first
-  panel_reserved || return 1
-  first="$(workarea_bottom)"
-  sleep 0.5
-  panel_reserved && [ "$(workarea_bottom)" = "$first" ] && floor="$first"
-}
 wait_for 60 floor_settled || { echo "FAIL $panel: the panel did not hold the bottom of the screen"; exit 1; }
 band="1920x$(( 1080 - floor ))+0+$floor"
 # The panel's band as the panel alone paints it, once it has settled (a
@@ -227,8 +196,6 @@ status=0
 pass() { echo "PASS $panel: $*"; }
 fail() { echo "FAIL $panel: $*"; status=1; }
 seen() { stack | cut -d' ' -f4- | grep -q "^$1"; }
-# The geometry (WxH+X+Y) of every window whose name matches.
-geometries() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $3 }'; }
 
 wait_for 60 seen "Tarvo Weather" || { fail "no weather window"; tarvo_report; exit 1; }
 wait_for 90 seen "Tarvo Toy Tree" || { fail "no toys"; tarvo_report; exit 1; }
@@ -274,17 +241,6 @@ share_apart() {
 # the panel. Five screens a second apart. The snow lying on the panel's top
 # edge (its own strip window, meant to be over the panel) is left out: the
 # panel is compared below that strip.
-# The dock snow's strip reaches 14 points down from the panel's top edge,
-# where its snow lies.
-dock_snow=""
-dock_on_panel() {
-  local dw dh dx dy
-  dock_snow="$(geometries '^Tarvo Dock Snow$' | head -1)"
-  [ -n "$dock_snow" ] || return 1
-  IFS='x+' read -r dw dh dx dy <<<"$dock_snow"
-  local edge=$(( dy + dh - 14 ))
-  [ "$edge" -ge $(( floor - 2 )) ] && [ "$edge" -le $(( floor + 2 )) ]
-}
 if [ "$dock" = no ]; then
   dock_on_panel || true
 elif wait_for 30 dock_on_panel; then

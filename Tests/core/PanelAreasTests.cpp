@@ -45,6 +45,40 @@ TEST(PanelAreas, WorkAreaLeavesBandsAlongTheEdges)
     EXPECT_EQ(PanelAreas::outsideWorkArea(Rect(1920, 0, 1280, 800), Rect(0, 0, 3200, 1054)), std::vector<Rect>{});
 }
 
+TEST(PanelAreas, DesktopWorkAreaCountsOnlyWhereNoStrutAccountsForIt)
+{
+    // Two 1920 x 1080 monitors side by side, a root of 3840 x 1080.
+    const std::vector<uint32_t> firstBottom{0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0, 1919};
+    const std::vector<uint32_t> secondBottom{0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 1920, 3839};
+    const struct
+    {
+        const char* name;
+        Rect workArea;
+        std::vector<std::vector<uint32_t>> struts;
+        Rect left;
+    } cases[] = {
+        // Plasma's panel on the first monitor narrows the desktop's area on
+        // both; its strut holds the first monitor's floor itself.
+        {"panel on the first", Rect(0, 0, 3840, 1036), {firstBottom}, Rect(0, 0, 3840, 1080)},
+        {"panel on the second", Rect(0, 0, 3840, 1050), {secondBottom}, Rect(0, 0, 3840, 1080)},
+        {"one on each", Rect(0, 0, 3840, 1036), {firstBottom, secondBottom}, Rect(0, 0, 3840, 1080)},
+        // The plain four-value form.
+        {"plain strut", Rect(0, 0, 3840, 1036), {{0, 0, 0, 44}}, Rect(0, 0, 3840, 1080)},
+        // A bar no strut tells of (a shell's own, at the top) stays; so does
+        // the part of an edge deeper than any strut on it.
+        {"shell's own top bar", Rect(0, 27, 3840, 1009), {firstBottom}, Rect(0, 27, 3840, 1053)},
+        {"deeper than the strut", Rect(0, 0, 3840, 1030), {secondBottom}, Rect(0, 0, 3840, 1030)},
+        {"no struts", Rect(0, 0, 3840, 1036), {}, Rect(0, 0, 3840, 1036)},
+        // Side docks: a left dock's strut, and a right edge no strut reaches.
+        {"side docks", Rect(64, 0, 3736, 1080), {{64, 0, 0, 0, 0, 1079, 0, 0, 0, 0, 0, 0}},
+            Rect(0, 0, 3800, 1080)},
+        // A strut of the wrong length tells nothing.
+        {"broken strut", Rect(0, 0, 3840, 1036), {{0, 0, 0}}, Rect(0, 0, 3840, 1036)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PanelAreas::beyondStruts(c.workArea, 3840, 1080, c.struts), c.left) << c.name;
+}
+
 TEST(PanelAreas, PerMonitorWorkAreaWinsOverTheDesktopsOne)
 {
     const Rect left(0, 0, 1920, 1080);

@@ -78,6 +78,24 @@ up_or_again() {
   return 1
 }
 
+# plasma_session_env: what a Plasma session tells its programs, and no
+# window animations; also to the services the session bus starts.
+plasma_session_env() {
+  export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_CURRENT_DESKTOP=KDE
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
+}
+# start_plasmashell: Plasma's shell, with what it needs first. The shell gives
+# up at once without the activity manager, which the bus starts on demand
+# (slowly on a busy machine): asked for first.
+start_plasmashell() {
+  start kded5
+  start /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
+  timeout 60 dbus-send --session --print-reply --dest=org.kde.ActivityManager /ActivityManager/Activities \
+    org.kde.ActivityManager.Activities.CurrentActivity >/dev/null 2>&1
+  start plasmashell
+}
+
 wm_running() { timeout 30 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 compositor_running() { [ "$(timeout 30 "$probe" compositor)" = yes ]; }
 start_picom() { start picom --backend xrender --no-fading-openclose; }

@@ -156,6 +156,14 @@ void X11Panels::read()
     m_rootAtoms = {display->atom("_NET_WORKAREA"), display->atom("_NET_CURRENT_DESKTOP"), perMonitorAtom};
 
     std::vector<Rect> found;
+    // Every strut read, for what they tell of the desktop's work area.
+    std::vector<std::vector<uint32_t>> struts;
+    const auto addStrut = [&](const std::vector<uint32_t>& strut) {
+        for (const Rect& strip : PanelAreas::strutRects(strut, rootWidth, rootHeight))
+            found.push_back(strip);
+        if (!strut.empty())
+            struts.push_back(strut);
+    };
     const auto addWindow = [&](const Rect& area) {
         // A dock window as large as a monitor is no bar (some shells' own
         // full-screen surfaces carry the type).
@@ -173,8 +181,7 @@ void X11Panels::read()
             if (const std::optional<Rect>& area = client.frame ? client.frame : client.client)
                 addWindow(*area);
         }
-        for (const Rect& strip : PanelAreas::strutRects(client.strut, rootWidth, rootHeight))
-            found.push_back(strip);
+        addStrut(client.strut);
     }
 
     // Docks the manager keeps out of its lists: their own geometry and struts.
@@ -185,32 +192,38 @@ void X11Panels::read()
     }
     m_unlisted.clear();
     std::vector<std::pair<xcb_window_t, xcb_get_geometry_cookie_t>> geometries;
-    X11PropertyBatch struts(c);
+    X11PropertyBatch strutBatch(c);
     std::vector<std::pair<int, int>> strutIndex;
     for (xcb_window_t holder : state.unlistedDocks) {
         m_unlisted.insert(holder);
         if (!viewable.contains(holder))
             continue;
         geometries.emplace_back(holder, xcb_get_geometry(c, holder));
-        strutIndex.emplace_back(struts.add(holder, display->atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 12),
-                                struts.add(holder, display->atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4));
+        strutIndex.emplace_back(strutBatch.add(holder, display->atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 12),
+                                strutBatch.add(holder, display->atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4));
     }
-    struts.run();
+    strutBatch.run();
     for (size_t i = 0; i < geometries.size(); ++i) {
         if (X11Reply<xcb_get_geometry_reply_t> g{xcb_get_geometry_reply(c, geometries[i].second, nullptr)}) {
             const double border = 2.0 * g->border_width;
             addWindow(Rect(g->x, g->y, g->width + border, g->height + border));
         }
-        std::vector<uint32_t> strut = struts.at(strutIndex[i].first).values32();
+        std::vector<uint32_t> strut = strutBatch.at(strutIndex[i].first).values32();
         if (strut.size() != 12)
-            strut = struts.at(strutIndex[i].second).values32();
-        for (const Rect& strip : PanelAreas::strutRects(strut, rootWidth, rootHeight))
-            found.push_back(strip);
+            strut = strutBatch.at(strutIndex[i].second).values32();
+        addStrut(strut);
     }
 
-    // What the window manager keeps free of windows on each monitor.
+    // What the window manager keeps free of windows on each monitor: its
+    // own area for the monitor where it publishes one. The desktop's single
+    // area is narrowed on every monitor by a panel on any one of them; of
+    // it counts only what no strut accounts for (the struts above already
+    // hold their panels' own monitors).
+    std::optional<Rect> desktopArea;
+    if (workArea)
+        desktopArea = PanelAreas::beyondStruts(*workArea, rootWidth, rootHeight, struts);
     for (const Monitor& m : m_monitors) {
-        if (const std::optional<Rect> area = PanelAreas::workAreaFor(m.frame, perMonitor, workArea)) {
+        if (const std::optional<Rect> area = PanelAreas::workAreaFor(m.frame, perMonitor, desktopArea)) {
             for (const Rect& band : PanelAreas::outsideWorkArea(m.frame, *area))
                 found.push_back(band);
         }

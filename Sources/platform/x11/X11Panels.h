@@ -22,8 +22,9 @@ class X11WindowSnapshot;
 // or override-redirect ones it leaves alone), the edge strips any window
 // reserves (_NET_WM_STRUT_PARTIAL, _NET_WM_STRUT), and the work area the
 // window manager publishes (_GTK_WORKAREAS_D<n> per monitor where it gives
-// one, else _NET_WORKAREA), which is all there is of a bar a shell draws
-// itself (GNOME Shell's, Cinnamon's).
+// one, else what of the desktop's one _NET_WORKAREA no strut accounts for),
+// which is all there is of a bar a shell draws itself (GNOME Shell's,
+// Cinnamon's).
 //
 // Read again only after the server reported something that may move a panel
 // (a change of the client list or of a listed window, a map or unmap of a

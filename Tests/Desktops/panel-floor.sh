@@ -1,0 +1,43 @@
+# What the tests of a panel along the bottom of the screen share
+# (bottom-panel.sh, two-monitors.sh): the panel's top edge as the window
+# manager's work area tells it, and Tarvo's windows as the X server places
+# them. Sourced after Tests/support/desktop-test.sh.
+
+# The work area's bottom edge, from _NET_WORKAREA (x, y, width, height).
+workarea_bottom() {
+  timeout 30 xprop -root _NET_WORKAREA 2>/dev/null | awk -F'[=,]' 'NF >= 5 { print $3 + $5; exit }'
+}
+panel_reserved() {
+  local bottom
+  bottom="$(workarea_bottom)"
+  [ -n "$bottom" ] && [ "$bottom" -le 1060 ] && [ "$bottom" -gt 1000 ]
+}
+# A panel may take its place again once a compositor runs (tint2 makes its
+# window anew for a visual with an alpha channel), the work area meanwhile
+# the whole screen: the floor ($floor) counts once the panel holds it twice
+# in a row.
+floor=""
+floor_settled() {
+  local first
+  panel_reserved || return 1
+  first="$(workarea_bottom)"
+  sleep 0.5
+  panel_reserved && [ "$(workarea_bottom)" = "$first" ] && floor="$first"
+}
+
+# The geometry (WxH+X+Y) of every window whose name matches.
+geometries() { stack | awk -v p="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", n) } n ~ p { print $3 }'; }
+
+# dock_on_panel [FROM TO]: the dock snow's strip (its place in $dock_snow)
+# reaches 14 points down from the panel's top edge at $floor, where its snow
+# lies; and lies within x FROM..TO when they are given.
+dock_snow=""
+dock_on_panel() {
+  local dw dh dx dy
+  dock_snow="$(geometries '^Tarvo Dock Snow$' | head -1)"
+  [ -n "$dock_snow" ] || return 1
+  IFS='x+' read -r dw dh dx dy <<<"$dock_snow"
+  local edge=$(( dy + dh - 14 ))
+  [ "$edge" -ge $(( floor - 2 )) ] && [ "$edge" -le $(( floor + 2 )) ] || return 1
+  [ $# -lt 2 ] || { [ "$dx" -ge "$1" ] && [ $(( dx + dw )) -le "$2" ]; }
+}
