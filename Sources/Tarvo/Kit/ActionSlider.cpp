@@ -37,8 +37,10 @@ public:
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
+        // One more, so that the handle has a middle pixel: a press there
+        // keeps the value where it is.
         if (metric == PM_SliderLength)
-            return knobWithRing;
+            return knobWithRing + 1;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
