@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -181,18 +180,6 @@ std::string nameOf(const QWidget* w)
     if (name.isEmpty())
         name = w->property("placeholderText").toString();
     return name.toStdString();
-}
-
-// The controls under `root` that Tab reaches.
-QList<QWidget*> tabStops(QWidget* root)
-{
-    QList<QWidget*> stops;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (w->isVisibleTo(root->window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
-            && !qobject_cast<QScrollBar*>(w) && !w->focusProxy())
-            stops.append(w);
-    }
-    return stops;
 }
 
 // Every look a control takes, each measured; the control is left as it was.
