@@ -161,15 +161,16 @@ TEST(FocusRing, StandsOutFromEveryFillItIsDrawnOn)
     const QColor background = Palette::background();
     for (const QColor& fill : {Palette::amber(), Palette::cardStrong(), Palette::card(), background,
                                QColor(Qt::transparent)}) {
-        const QColor ring = FocusRing::colorOn(fill);
         // The fill as seen over the window's background.
         const qreal a = fill.alphaF();
         const QColor seen = QColor::fromRgbF(float(fill.redF() * a + background.redF() * (1 - a)),
                                              float(fill.greenF() * a + background.greenF() * (1 - a)),
                                              float(fill.blueF() * a + background.blueF() * (1 - a)));
-        EXPECT_GE(FocusRing::contrast(ring, seen), 3.0) << fill.name(QColor::HexArgb).toStdString();
+        EXPECT_EQ(FocusRing::readsOn(fill), FocusRing::contrast(FocusRing::color(), seen) >= 3.0)
+            << fill.name(QColor::HexArgb).toStdString();
     }
-    EXPECT_EQ(FocusRing::colorOn(Palette::amber()), Palette::background()) << "dark on the accent";
+    EXPECT_FALSE(FocusRing::readsOn(Palette::amber())) << "the accent face needs the ring outside it";
+    EXPECT_TRUE(FocusRing::readsOn(Palette::cardStrong()));
     EXPECT_NEAR(FocusRing::contrast(Qt::white, Qt::black), 21.0, 0.01);
     EXPECT_GE(FocusRing::width, 2);
 }

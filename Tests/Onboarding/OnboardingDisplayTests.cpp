@@ -158,16 +158,19 @@ bool focusOn(const QWidget* widget)
     return QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }, generousWaitMs);
 }
 
-// Whether `control` shows the focus plainly: its picture with the focus
-// against its picture with the focus on the window's background. The focus
-// is on `control` afterwards.
+// Whether `control` shows the focus plainly: its place in the window with
+// the focus against its place with the focus on the window's background
+// (taken from the window, so that what the control leaves unpainted, such
+// as the room round a button's face where its ring goes, shows the card
+// behind it). The focus is on `control` afterwards.
 void expectFocusMark(QWidget* control)
 {
-    control->setFocus(Qt::TabFocusReason);
-    const QImage withFocus = control->grab().toImage();
     QWidget* window = control->window();
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    control->setFocus(Qt::TabFocusReason);
+    const QImage withFocus = window->grab(place).toImage();
     window->setFocus(Qt::OtherFocusReason);
-    const QImage without = control->grab().toImage();
+    const QImage without = window->grab(place).toImage();
     control->setFocus(Qt::TabFocusReason);
     EXPECT_GE(focusMarkColumns(without, withFocus), focusMarkNeeded(control))
         << "a faint focus mark on " << control->metaObject()->className() << " "

@@ -2,11 +2,13 @@
 // and scene pop-up behave, and exactly what its two final buttons hand to
 // the application model.
 #include "Onboarding/OnboardingHarness.h"
+
 #include "support/TextContrast.h"
 #include "support/Patience.h"
 #include "support/TextEdge.h"
 
 #include "Tarvo/Kit/ActionSwitch.h"
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/Palette.h"
 #include "Tarvo/Kit/SceneImageView.h"
 #include "Tarvo/Utilities/ResourceLocator.h"
@@ -144,7 +146,7 @@ TEST(OnboardingWindow, ShowsTheWelcomeAndSetupTexts)
     EXPECT_EQ(v.cityField()->placeholderText(), QStringLiteral("Search a city"));
     EXPECT_EQ(v.searchButton()->text(), QStringLiteral("Search"));
     EXPECT_EQ(v.startButton()->text(), QStringLiteral("Start Tarvo"));
-    EXPECT_EQ(v.startButton()->height(), 30);
+    EXPECT_EQ(v.startButton()->height(), 30 + 2 * FocusRing::outset) << "a face 30 high, and room for its focus ring";
     EXPECT_EQ(v.skipButton()->text(), QStringLiteral("Skip setup"));
     EXPECT_EQ(v.scenePopUp()->accessibleName(), QStringLiteral("Choose a backdrop"));
     EXPECT_TRUE(v.resultTitles().isEmpty());

@@ -176,6 +176,47 @@ TEST(EffectsPane, TilesFillTwoColumnsWithClearAloneInTheLastRow)
     EXPECT_EQ(grid->itemAtPosition(4, 1), nullptr);
 }
 
+// The arrows follow the two columns of tiles as they follow the Scenes
+// grid: Up and Down to the tile above or below (the short last row ends with
+// the tile nearest the column; nothing above the first row or below the
+// last), Left and Right to the previous or next tile.
+TEST(EffectsPane, ArrowKeysFollowTheGridOfTiles)
+{
+    EffectsPane p;
+    p.pane.resize(1000, 700);
+    p.pane.show();
+    const struct
+    {
+        EffectID from;
+        QList<Qt::Key> keys;
+        EffectID to;
+    } walks[] = {
+        {EffectID::snow, {Qt::Key_Down}, EffectID::storm},
+        {EffectID::snow, {Qt::Key_Right}, EffectID::rain},
+        {EffectID::snow, {Qt::Key_Right, Qt::Key_Down}, EffectID::mist},
+        {EffectID::snow, {Qt::Key_Up}, EffectID::snow},
+        {EffectID::rain, {Qt::Key_Left}, EffectID::snow},
+        {EffectID::rain, {Qt::Key_Down, Qt::Key_Down}, EffectID::petals},
+        {EffectID::rain, {Qt::Key_Right}, EffectID::storm},
+        {EffectID::mist, {Qt::Key_Up}, EffectID::rain},
+        {EffectID::mist, {Qt::Key_Left}, EffectID::storm},
+        {EffectID::clouds, {Qt::Key_Down}, EffectID::clear},
+        {EffectID::fireflies, {Qt::Key_Down}, EffectID::clear},
+        {EffectID::clear, {Qt::Key_Down}, EffectID::clear},
+        {EffectID::clear, {Qt::Key_Up}, EffectID::fireflies},
+    };
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(::testing::Message() << "from " << walk.from.title().toStdString());
+        p.tile(walk.from)->setFocus();
+        for (const Qt::Key key : walk.keys)
+            QTest::keyClick(p.pane.window()->focusWidget(), key);
+        auto* now = qobject_cast<EffectTileView*>(p.pane.window()->focusWidget());
+        ASSERT_NE(now, nullptr) << "the focus left the tiles";
+        EXPECT_EQ(now->effect().title().toStdString(), walk.to.title().toStdString());
+    }
+    EXPECT_FALSE(p.data().effectOverride.has_value()) << "moving the focus pins nothing";
+}
+
 TEST(EffectsPane, AutomaticSubtitleNamesTheFollowedPlace)
 {
     SettingsData located;

@@ -22,6 +22,7 @@ StoreCounter::StoreCounter(SettingsStore& store)
 #include "Tarvo/Kit/ActionSwitch.h"
 
 #include <QLabel>
+#include <QScrollBar>
 
 ActionSwitch* switchTitled(QWidget* root, const QString& title)
 {
@@ -48,4 +49,15 @@ SettingsData flipped(SettingsData data, bool SettingsData::*field)
 {
     data.*field = !(data.*field);
     return data;
+}
+
+QList<QWidget*> tabStops(QWidget* root)
+{
+    QList<QWidget*> stops;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(root->window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+            && !qobject_cast<QScrollBar*>(w) && !w->focusProxy())
+            stops.append(w);
+    }
+    return stops;
 }

@@ -45,5 +45,8 @@ class QLabel;
 ActionSwitch* switchTitled(QWidget* root, const QString& title);
 // The label under `root` showing exactly `text`, if any.
 QLabel* labelWithText(QWidget* root, const QString& text);
+// The controls Tab should stop at under `root`: shown, enabled and taking
+// the focus from Tab.
+QList<QWidget*> tabStops(QWidget* root);
 // The record with one Bool field flipped.
 SettingsData flipped(SettingsData data, bool SettingsData::*field);

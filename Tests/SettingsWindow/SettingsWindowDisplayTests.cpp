@@ -276,19 +276,6 @@ TEST(SettingsWindowOnDisplay, ClosingGivesBackTheNativeWindowAndReopeningKeepsWh
 
 namespace {
 
-// The controls Tab should stop at under `root`: shown, enabled and taking
-// the focus from Tab.
-QList<QWidget*> tabStops(QWidget* root)
-{
-    QList<QWidget*> stops;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (w->isVisibleTo(root->window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
-            && !qobject_cast<QScrollBar*>(w) && !w->focusProxy())
-            stops.append(w);
-    }
-    return stops;
-}
-
 // Whether `w` stands inside the visible part of its pane's scroll area (a
 // control taller than the area shows its top).
 bool inView(QWidget* w, QScrollArea* area)

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QPainterPath>
 
 namespace {
@@ -150,25 +149,25 @@ void ActionSegmented::paintEvent(QPaintEvent*)
         p.drawPath(outline);
         return;
     }
-    // The focus ring along the inside of the edge: the accent over the
-    // plain segments, dark over the chosen one.
+    // The focus ring along the inside of the edge, in the accent colour all
+    // round. The chosen segment's face is the accent too: there a dark band
+    // inside the ring parts the two, so the ring reads against the face as
+    // it does against the card outside.
     const qreal half = FocusRing::width / 2;
     QPainterPath ring;
-    const QRectF inner = QRectF(rect()).adjusted(half, half, -half, -half);
-    ring.addRoundedRect(inner, radius - half, radius - half);
-    const QRect chosen = m_selected >= 0 && m_selected < count() ? segmentRect(m_selected) : QRect();
-    QRegion plain(rect());
-    plain -= chosen;
-    p.save();
-    p.setClipRegion(plain);
+    ring.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius - half, radius - half);
     p.setPen(QPen(FocusRing::color(), FocusRing::width));
     p.drawPath(ring);
-    p.restore();
+    const QRect chosen = m_selected >= 0 && m_selected < count() ? segmentRect(m_selected) : QRect();
     if (!chosen.isEmpty()) {
+        const qreal middle = FocusRing::width + FocusRing::gap / 2;
+        QPainterPath band;
+        band.addRoundedRect(QRectF(rect()).adjusted(middle, middle, -middle, -middle),
+                            std::max<qreal>(0, radius - middle), std::max<qreal>(0, radius - middle));
         p.save();
         p.setClipRect(chosen);
-        p.setPen(QPen(FocusRing::colorOn(Palette::amber()), FocusRing::width));
-        p.drawPath(ring);
+        p.setPen(QPen(Palette::background(), FocusRing::gap));
+        p.drawPath(band);
         p.restore();
     }
 }

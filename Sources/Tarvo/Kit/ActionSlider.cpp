@@ -13,6 +13,11 @@
 
 namespace {
 
+constexpr int knobSide = 16;
+// The knob with its focus ring round it: the handle's length, so that the
+// ring has room at both ends of the track.
+constexpr int knobWithRing = knobSide + 2 * FocusRing::outset;
+
 // A click on the groove puts the knob under the pointer at once, the way the
 // application's sliders behave everywhere, instead of paging towards it.
 class JumpingSliderStyle : public QProxyStyle
@@ -28,6 +33,15 @@ public:
         if (hint == SH_Slider_PageSetButtons)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // One more, so that the handle has a middle pixel: a press there
+        // keeps the value where it is.
+        if (metric == PM_SliderLength)
+            return knobWithRing + 1;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
 
@@ -51,7 +65,7 @@ ActionSlider::ActionSlider(double value, std::function<void(double)> change, QWi
     setTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // Room for the knob and its focus ring.
-    setMinimumHeight(22);
+    setMinimumHeight(knobWithRing);
     setDoubleValue(value);
 
     // The track's filled part is the accent colour.
@@ -88,13 +102,15 @@ void ActionSlider::paintEvent(QPaintEvent*)
     // The knob sits where the style puts its handle, so a press and a drag
     // find it where it is drawn.
     const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    const qreal knob = std::min(16, height() - 2);
+    const qreal knob = std::min(knobSide, height() - 2 * FocusRing::outset);
     const QPointF centre = QRectF(handle).center();
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal trackHeight = 4;
-    const QRectF track(knob / 2, height() / 2.0 - trackHeight / 2, width() - knob, trackHeight);
+    // From the knob's centre at one end to its centre at the other.
+    const qreal end = handle.width() / 2.0;
+    const QRectF track(end, height() / 2.0 - trackHeight / 2, width() - 2 * end, trackHeight);
     QColor empty = Palette::text();
     empty.setAlphaF(isEnabled() ? 0.18f : 0.10f);
     p.setPen(Qt::NoPen);
@@ -113,8 +129,12 @@ void ActionSlider::paintEvent(QPaintEvent*)
     p.setBrush(isEnabled() ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.6f));
     p.drawEllipse(knobBox);
     if (hasFocus()) {
+        // Round the white knob, parted from it and from the track under it
+        // by a band of the window's background.
+        const qreal band = FocusRing::gap / 2;
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(FocusRing::color(), FocusRing::width));
-        p.drawEllipse(knobBox.adjusted(-1.5, -1.5, 1.5, 1.5));
+        p.setPen(QPen(Palette::background(), FocusRing::gap));
+        p.drawEllipse(knobBox.adjusted(-band, -band, band, band));
+        FocusRing::paintAround(p, knobBox, knob / 2);
     }
 }

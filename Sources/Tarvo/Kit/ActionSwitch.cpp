@@ -23,11 +23,22 @@ void ActionSwitch::fire()
         onChange(isChecked());
 }
 
+QSize ActionSwitch::sizeHint() const
+{
+    return {trackWidth + 2 * FocusRing::outset, trackHeight + 2 * FocusRing::outset};
+}
+
+QRectF ActionSwitch::track() const
+{
+    const QRectF pill((width() - trackWidth) / 2.0, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
+    return pill.adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
 void ActionSwitch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF track = this->track();
     const qreal radius = track.height() / 2;
 
     QColor fill = isChecked() ? Palette::amber() : QColor::fromRgbF(1, 1, 1, 0.16f);
@@ -45,13 +56,6 @@ void ActionSwitch::paintEvent(QPaintEvent*)
     p.setBrush(isEnabled() ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.6f));
     p.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
 
-    if (hasFocus()) {
-        // Along the track's edge, under the knob's margin: dark on the
-        // accent of a switch that is on, the accent on one that is off.
-        const qreal half = FocusRing::width / 2;
-        const QRectF ring = QRectF(rect()).adjusted(half, half, -half, -half);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(FocusRing::colorOn(fill), FocusRing::width));
-        p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
-    }
+    if (hasFocus())
+        FocusRing::paintAround(p, track, radius);
 }

@@ -1,6 +1,7 @@
 #include "Tarvo/Kit/ChoiceKeys.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -15,7 +16,40 @@ void moveFocus(QWidget* control, bool next)
     QCoreApplication::sendEvent(control, &tab);
 }
 
+QGridLayout* gridOf(const QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    return parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
+}
+
+bool takesFocus(const QWidget* widget)
+{
+    return widget && widget->isVisibleTo(widget->window()) && widget->isEnabled()
+        && (widget->focusPolicy() & Qt::TabFocus);
+}
+
 } // namespace
+
+QWidget* ChoiceKeys::inNextRow(const QWidget* control, bool down)
+{
+    QGridLayout* grid = gridOf(control);
+    const int at = grid ? grid->indexOf(control) : -1;
+    if (at < 0)
+        return nullptr;
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+    const int next = down ? row + rowSpan : row - 1;
+    if (next < 0 || next >= grid->rowCount())
+        return nullptr;
+    for (int c = column; c >= 0; --c) {
+        if (QLayoutItem* item = grid->itemAtPosition(next, c); item && takesFocus(item->widget()))
+            return item->widget();
+    }
+    return nullptr;
+}
 
 bool ChoiceKeys::handle(QWidget* control, QKeyEvent* event, const std::function<void()>& choose)
 {
@@ -27,12 +61,20 @@ bool ChoiceKeys::handle(QWidget* control, QKeyEvent* event, const std::function<
             choose();
         return true;
     case Qt::Key_Left:
-    case Qt::Key_Up:
-        moveFocus(control, false);
-        return true;
     case Qt::Key_Right:
+        moveFocus(control, event->key() == Qt::Key_Right);
+        return true;
+    case Qt::Key_Up:
     case Qt::Key_Down:
-        moveFocus(control, true);
+        if (gridOf(control)) {
+            // Nothing above the first row or below the last. The pane
+            // brings the control that takes the focus into view.
+            const bool down = event->key() == Qt::Key_Down;
+            if (QWidget* next = inNextRow(control, down))
+                next->setFocus(down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        } else {
+            moveFocus(control, event->key() == Qt::Key_Down);
+        }
         return true;
     default:
         return false;

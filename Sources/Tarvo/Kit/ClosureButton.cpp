@@ -1,7 +1,9 @@
 #include "Tarvo/Kit/ClosureButton.h"
 
+#include "Tarvo/Kit/FocusRing.h"
 #include "Tarvo/Kit/SymbolIcon.h"
 
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -49,15 +51,26 @@ void ClosureButton::paintEvent(QPaintEvent* event)
 {
     if (!m_elides) {
         QPushButton::paintEvent(event);
-        return;
+    } else {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        int room = contents.width();
+        if (!option.icon.isNull())
+            room -= option.iconSize.width() + 4;
+        option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, std::max(room, 0));
+        p.drawControl(QStyle::CE_PushButton, option);
     }
-    QStylePainter p(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    int room = contents.width();
-    if (!option.icon.isNull())
-        room -= option.iconSize.width() + 4;
-    option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, std::max(room, 0));
-    p.drawControl(QStyle::CE_PushButton, option);
+    if (m_ringRadius >= 0 && hasFocus()) {
+        QPainter p(this);
+        const qreal out = FocusRing::outset;
+        FocusRing::paintAround(p, QRectF(rect()).adjusted(out, out, -out, -out), m_ringRadius);
+    }
+}
+
+void ClosureButton::setRingAroundFace(qreal radius)
+{
+    m_ringRadius = radius;
+    update();
 }

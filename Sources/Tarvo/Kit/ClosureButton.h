@@ -27,6 +27,11 @@ public:
 
     QSize minimumSizeHint() const override;
 
+    // For a face in a light colour, styled by FocusRing::css(), which keeps
+    // room round the face: the focus ring is drawn there, outside the face,
+    // whose corners are rounded by `radius`.
+    void setRingAroundFace(qreal radius);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -34,4 +39,5 @@ private:
     void fire();
 
     bool m_elides = false;
+    qreal m_ringRadius = -1;
 };

@@ -33,12 +33,9 @@ QColor FocusRing::color()
     return Palette::amber();
 }
 
-QColor FocusRing::colorOn(const QColor& fill)
+bool FocusRing::readsOn(const QColor& fill)
 {
-    if (!fill.isValid())
-        return color();
-    const QColor seen = overBackground(fill);
-    return contrast(color(), seen) >= 3 ? color() : Palette::background();
+    return !fill.isValid() || contrast(color(), overBackground(fill)) >= 3;
 }
 
 qreal FocusRing::contrast(const QColor& a, const QColor& b)
@@ -46,6 +43,18 @@ qreal FocusRing::contrast(const QColor& a, const QColor& b)
     const qreal la = luminance(a);
     const qreal lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void FocusRing::paintAround(QPainter& painter, const QRectF& face, qreal radius)
+{
+    const qreal out = gap + width / 2;
+    const QRectF ring = face.adjusted(-out, -out, out, out);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color(), width));
+    painter.drawRoundedRect(ring, radius + out, radius + out);
+    painter.restore();
 }
 
 void FocusRing::paint(QPainter& painter, const QRectF& bounds, qreal radius)
@@ -71,9 +80,16 @@ void FocusRing::paint(QPainter& painter, const QRectF& bounds, qreal radius)
 
 QString FocusRing::css(const QString& selector, const QColor& fill)
 {
-    const QColor c = colorOn(fill);
-    return QStringLiteral(" %1 { border: %2px solid transparent; outline: none; } %1:focus { border-color: %3; }")
+    if (readsOn(fill)) {
+        return QStringLiteral(" %1 { border: %2px solid transparent; outline: none; } %1:focus { border-color: %3; }")
+            .arg(selector)
+            .arg(int(width))
+            .arg(color().name(QColor::HexRgb));
+    }
+    // A light face: the sheet keeps room round it, and the button draws
+    // the ring there (ClosureButton::setRingAroundFace()).
+    return QStringLiteral(" %1 { margin: %2px; border: %3px solid transparent; outline: none; }")
         .arg(selector)
-        .arg(int(width))
-        .arg(c.name(QColor::HexRgb));
+        .arg(outset)
+        .arg(int(width));
 }

@@ -70,6 +70,8 @@ QString css(const QColor& color)
     return color.name(QColor::HexArgb);
 }
 
+constexpr qreal bezelRadius = 6;
+
 // A rounded, filled button face; Fusion's own bevel would look out of place
 // on the glass card.
 void styleBezel(QPushButton* button, const QColor& bezel, const QColor& title, const QFont& font)
@@ -79,10 +81,11 @@ void styleBezel(QPushButton* button, const QColor& bezel, const QColor& title, c
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
-                                         " border-radius: 6px; padding: 4px 14px; }"
+                                         " border-radius: %5px; padding: 4px 14px; }"
                                          "QPushButton:hover { background-color: %3; }"
                                          "QPushButton:pressed { background-color: %4; }")
                               .arg(css(bezel), css(title), css(hover), css(bezel.darker(118)))
+                              .arg(int(bezelRadius))
                           + FocusRing::css(QStringLiteral("QPushButton"), bezel));
 }
 
@@ -301,9 +304,12 @@ FrostedCardView* OnboardingViewController::makeSetupCard()
     connect(m_scenePopUp, &QComboBox::activated, this, &OnboardingViewController::selectScene);
     content->addWidget(m_scenePopUp, 0, Qt::AlignLeft);
 
-    m_startButton = new QPushButton(QStringLiteral("Start Tarvo"));
-    styleBezel(m_startButton, Palette::amber(), Qt::black, KitFont::system(12, QFont::DemiBold));
-    m_startButton->setFixedHeight(30);
+    auto* startButton = new ClosureButton(QStringLiteral("Start Tarvo"), std::nullopt, {});
+    styleBezel(startButton, Palette::amber(), Qt::black, KitFont::system(12, QFont::DemiBold));
+    // The amber face is 30 high; its focus ring lies round it.
+    startButton->setRingAroundFace(bezelRadius);
+    startButton->setFixedHeight(30 + 2 * FocusRing::outset);
+    m_startButton = startButton;
     connect(m_startButton, &QPushButton::clicked, this, &OnboardingViewController::start);
     content->addWidget(m_startButton, 0, Qt::AlignLeft);
 

@@ -7,7 +7,6 @@
 #include "Tarvo/Kit/SymbolIcon.h"
 #include "Tarvo/SettingsWindow/SceneCardPictures.h"
 
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,39 +105,8 @@ void SceneCardView::paintEvent(QPaintEvent*)
         FocusRing::paint(p, rect(), cornerRadius);
 }
 
-SceneCardView* SceneCardView::cardInNextRow(bool down) const
-{
-    // The cards lie in a grid: the card above or below stands in the same
-    // column, and a short last row ends with the card nearest that column.
-    auto* grid = parentWidget() ? qobject_cast<QGridLayout*>(parentWidget()->layout()) : nullptr;
-    const int at = grid ? grid->indexOf(this) : -1;
-    if (at < 0)
-        return nullptr;
-    int row = 0;
-    int column = 0;
-    int rowSpan = 0;
-    int columnSpan = 0;
-    grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
-    const int next = row + (down ? 1 : -1);
-    if (next < 0 || next >= grid->rowCount())
-        return nullptr;
-    for (int c = column; c >= 0; --c) {
-        if (QLayoutItem* item = grid->itemAtPosition(next, c)) {
-            if (auto* card = qobject_cast<SceneCardView*>(item->widget()))
-                return card;
-        }
-    }
-    return nullptr;
-}
-
 void SceneCardView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        // The pane brings the card that takes the focus into view.
-        if (SceneCardView* card = cardInNextRow(event->key() == Qt::Key_Down))
-            card->setFocus(event->key() == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return;
-    }
     // Space presses like any button; Enter picks the card at once.
     if (event->key() == Qt::Key_Space || !ChoiceKeys::handle(this, event, [this] { click(); }))
         QAbstractButton::keyPressEvent(event);

@@ -38,16 +38,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // Space (as on any button) or Enter picks the card; Left and Right move
-    // to the previous or next card, Up and Down to the card above or below.
+    // Space (as on any button) or Enter picks the card; the arrows move
+    // through the grid (ChoiceKeys).
     void keyPressEvent(QKeyEvent* event) override;
     // The selection belongs to the pane: a click does not toggle it.
     void nextCheckState() override {}
 
 private:
-    // The card in the grid's row above or below, or none.
-    SceneCardView* cardInNextRow(bool down) const;
-
     SceneID m_scene;
     SceneCardPictures& m_pictures;
     bool m_hasLoadedThumbnail = false;

@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr qreal cornerRadius = 6;
+
 void styleButton(QPushButton* button, const QColor& bezel, const QColor& text, qreal size, int weight)
 {
     button->setFont(KitFont::system(size, QFont::Weight(weight)));
@@ -29,12 +31,13 @@ void styleButton(QPushButton* button, const QColor& bezel, const QColor& text, q
     // The sheet names only the button itself, so it cannot cascade.
     QColor pressed = bezel;
     pressed.setAlphaF(std::min(1.0, bezel.alphaF() * 0.75));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px;"
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %5px;"
                                          " padding: 2px 10px; min-height: 16px; }"
                                          " QPushButton:pressed { background: %3; }"
                                          " QPushButton:disabled { color: %4; }")
                               .arg(PaneLayout::cssColor(bezel), PaneLayout::cssColor(text),
                                    PaneLayout::cssColor(pressed), PaneLayout::cssColor(Palette::secondary()))
+                              .arg(int(cornerRadius))
                           + FocusRing::css(QStringLiteral("QPushButton"), bezel));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -184,6 +187,7 @@ QPushButton* SettingsPaneViewController::primaryButton(const QString& title, std
 {
     auto* button = new ClosureButton(title, std::nullopt, std::move(action));
     styleButton(button, Palette::amber(), Qt::black, 11, QFont::DemiBold);
+    button->setRingAroundFace(cornerRadius);
     return button;
 }
 

@@ -9,7 +9,8 @@
 // colour, and a corner radius. The effect tiles, the Automatic row, the
 // forecast tiles and the scene cards are built on it. A tile given an action
 // takes the focus from the keyboard, runs the action on Space or Enter, moves
-// the focus on with the arrows and shows the focus ring.
+// the focus with the arrows (through the rows and columns of a grid, as
+// ChoiceKeys does) and shows the focus ring.
 class TileFrame : public QWidget
 {
     Q_OBJECT
