@@ -246,7 +246,8 @@ void OverlayWindow::setShapedToContent(bool shaped)
     if (shaped) {
         m_repaintAll = true;
         requestUpdate();
-    } else if (m_x11.display && handle()) {
+    } else if (m_x11.display && handle() && m_shapeSent) {
+        m_shapeSent = false;
         X11Shape::reset(m_x11.display, X11Display::windowId(this), X11Shape::Kind::Bounding);
     }
 }
@@ -255,6 +256,16 @@ void OverlayWindow::growShape()
 {
     if (!m_x11.display || !handle())
         return;
+    if (m_x11.stacking && !m_x11.stacking->shapeLimitsBlending()) {
+        // Whole is cheaper there.
+        if (m_shapeSent) {
+            m_shape.reset(size());
+            m_shrink.stop();
+            m_shapeSent = false;
+            X11Shape::reset(m_x11.display, X11Display::windowId(this), X11Shape::Kind::Bounding);
+        }
+        return;
+    }
     m_shape.setWanted(m_current.rects(), *m_current.particleRects(), devicePixelRatio(), m_current.coversAll());
     QRegion added;
     if (m_shape.grow(&added)) {
@@ -273,6 +284,7 @@ void OverlayWindow::applyShape()
         return;
     X11Shape::set(m_x11.display, X11Display::windowId(this), X11Shape::Kind::Bounding,
         X11Shape::toNative(m_shape.region(), devicePixelRatio()));
+    m_shapeSent = true;
 }
 
 void OverlayWindow::updateVisibility()

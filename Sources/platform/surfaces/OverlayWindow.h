@@ -180,6 +180,8 @@ private:
     bool m_onlyWithContent = false;
     bool m_shaped = false;
     ContentShape m_shape;
+    // A bounding shape was set on the server and not taken off since.
+    bool m_shapeSent = false;
     // Gives back, a moment after the shape grew, what no longer shows.
     QTimer m_shrink;
     std::optional<QRegion> m_inputRegion;
