@@ -18,6 +18,7 @@
 #include "support/Patience.h"
 #include "support/OtherClient.h"
 #include "support/ProcessDisplay.h"
+#include "support/RegionArea.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -78,14 +79,6 @@ QRegion shapeOf(OtherClient& client, xcb_window_t window, xcb_shape_kind_t kind)
         region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
     std::free(reply);
     return region;
-}
-
-qint64 areaOf(const QRegion& region)
-{
-    qint64 area = 0;
-    for (const QRect& rect : region)
-        area += qint64(rect.width()) * rect.height();
-    return area;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // it off), stay put while what is drawn moves within its cells, and give
 // back what no longer shows only when asked.
 #include "platform/surfaces/ContentShape.h"
+#include "support/RegionArea.h"
 
 #include <QRegion>
 
@@ -11,14 +12,6 @@
 namespace {
 
 const QSize screen(1920, 1080);
-
-qint64 areaOf(const QRegion& region)
-{
-    qint64 area = 0;
-    for (const QRect& rect : region)
-        area += qint64(rect.width()) * rect.height();
-    return area;
-}
 
 } // namespace
 
