@@ -57,6 +57,10 @@
 # The others run once per desktop, after the rounds. Each desktop ends with
 # one line per target: its figure, the target, and met or NOT met.
 #
+# TARVO_SNOW_WARMUP (the warm-up by default) is the warm-up of the Tarvo
+# `--snow` runs alone: 90 measures them once the snow caps have grown,
+# while xsnow and the scene still start after the ordinary warm-up.
+#
 # With TARVO_BEFORE_BUILD set to another build, every Tarvo CPU run is
 # measured twice in each round, that build's first ("before: tarvo ..."), so
 # a change is compared with what came before it in one run, on the same
@@ -70,6 +74,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-20}"
 warmup="${2:-8}"
+snow_warmup="${TARVO_SNOW_WARMUP:-$warmup}"
 desktops="${3:-${TARVO_DESKTOPS:-picom xfwm4 kwin mutter}}"
 rounds="${TARVO_ROUNDS:-3}"
 before_bin=""
@@ -141,7 +146,7 @@ start_desktop() {
 launch() {
   "$@" >"$scratch/out.txt" 2>"$scratch/err.txt" &
   launched=$!
-  sleep "$warmup"
+  sleep "${launch_warmup:-$warmup}"
   if ! kill -0 "$launched" 2>/dev/null; then
     local status=0
     wait "$launched" || status=$?
@@ -198,8 +203,8 @@ measure_scene_xsnow() {
 run_round() {
   local effect
   if wanted snow; then
-    [ -n "$before_bin" ] && measure "before: tarvo --snow" "$before_bin" --skip-onboarding --snow
-    measure "tarvo --snow" "$tarvo_bin" --skip-onboarding --snow
+    [ -n "$before_bin" ] && launch_warmup="$snow_warmup" measure "before: tarvo --snow" "$before_bin" --skip-onboarding --snow
+    launch_warmup="$snow_warmup" measure "tarvo --snow" "$tarvo_bin" --skip-onboarding --snow
   fi
   wanted xsnow && measure "xsnow -defaults" "$xsnow_bin" -defaults
   wanted scene-xsnow && measure_scene_xsnow
@@ -520,7 +525,7 @@ for desktop in $desktops; do
     picom) named="openbox + picom" ;; xfwm4) named="xfwm4 compositing" ;;
     kwin) named="KWin (kwin_x11), software GL" ;; mutter) named="mutter on X11, software GL" ;;
   esac
-  echo "Desktop: Xvfb 1920x1080, $named; ${seconds} s after ${warmup} s, percent of one core, medians of $rounds rounds"
+  echo "Desktop: Xvfb 1920x1080, $named; ${seconds} s after ${warmup} s$([ "$snow_warmup" != "$warmup" ] && echo " (tarvo --snow after $snow_warmup s)"), percent of one core, medians of $rounds rounds"
   loads=""
   if [ -n "$effects" ] || wanted snow || wanted xsnow || wanted scene-xsnow; then
     for round in $(seq 1 "$rounds"); do

@@ -1,6 +1,7 @@
 // On the test display: another application's window gets a snow cap above
 // its title bar, and the cap follows the window when it moves; a panel along
-// the bottom of the screen gets its strip of snow.
+// the bottom of the screen gets its strip of snow; the snow-cap window is no
+// more, to the compositor, than the caps it shows.
 #include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Snow/DockSnow.h"
 #include "Tarvo/Snow/SnowCapWindow.h"
@@ -15,7 +16,9 @@
 #include "support/DesktopDriver.h"
 #include "support/FakeClock.h"
 #include "support/Patience.h"
+#include "support/OtherClient.h"
 #include "support/ProcessDisplay.h"
+#include "support/RegionArea.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -24,6 +27,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <xcb/shape.h>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +63,22 @@ std::optional<WindowSnowGeometry::Surface> acceptingWindow(const WindowSnowContr
             return s;
     }
     return std::nullopt;
+}
+
+// A window's shape of `kind` as another client reads it from the server.
+QRegion shapeOf(OtherClient& client, xcb_window_t window, xcb_shape_kind_t kind)
+{
+    xcb_connection_t* c = client.connection();
+    xcb_shape_get_rectangles_reply_t* reply =
+        xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, kind), nullptr);
+    QRegion region;
+    if (!reply)
+        return region;
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    std::free(reply);
+    return region;
 }
 
 } // namespace
@@ -284,4 +305,89 @@ TEST(SnowDisplay, NoFramesWhileTheWindowsAreHeldBack)
 
     controller.stopTimer();
     controller.closeWindows();
+}
+
+TEST(SnowDisplay, SnowCapWindowShapeFollowsItsCaps)
+{
+    ASSERT_NE(processDisplay(), nullptr);
+    if (!processDisplay()->compositorActive())
+        GTEST_SKIP() << "the snow windows are held back without a compositor";
+    if (!processDisplay()->hasShapeExtension())
+        GTEST_SKIP() << "needs the SHAPE extension";
+    OtherClient other;
+    ASSERT_TRUE(other.ok());
+
+    SystemSnowPlatform platform(processServices(), Clock::system());
+    ASSERT_FALSE(platform.screens().empty());
+    const Rect frame = platform.screens().front().frame;
+    WindowSnowView view(frame);
+    SnowCapWindow window(QRectF(frame.minX(), frame.minY(), frame.width(), frame.height()), nullptr,
+                         processServices());
+    window.setMappedOnlyWithContent(true);
+    window.setRootLayer(view.layer());
+    view.setWindow(&window);
+    window.orderFront();
+    const double height = frame.height();
+
+    // A cap on a window whose top edge is at (x, top), view coordinates.
+    const auto capOn = [](uint32_t id, double x, double top, double width, double depth) {
+        return SnowCap{id, {Rect(x + 24, top - 2, width - 48, depth * 6 + 4)}, depth, x, top};
+    };
+    // Where a cap draws, in the window's pixels (y down).
+    const auto drawn = [&](uint32_t id) {
+        const QRectF box = view.capOutline(id).boundingRect().translated(*view.capOrigin(id));
+        return QRect(int(box.left()), int(height - box.bottom()), int(box.width()), int(box.height()));
+    };
+    const auto shape = [&] { return shapeOf(other, X11Display::windowId(&window), XCB_SHAPE_SK_BOUNDING); };
+    const qint64 screenArea = qint64(frame.width()) * qint64(frame.height());
+    QRegion seen;
+    // Waits until the server's shape holds `held` and none of `gone`, and
+    // is a small part of the window.
+    const auto shapeBecomes = [&](const std::vector<QRect>& held, const std::vector<QRect>& gone) {
+        return QTest::qWaitFor(
+            [&] {
+                seen = shape();
+                for (const QRect& rect : held) {
+                    if (!seen.contains(rect))
+                        return false;
+                }
+                for (const QRect& rect : gone) {
+                    if (seen.intersects(rect))
+                        return false;
+                }
+                return areaOf(seen) < screenArea / 20;
+            },
+            generousWaitMs);
+    };
+
+    view.apply({capOn(5, 300, 800, 500, 0.1)}, {5}, false, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isExposed(); }, generousWaitMs));
+    const QRect thin = drawn(5);
+    ASSERT_TRUE(shapeBecomes({thin}, {})) << "shape " << areaOf(seen) << " px, cap at " << thin.x() << "," << thin.y();
+    // Clicks still fall through all of it.
+    EXPECT_TRUE(shapeOf(other, X11Display::windowId(&window), XCB_SHAPE_SK_INPUT).isEmpty());
+
+    // The cap grows.
+    view.apply({capOn(5, 300, 800, 500, 1.0)}, {5}, false, 0);
+    const QRect deep = drawn(5);
+    ASSERT_GT(deep.height(), thin.height());
+    ASSERT_TRUE(shapeBecomes({deep}, {})) << "shape " << areaOf(seen) << " px";
+
+    // Its window moves: the shape goes with it and leaves the old place.
+    view.apply({capOn(5, 900, 400, 500, 1.0)}, {5}, false, 0);
+    const QRect moved = drawn(5);
+    ASSERT_FALSE(moved.intersects(deep));
+    ASSERT_TRUE(shapeBecomes({moved}, {deep})) << "shape " << areaOf(seen) << " px";
+
+    // Another window gets a cap, and the first one goes away.
+    view.apply({capOn(5, 900, 400, 500, 1.0), capOn(6, 100, 1000, 300, 0.5)}, {5, 6}, false, 0);
+    const QRect other6 = drawn(6);
+    ASSERT_TRUE(shapeBecomes({moved, other6}, {})) << "shape " << areaOf(seen) << " px";
+    view.apply({capOn(6, 100, 1000, 300, 0.5)}, {6}, false, 0);
+    ASSERT_TRUE(shapeBecomes({other6}, {moved})) << "shape " << areaOf(seen) << " px";
+
+    // No cap left: the window is unmapped.
+    view.apply({}, {}, false, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, generousWaitMs));
+    view.setWindow(nullptr);
 }

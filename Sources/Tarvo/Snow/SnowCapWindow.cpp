@@ -6,4 +6,6 @@ SnowCapWindow::SnowCapWindow(const QRectF& contentRect, QScreen* screen, const X
     : OverlayWindow(contentRect, screen, WindowLevel::floating(), x11)
 {
     setTitle(QStringLiteral("Tarvo Snow"));
+    // Its caps lie on a few title bars of a whole monitor.
+    setShapedToContent(true);
 }

@@ -10,6 +10,7 @@
 #include "platform/x11/X11InputShape.h"
 #include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11PanelClip.h"
+#include "platform/x11/X11Shape.h"
 #include "platform/x11/X11Stacking.h"
 
 #include <QBackingStore>
@@ -27,6 +28,9 @@ namespace {
 // How long after a frame that changed the whole window it is sent again,
 // twice: a compositor that missed the frame may miss the first repeat too.
 constexpr int kSettleMs[] = {400, 3000};
+
+// How long a shaped window keeps what it no longer draws in its shape.
+constexpr int kShrinkMs = 1000;
 
 QRect toWindowGeometry(const QRectF& yUp)
 {
@@ -83,6 +87,12 @@ OverlayWindow::OverlayWindow(const QRectF& contentRect, QScreen* screen, int lev
     connect(&m_retry, &QTimer::timeout, this, [this] { renderFrame(); });
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &OverlayWindow::sendUnsettled);
+    m_shrink.setSingleShot(true);
+    m_shrink.setInterval(kShrinkMs);
+    connect(&m_shrink, &QTimer::timeout, this, [this] {
+        if (m_shape.shrink())
+            applyShape();
+    });
 
     if (X11Stacking* stacking = m_x11.stacking)
         stacking->manage(this, level);
@@ -162,6 +172,7 @@ void OverlayWindow::layoutContent()
     if (LayerPtr root = m_host.rootLayer())
         root->setFrame(QRectF(QPointF(), content));
     m_repaintAll = true;
+    m_shape.reset(size());
 }
 
 void OverlayWindow::keepPlace()
@@ -223,6 +234,57 @@ bool OverlayWindow::hasContent() const
     coverage.reset(size());
     coverage.addTree(*root, MediaClock::now(), LayerPainter::flip(contentSize().height()));
     return !coverage.isEmpty();
+}
+
+void OverlayWindow::setShapedToContent(bool shaped)
+{
+    if (shaped == m_shaped)
+        return;
+    m_shaped = shaped;
+    m_shrink.stop();
+    m_shape.reset(size());
+    if (shaped) {
+        m_repaintAll = true;
+        requestUpdate();
+    } else if (m_x11.display && handle() && m_shapeSent) {
+        m_shapeSent = false;
+        X11Shape::reset(m_x11.display, X11Display::windowId(this), X11Shape::Kind::Bounding);
+    }
+}
+
+void OverlayWindow::growShape()
+{
+    if (!m_x11.display || !handle())
+        return;
+    if (m_x11.stacking && !m_x11.stacking->shapeLimitsBlending()) {
+        // Whole is cheaper there.
+        if (m_shapeSent) {
+            m_shape.reset(size());
+            m_shrink.stop();
+            m_shapeSent = false;
+            X11Shape::reset(m_x11.display, X11Display::windowId(this), X11Shape::Kind::Bounding);
+        }
+        return;
+    }
+    m_shape.setWanted(m_current.rects(), *m_current.particleRects(), devicePixelRatio(), m_current.coversAll());
+    QRegion added;
+    if (m_shape.grow(&added)) {
+        applyShape();
+        // The server holds no pixels of the window outside its old shape.
+        for (const QRect& rect : added)
+            m_damage.add(rect);
+    }
+    if (m_shape.hasSurplus() && !m_shrink.isActive())
+        m_shrink.start();
+}
+
+void OverlayWindow::applyShape()
+{
+    if (!m_x11.display || !handle())
+        return;
+    X11Shape::set(m_x11.display, X11Display::windowId(this), X11Shape::Kind::Bounding,
+        X11Shape::toNative(m_shape.region(), devicePixelRatio()));
+    m_shapeSent = true;
 }
 
 void OverlayWindow::updateVisibility()
@@ -428,6 +490,8 @@ void OverlayWindow::beginPaint()
 
 void OverlayWindow::flushDamage()
 {
+    if (m_shaped)
+        growShape();
     const QRegion region = m_damage.region();
     if (region.isEmpty())
         return;
@@ -469,6 +533,19 @@ void OverlayWindow::sendUnsettled()
 
 void OverlayWindow::exposeEvent(QExposeEvent*)
 {
+    if (m_shaped && m_host.isHostVisible() && isExposed() && !m_obscured && !m_repaintAll
+        && m_store->size() == size()) {
+        // A shape that grew shows more of the window, and the server asks
+        // for it, though the frame that grew it sent it along. The store
+        // holds the last frame whole: what the shape holds is sent again
+        // rather than drawn anew.
+        const QRegion shown = m_shape.region();
+        if (!shown.isEmpty()) {
+            m_store->flush(shown);
+            m_serverRead.send();
+            return;
+        }
+    }
     updateSeen();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/surfaces/ContentShape.h"
 #include "platform/surfaces/DamageBands.h"
 #include "platform/surfaces/LayerCoverage.h"
 #include "platform/layers/Layer.h"
@@ -89,6 +90,13 @@ public:
     // Whether the layer tree draws anything at this moment.
     bool hasContent() const;
 
+    // With `shaped`, the window's bounding shape holds only coarse
+    // rectangles around what its layer tree draws (see ContentShape), so a
+    // compositor copies and blends no more of it than shows. Off, the
+    // window is whole.
+    void setShapedToContent(bool shaped);
+    bool isShapedToContent() const { return m_shaped; }
+
     // Pointer input. By default every click falls through; with a region
     // (window coordinates, y-up points) clicks on it reach mouseDown and
     // clicks beside it still fall through.
@@ -153,6 +161,10 @@ private:
     // touch it, but a new picture under particles or still layers would
     // stay missing.
     void sendUnsettled();
+    // Grows the shape to what this frame draws (m_current) before it is
+    // sent; what the shape gained is sent along.
+    void growShape();
+    void applyShape();
 
     int m_level;
     X11Services m_x11;
@@ -166,6 +178,12 @@ private:
     bool m_orderedIn = false;
     bool m_wasHeldBack = false;
     bool m_onlyWithContent = false;
+    bool m_shaped = false;
+    ContentShape m_shape;
+    // A bounding shape was set on the server and not taken off since.
+    bool m_shapeSent = false;
+    // Gives back, a moment after the shape grew, what no longer shows.
+    QTimer m_shrink;
     std::optional<QRegion> m_inputRegion;
     LayerHost m_host;
     std::unique_ptr<QBackingStore> m_store;

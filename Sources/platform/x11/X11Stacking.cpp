@@ -278,6 +278,7 @@ void X11Stacking::readSupported()
     // Other managers leave them where we stack them.
     bool unmanagedInPlace = true;
     bool desktopTypeBlended = true;
+    bool shapeLimitsBlending = true;
     const std::vector<uint32_t> check = batch.at(checkIndex).values32();
     if (!check.empty()) {
         X11PropertyBatch nameBatch(connection);
@@ -287,7 +288,9 @@ void X11Stacking::readSupported()
         unmanagedInPlace = name != QLatin1String("KWin") && !name.contains(QLatin1String("Mutter"))
             && name != QLatin1String("GNOME Shell");
         desktopTypeBlended = name != QLatin1String("KWin");
+        shapeLimitsBlending = !name.contains(QLatin1String("Mutter")) && name != QLatin1String("GNOME Shell");
     }
+    m_shapeLimitsBlending = shapeLimitsBlending;
     if (desktopType == m_desktopType && unmanagedInPlace == m_unmanagedInPlace
         && desktopTypeBlended == m_desktopTypeBlended)
         return;

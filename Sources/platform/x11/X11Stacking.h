@@ -84,6 +84,10 @@ public:
 
     // The window manager lists _NET_WM_WINDOW_TYPE_DESKTOP as supported.
     bool desktopTypeSupported() const { return m_desktopType; }
+    // Whether the compositor blends no more of a window than its bounding
+    // shape. mutter draws a shaped window through a mask as large as the
+    // window, which costs it more than the window unshaped.
+    bool shapeLimitsBlending() const { return m_shapeLimitsBlending; }
 
     // Checks the order now and mends it (normally done on the next turn of
     // the event loop after a show, a level change or a window manager restack).
@@ -158,6 +162,7 @@ private:
     bool m_desktopType = false;
     bool m_unmanagedInPlace = true;
     bool m_desktopTypeBlended = true;
+    bool m_shapeLimitsBlending = true;
     const Clock& m_clock;
     qint64 m_lastDesktopRequest = 0;
     std::vector<xcb_window_t> m_lastDesktopRequestOrder;
