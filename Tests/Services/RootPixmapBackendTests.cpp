@@ -312,6 +312,80 @@ TEST_F(RootPixmapTest, AnXServerThatRefusesThePixmapIsReportedAndTheRootKeepsIts
     EXPECT_TRUE(near(centre(corner->front().geometry, onPrivate), QColor(200, 120, 0)));
 }
 
+// `xsetroot -solid` sets the root's background to a colour and leaves the
+// last root pixmap named. On a display without a compositor the screen
+// shows the colour: it cannot be saved, so the scene does not replace it
+// (neither is the picture saved before taken for it). Under a compositor,
+// which draws the named pixmap, the screen still shows that picture, and
+// it stays the saved one.
+TEST_F(RootPixmapTest, AColourSetWithXsetrootAfterARestoreIsNeverReplaced)
+{
+    for (const char* tool : {"Xvfb", "xprop", "hsetroot", "xsetroot", "import", "picom"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    PrivateDisplay display(QStringLiteral("640x480x24"));
+    ASSERT_TRUE(display.ok()) << "no private X display";
+    const auto run = [](const QString& tool, const QStringList& arguments) {
+        ASSERT_EQ(QProcess::execute(tool, arguments), 0) << tool.toStdString();
+    };
+    // What the screen shows at its centre, as a screenshot takes it.
+    const auto onScreen = [] {
+        QProcess import;
+        import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+        import.waitForFinished(generousWaitMs);
+        const QImage shot = QImage::fromData(import.readAllStandardOutput(), "PNG");
+        return shot.isNull() ? QColor() : shot.pixelColor(shot.rect().center());
+    };
+    auto whole = std::make_shared<QList<WallpaperScreen>>(
+        QList<WallpaperScreen>{{QStringLiteral("whole"), QStringLiteral("Whole"), QRect(0, 0, 640, 480)}});
+    const QRect area = whole->front().geometry;
+    RootPixmapBackend onPrivate(qgetenv("DISPLAY"));
+    const QColor a(200, 120, 0), magenta(255, 0, 255), scene(0, 160, 60);
+    run(QStringLiteral("hsetroot"), {QStringLiteral("-fill"), solid(QStringLiteral("a.png"), a)});
+    useScene();
+    DefaultsStore defaults(folder.path() + QStringLiteral("/settings.json"));
+    SettingsStore store(defaults);
+    WallpaperManager manager(std::make_unique<OnScreens<RootPixmapBackend>>(whole, qgetenv("DISPLAY")), folder.path(), &defaults);
+    auto failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_FALSE(failure.has_value()) << failure->description().toStdString();
+    const QString copyOfA = store.data().wallpaperBackup.value(whole->front().key);
+    ASSERT_TRUE(near(QImage(copyOfA).pixelColor(5, 5), a));
+    ASSERT_FALSE(manager.restorePreviousWallpaper(store).has_value());
+    ASSERT_TRUE(near(onScreen(), a));
+
+    run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), magenta.name()});
+    const QByteArray named = display.rootPixmapProperty();
+    ASSERT_TRUE(named.contains("pixmap id")) << named.constData();
+    ASSERT_TRUE(near(onScreen(), magenta));
+    EXPECT_TRUE(onPrivate.readArea(area).isNull());
+    failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+    ASSERT_TRUE(failure.has_value()) << "the scene replaced the colour";
+    EXPECT_EQ(failure->kind(), WallpaperManager::WallpaperError::Kind::noPicture);
+    EXPECT_TRUE(near(onScreen(), magenta));
+    EXPECT_EQ(display.rootPixmapProperty(), named);
+    EXPECT_EQ(store.data().wallpaperBackup.value(whole->front().key), copyOfA);
+    EXPECT_TRUE(QFileInfo::exists(copyOfA));
+
+    // A compositor draws the pixmap named, not the root's colour.
+    QProcess compositor;
+    compositor.start(QStringLiteral("picom"), {QStringLiteral("--backend"), QStringLiteral("xrender"),
+                                               QStringLiteral("--no-fading-openclose")});
+    ASSERT_TRUE(compositor.waitForStarted(generousWaitMs));
+    const bool drawn = QTest::qWaitFor([&] { return near(onScreen(), a); }, generousWaitMs);
+    if (drawn) {
+        EXPECT_TRUE(near(centre(area, onPrivate), a));
+        failure = manager.setSceneWallpaper(SceneID::winterCabin, store);
+        EXPECT_FALSE(failure.has_value()) << failure->description().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return near(onScreen(), scene); }, generousWaitMs));
+        EXPECT_EQ(store.data().wallpaperBackup.value(whole->front().key), copyOfA);
+    }
+    compositor.terminate();
+    if (!compositor.waitForFinished(generousWaitMs))
+        compositor.kill();
+    ASSERT_TRUE(drawn) << "the compositor never drew the root pixmap";
+}
+
 // Run by other-display.sh: Qt shows on a second X server named by "-display"
 // while $DISPLAY names the test display. The wallpaper is set where Tarvo
 // shows, through the name of the display its window layer was opened on.

@@ -9,9 +9,9 @@
 // pixmap, announced in _XROOTPMAP_ID and ESETROOT_PMAP_ID as setroot tools
 // do. A pixmap is no file, so the current picture is saved by reading the
 // pixmap's pixels for the screen's area. A root that shows a background
-// without announcing a pixmap (`xsetroot -solid`, `display -window root`)
-// cannot be read back without the windows above it, so it counts as a
-// picture that cannot be saved.
+// without announcing a pixmap (`display -window root`), or other than the
+// pixmap it announces (`xsetroot -solid` leaves the last one named), counts
+// as a picture that cannot be saved.
 class RootPixmapBackend : public DesktopBackend
 {
 public:

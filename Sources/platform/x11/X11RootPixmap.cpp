@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Reply.h"
 
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 
 #include <cstring>
@@ -55,6 +56,59 @@ struct X11RootPixmap::Connection
         if (!reply)
             return std::nullopt;
         return std::make_pair(QSize(reply->width, reply->height), int(reply->depth));
+    }
+
+    // The pixels of `area` of a drawable as the server sends them (Z format,
+    // 32 bits a pixel), or none when they cannot be read.
+    std::optional<QByteArray> pixels(xcb_drawable_t drawable, const QRect& area) const
+    {
+        X11Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
+                          uint16_t(area.width()), uint16_t(area.height()), ~0u),
+            nullptr));
+        const int length = reply ? xcb_get_image_data_length(reply.get()) : 0;
+        if (!reply || (reply->depth != 24 && reply->depth != 32) || length != area.width() * area.height() * 4)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(reply.get())), length);
+    }
+
+    // What the root's own background holds in `area` (a pixmap tile or a
+    // plain pixel, whatever _XROOTPMAP_ID says), whatever windows cover it:
+    // a window of the root's size there, with the root's background
+    // (ParentRelative), redirected by hand with Composite so that it is
+    // painted into a pixmap of its own and never on the screen, is mapped,
+    // read and destroyed. None when that cannot be done: without Composite,
+    // or when a compositor already redirects the root's windows, which then
+    // draws the announced pixmap itself (as picom and xcompmgr do).
+    std::optional<QByteArray> background(const QRect& area) const
+    {
+        const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
+        if (!composite || !composite->present)
+            return std::nullopt;
+        std::free(xcb_composite_query_version_reply(
+            c, xcb_composite_query_version(c, XCB_COMPOSITE_MAJOR_VERSION, XCB_COMPOSITE_MINOR_VERSION), nullptr));
+        const xcb_window_t window = xcb_generate_id(c);
+        const uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, 1};
+        X11Reply<xcb_generic_error_t> refused(xcb_request_check(
+            c, xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(area.x()),
+                                         int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), 0,
+                                         XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                                         XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values)));
+        if (refused)
+            return std::nullopt;
+        // Checked before the window is mapped: a window another client
+        // redirects would be drawn on the screen.
+        refused.reset(xcb_request_check(
+            c, xcb_composite_redirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_MANUAL)));
+        std::optional<QByteArray> shown;
+        if (!refused) {
+            xcb_map_window(c, window);
+            shown = pixels(window, QRect(QPoint(0, 0), area.size()));
+        }
+        xcb_destroy_window(c, window);
+        xcb_flush(c);
+        return shown;
     }
 };
 
@@ -136,23 +190,25 @@ QImage X11RootPixmap::readArea(const QRect& area) const
     const auto geometry = pixmap != XCB_NONE ? m_x->geometry(pixmap) : std::nullopt;
     if (!geometry)
         return {};
-    const QRect inside = area.intersected(QRect(QPoint(0, 0), geometry->first));
+    const QRect inside = area.intersected(QRect(QPoint(0, 0), geometry->first)).intersected(QRect(QPoint(0, 0), rootSize()));
     if (inside.isEmpty())
         return {};
-    X11Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        m_x->c,
-        xcb_get_image(m_x->c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, int16_t(inside.x()), int16_t(inside.y()),
-                      uint16_t(inside.width()), uint16_t(inside.height()), ~0u),
-        nullptr));
-    if (!reply)
+    const std::optional<QByteArray> data = m_x->pixels(pixmap, inside);
+    if (!data)
         return {};
-    const int length = xcb_get_image_data_length(reply.get());
-    if ((reply->depth != 24 && reply->depth != 32) || length != inside.width() * inside.height() * 4)
-        return {};
+    // A pixmap still named after the root's background was changed without
+    // it (`xsetroot -solid` leaves the last one named) is not what shows.
+    if (const std::optional<QByteArray> shown = m_x->background(inside)) {
+        const auto* a = reinterpret_cast<const uint32_t*>(data->constData());
+        const auto* b = reinterpret_cast<const uint32_t*>(shown->constData());
+        for (qsizetype i = 0; i < data->size() / 4; ++i) {
+            if ((a[i] ^ b[i]) & 0xffffffu)
+                return {};
+        }
+    }
     QImage image(inside.size(), QImage::Format_RGB32);
-    const uint8_t* data = xcb_get_image_data(reply.get());
     for (int y = 0; y < inside.height(); ++y)
-        std::memcpy(image.scanLine(y), data + qsizetype(y) * inside.width() * 4, size_t(inside.width()) * 4);
+        std::memcpy(image.scanLine(y), data->constData() + qsizetype(y) * inside.width() * 4, size_t(inside.width()) * 4);
     return image;
 }
 

@@ -33,8 +33,11 @@ public:
     // Only 24 and 32 bit roots take the picture's pixels as they are.
     bool depthSupported() const;
 
-    // The current root pixmap's pixels in `area` (clipped to the pixmap); no
-    // image when there is none or it cannot be read.
+    // The current root pixmap's pixels in `area` (clipped to the pixmap and
+    // the root); no image when there is none, it cannot be read, or the
+    // root's background no longer shows it (changed without a new pixmap
+    // being named, as `xsetroot -solid` does). Under a compositor, which
+    // draws the pixmap named, the pixmap is what shows.
     QImage readArea(const QRect& area) const;
 
     // Makes a new root pixmap: black, with the current one's pixels copied
