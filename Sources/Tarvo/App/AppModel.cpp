@@ -9,6 +9,7 @@
 
 #include "core/ApplyMath.h"
 #include "core/Clock.h"
+#include "core/LogCategories.h"
 #include "core/OverlayState.h"
 
 #include <QCoreApplication>
@@ -329,10 +330,35 @@ void AppModel::quit()
 
 void AppModel::settingsDidChange()
 {
-    const bool wish = m_settings->data().launchAtLogin;
-    if (wish != m_loginItem.isEnabled())
-        m_loginItem.set(wish);
+    keepLoginItemInStep();
     applyAll(false);
+}
+
+bool AppModel::isLaunchAtLoginEnabled() const
+{
+    return m_loginItem.isEnabled();
+}
+
+void AppModel::keepLoginItemInStep()
+{
+    const bool wish = m_settings->data().launchAtLogin;
+    QString reason;
+    if (wish == m_loginItem.isEnabled() || m_loginItem.set(wish, &reason)) {
+        if (m_loginItemError) {
+            m_loginItemError.reset();
+            Q_EMIT loginItemErrorChanged();
+        }
+        return;
+    }
+    const QString error = (wish ? QStringLiteral("Launch at login could not be switched on: %1")
+                                : QStringLiteral("Launch at login could not be switched off: %1"))
+                              .arg(reason.isEmpty() ? QStringLiteral("the login item did not change.") : reason);
+    // Every settings change tries again; the same failure is said only once.
+    if (m_loginItemError == error)
+        return;
+    qCWarning(lcSettings).noquote() << error;
+    m_loginItemError = error;
+    Q_EMIT loginItemErrorChanged();
 }
 
 void AppModel::applyAll(bool immediate)
