@@ -166,7 +166,9 @@ private:
     // The refresh, step by step; `generation` tells a superseded one.
     void askForecast(quint64 generation, const City& city);
     void refreshSucceeded(quint64 generation, const WeatherSnapshot& snapshot);
-    void refreshFailed(quint64 generation, const QString& message, bool isLocationFailure);
+    // How a failure reads when an earlier forecast is shown in its place.
+    enum class FailureShown { offline, location, forecast };
+    void refreshFailed(quint64 generation, const QString& message, FailureShown shown);
     bool isCurrentRefresh(quint64 generation) const { return generation == m_refreshGeneration; }
     QString forecastCachePath() const;
     std::optional<WeatherSnapshot> readForecastCache() const;
