@@ -146,7 +146,8 @@ TEST(GeneralPane, LaunchAtLoginThatCannotBeRegisteredShowsOffAndSaysWhyOnce)
     EXPECT_TRUE(base.data().launchAtLogin); // the model's own store
     EXPECT_FALSE(p.pane->loginItemError()->isHidden());
     EXPECT_EQ(p.pane->loginItemError()->text(),
-              QStringLiteral("Launch at login could not be switched on: Could not create the folder %1.").arg(autostart));
+              QStringLiteral("Launch at login could not be switched on: Could not create the folder %1.")
+                  .arg(autostart));
 
     base.changeElsewhere([](SettingsData& d) { d.volume = 0.3; });
     base.changeElsewhere([](SettingsData& d) { d.volume = 0.4; });

@@ -19,7 +19,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <deque>
@@ -230,13 +229,6 @@ TEST(WeatherPane, ForecastFailuresAreNamedForWhatTheyAre)
     QFile fixture(QStringLiteral(TARVO_TEST_SOURCE_DIR "/Tests/Weather/fixtures/compact-oslo.json"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QByteArray forecast = fixture.readAll();
-    auto baseOf = [](quint16 port) {
-        QUrl base;
-        base.setScheme(QStringLiteral("http"));
-        base.setHost(QStringLiteral("127.0.0.1"));
-        base.setPort(port);
-        return base;
-    };
 
     // A good answer first, already stale in the HTTP cache, then a bare 500:
     // what the issue saw as "No connection".
@@ -258,14 +250,7 @@ TEST(WeatherPane, ForecastFailuresAreNamedForWhatTheyAre)
     QTcpServer garbage;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     ASSERT_TRUE(garbage.listen(QHostAddress::LocalHost));
-    QObject::connect(&garbage, &QTcpServer::newConnection, &garbage, [&garbage] {
-        QTcpSocket* socket = garbage.nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            socket->readAll();
-            socket->write("not a web server\r\n\r\n");
-            socket->disconnectFromHost();
-        });
-    });
+    LocalHttpServer::answerRaw(garbage, "not a web server\r\n\r\n");
     // One that drips its answer: never idle, never done.
     LocalHttpServer dripping;
     ASSERT_TRUE(dripping.start());
@@ -277,7 +262,7 @@ TEST(WeatherPane, ForecastFailuresAreNamedForWhatTheyAre)
     // And nobody at all.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = closed.serverPort();
+    const QUrl nobody = LocalHttpServer::baseUrl(closed);
     closed.close();
 
     const QString shown = QStringLiteral(" Showing the last forecast.");
@@ -287,13 +272,14 @@ TEST(WeatherPane, ForecastFailuresAreNamedForWhatTheyAre)
         QUrl base;
         QString error;
     } cases[] = {
-        {"500", baseOf(failing.port()), QStringLiteral("The weather service returned 500.") + shown},
-        {"never answers", baseOf(silent.serverPort()), QStringLiteral("The weather service did not answer in time.") + shown},
-        {"drips", baseOf(dripping.port()),
+        {"500", LocalHttpServer::baseUrl(failing), QStringLiteral("The weather service returned 500.") + shown},
+        {"never answers", LocalHttpServer::baseUrl(silent),
+         QStringLiteral("The weather service did not answer in time.") + shown},
+        {"drips", LocalHttpServer::baseUrl(dripping),
          QStringLiteral("The weather service's answer came too slowly to finish in time.") + shown},
-        {"garbage", baseOf(garbage.serverPort()),
+        {"garbage", LocalHttpServer::baseUrl(garbage),
          QStringLiteral("The weather service's answer was not a valid HTTP answer.") + shown},
-        {"nobody there", baseOf(closedPort), QStringLiteral("Offline — showing the last forecast.")},
+        {"nobody there", nobody, QStringLiteral("Offline — showing the last forecast.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,7 +16,6 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -262,21 +261,7 @@ TEST_F(ForecastClient, TransferFailuresSayWhatHappened)
     QTcpServer garbage;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     ASSERT_TRUE(garbage.listen(QHostAddress::LocalHost));
-    QObject::connect(&garbage, &QTcpServer::newConnection, &garbage, [&garbage] {
-        QTcpSocket* socket = garbage.nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            socket->readAll();
-            socket->write("\x16\x03\x01 SSH-2.0-not-a-web-server\r\n\r\n{\"properties\":{}}");
-            socket->disconnectFromHost();
-        });
-    });
-    auto baseOfListener = [](const QTcpServer& listener) {
-        QUrl base;
-        base.setScheme(QStringLiteral("http"));
-        base.setHost(QStringLiteral("127.0.0.1"));
-        base.setPort(listener.serverPort());
-        return base;
-    };
+    LocalHttpServer::answerRaw(garbage, "\x16\x03\x01 SSH-2.0-not-a-web-server\r\n\r\n{\"properties\":{}}");
 
     // A server that answers the head and then falls silent.
     LocalHttpServer slow;
@@ -294,11 +279,11 @@ TEST_F(ForecastClient, TransferFailuresSayWhatHappened)
         WeatherError error;
         QString description;
     } cases[] = {
-        {"never answers", baseOfListener(silent), WeatherError::timedOut,
+        {"never answers", LocalHttpServer::baseUrl(silent), WeatherError::timedOut,
          QStringLiteral("The weather service did not answer in time.")},
         {"falls silent after the head", baseOf(slow), WeatherError::timedOut,
          QStringLiteral("The weather service did not answer in time.")},
-        {"answers garbage", baseOfListener(garbage), WeatherError::badAnswer,
+        {"answers garbage", LocalHttpServer::baseUrl(garbage), WeatherError::badAnswer,
          QStringLiteral("The weather service's answer was not a valid HTTP answer.")},
     };
     for (const auto& c : cases) {
