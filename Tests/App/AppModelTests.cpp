@@ -2,6 +2,7 @@
 
 #include "Tarvo/App/MailLink.h"
 #include "Tarvo/Model/AppConfig.h"
+#include "support/CaughtWarnings.h"
 #include "support/Patience.h"
 
 #include <QAbstractButton>
@@ -78,12 +79,33 @@ TEST_F(ApplyPipeline, LoginItemFollowsTheWishOnEveryChange)
     h.change([](SettingsData& d) { d.volume = 0.1; });
     EXPECT_EQ(h.loginItem.sets, 1); // in step: left alone
 
-    // A registration that does not take is tried again with the next change.
+    // A registration that does not take is tried again with the next change,
+    // and said once: one line on standard error, and the model's login-item
+    // error for the General pane, for as long as it lasts.
+    CaughtWarnings said(CaughtWarnings::inCategory("tarvo.settings"));
+    QSignalSpy errorChanges(h.model.get(), &AppModel::loginItemErrorChanged);
     h.loginItem.enabled = false;
     h.loginItem.registers = false;
     h.change([](SettingsData& d) { d.volume = 0.2; });
     h.change([](SettingsData& d) { d.volume = 0.3; });
     EXPECT_EQ(h.loginItem.sets, 3);
+    const QString failure = QStringLiteral("Launch at login could not be switched on: ") + h.loginItem.failure;
+    EXPECT_EQ(h.model->loginItemError(), failure);
+    EXPECT_EQ(said.seen(), QStringList{failure});
+    EXPECT_EQ(errorChanges.count(), 1);
+    EXPECT_TRUE(h.settings->data().launchAtLogin); // the wish is kept
+
+    // Once it takes, the failure is gone; a new one is said again.
+    h.loginItem.registers = true;
+    h.change([](SettingsData& d) { d.volume = 0.4; });
+    EXPECT_TRUE(h.loginItem.enabled);
+    EXPECT_FALSE(h.model->loginItemError());
+    h.loginItem.registers = false;
+    h.change([](SettingsData& d) { d.launchAtLogin = false; });
+    EXPECT_EQ(h.model->loginItemError(),
+              QStringLiteral("Launch at login could not be switched off: ") + h.loginItem.failure);
+    EXPECT_EQ(said.seen().size(), 2);
+    EXPECT_EQ(errorChanges.count(), 3);
 }
 
 TEST_F(ApplyPipeline, OneApplyPushesEverythingInOrder)

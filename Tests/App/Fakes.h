@@ -238,13 +238,19 @@ struct FakeLoginItem final : LoginItemSwitch
 {
     bool enabled = false;
     bool registers = true; // false: registering fails, the status stays off
+    QString failure = QStringLiteral("Could not create the folder /home/u/.config/autostart.");
     int sets = 0;
     bool isEnabled() const override { return enabled; }
-    void set(bool on) override
+    bool set(bool on, QString* errorMessage) override
     {
         ++sets;
-        if (registers)
-            enabled = on;
+        if (!registers) {
+            if (errorMessage)
+                *errorMessage = failure;
+            return false;
+        }
+        enabled = on;
+        return true;
     }
 };
 

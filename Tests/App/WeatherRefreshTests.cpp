@@ -182,11 +182,47 @@ TEST_F(WeatherRefresh, OfflineWithAnUnreadableCacheRepublishesTheForecastShown)
     int published = 0;
     QObject::connect(h.model.get(), &AppModel::weatherChanged, [&] { ++published; });
     const int applies = h.overlay->applies;
-    h.forecast->fail(ForecastSource::Failure::badStatus, QStringLiteral("The weather service returned 503."));
+    h.forecast->fail(ForecastSource::Failure::offline, kNoConnection);
     EXPECT_EQ(published, 1);
     EXPECT_EQ(h.model->weather(), shown);
     EXPECT_EQ(h.model->weatherError(), AppModel::offlineText);
     EXPECT_EQ(h.overlay->applies, applies + 1);
+}
+
+// "Offline" only when the service could not be reached; a service that
+// answered with an error, too late or with something unreadable is named,
+// with the last forecast still shown.
+TEST(WeatherRefreshFailure, FailuresOtherThanNoConnectionAreNamedOverTheLastForecast)
+{
+    const QString named = QStringLiteral(" Showing the last forecast.");
+    const struct
+    {
+        ForecastSource::Failure::Kind kind;
+        QString message;
+        QString shown;
+    } cases[] = {
+        {ForecastSource::Failure::offline, kNoConnection, AppModel::offlineText},
+        {ForecastSource::Failure::badStatus, QStringLiteral("The weather service returned 500."),
+         QStringLiteral("The weather service returned 500.") + named},
+        {ForecastSource::Failure::timedOut, QStringLiteral("The weather service did not answer in time."),
+         QStringLiteral("The weather service did not answer in time.") + named},
+        {ForecastSource::Failure::badData,
+         QStringLiteral("The weather service's answer was not a valid HTTP answer."),
+         QStringLiteral("The weather service's answer was not a valid HTTP answer.") + named},
+        {ForecastSource::Failure::noData, QStringLiteral("No forecast data was available."),
+         QStringLiteral("No forecast data was available.") + named},
+    };
+    const WeatherSnapshot cached = snapshot(WeatherKind::fog);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        ModelHarness h;
+        makeModel(h, false);
+        writeCache(h, *cached.encoded());
+        h.model->refreshWeather();
+        h.forecast->fail(c.kind, c.message);
+        EXPECT_EQ(h.model->weather(), cached);
+        EXPECT_EQ(h.model->weatherError(), c.shown);
+    }
 }
 
 TEST_F(WeatherRefresh, OfflineWithNothingToShowGivesTheFailuresOwnMessage)

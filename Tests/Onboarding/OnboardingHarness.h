@@ -42,7 +42,7 @@ inline City city(const QString& name, const QString& subtitle = QStringLiteral("
 struct QuietLoginItem final : LoginItemSwitch
 {
     bool isEnabled() const override { return false; }
-    void set(bool) override {}
+    bool set(bool, QString*) override { return true; }
 };
 
 // The model's window driver as the application's adapter behaves: closing

@@ -9,13 +9,17 @@
 #include "Tarvo/Services/PromotionStore.h"
 #include "Tarvo/SettingsWindow/GeneralSettingsPane.h"
 #include "core/ReferenceDate.h"
+#include "support/CaughtWarnings.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -83,15 +87,78 @@ TEST(GeneralPane, EachSwitchWritesOnlyItsFieldAndKeepsItsBuildTimeState)
     }
 }
 
+// The model's parts with the real autostart entry (in this test process's
+// own config folder) as the login item.
+AppModelParts realLoginItemParts(PaneHarness& base)
+{
+    AppModelParts parts = base.harness.parts();
+    parts.loginItem = nullptr;
+    return parts;
+}
+
 TEST(GeneralPane, LaunchAtLoginRegistersAtOnce)
 {
-    GeneralPane p;
+    PaneHarness base;
+    GeneralPane p(realLoginItemParts(base), 0);
     ActionSwitch* toggle = switchTitled(p.pane.get(), QStringLiteral("Launch at login"));
     ASSERT_NE(toggle, nullptr);
     toggle->click();
     EXPECT_TRUE(LaunchAtLogin::isEnabled());
+    EXPECT_TRUE(toggle->isChecked());
     toggle->click();
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(p.pane->loginItemError()->isHidden());
+}
+
+// A file where the autostart folder belongs stops the registration, for
+// root too. The switch goes back to what really holds and the pane says why;
+// standard error has it once, however many changes try again; the setting
+// keeps the wish, so a later change registers once the folder can be made.
+TEST(GeneralPane, LaunchAtLoginThatCannotBeRegisteredShowsOffAndSaysWhyOnce)
+{
+    const QString autostart =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    ASSERT_TRUE(QDir(autostart).removeRecursively()); // left by an earlier test of this process
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(autostart).path()));
+    QFile blocker(autostart);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Cleanup
+    {
+        QString path;
+        ~Cleanup()
+        {
+            QFile::remove(path);
+            LaunchAtLogin::set(false);
+        }
+    } cleanup{autostart};
+
+    CaughtWarnings said(CaughtWarnings::inCategory("tarvo.settings"));
+    PaneHarness base;
+    GeneralPane p(realLoginItemParts(base), 0);
+    ActionSwitch* toggle = switchTitled(p.pane.get(), QStringLiteral("Launch at login"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(p.pane->loginItemError()->isHidden());
+    toggle->click();
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(base.data().launchAtLogin); // the model's own store
+    EXPECT_FALSE(p.pane->loginItemError()->isHidden());
+    EXPECT_EQ(p.pane->loginItemError()->text(),
+              QStringLiteral("Launch at login could not be switched on: Could not create the folder %1.")
+                  .arg(autostart));
+
+    base.changeElsewhere([](SettingsData& d) { d.volume = 0.3; });
+    base.changeElsewhere([](SettingsData& d) { d.volume = 0.4; });
+    EXPECT_EQ(said.seen(), QStringList{p.pane->loginItemError()->text()});
+
+    ASSERT_TRUE(QFile::remove(autostart));
+    base.changeElsewhere([](SettingsData& d) { d.volume = 0.5; });
+    EXPECT_TRUE(LaunchAtLogin::isEnabled());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(p.pane->loginItemError()->isHidden());
+    EXPECT_EQ(said.seen().size(), 1);
 }
 
 TEST(GeneralPane, BackgroundChoiceStoresTheModeAndExplainsItAtOnce)

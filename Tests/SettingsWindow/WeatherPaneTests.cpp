@@ -6,14 +6,19 @@
 #include "Tarvo/Weather/CityFinder.h"
 #include "Tarvo/SettingsWindow/ForecastTile.h"
 #include "Tarvo/SettingsWindow/WeatherSettingsPane.h"
+#include "Tarvo/App/MetNorwaySource.h"
+#include "core/Clock.h"
+#include "support/LocalHttpServer.h"
 #include "support/Patience.h"
 #include "support/TextEdge.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 
 #include <deque>
@@ -44,6 +49,16 @@ struct WeatherPane : PaneHarness
 
     explicit WeatherPane(const SettingsData& data = {})
         : PaneHarness(data)
+    {
+        build();
+    }
+    // Over a model made of `parts` instead of the harness's own.
+    WeatherPane(AppModelParts parts, int)
+    {
+        harness.model = std::make_unique<AppModel>(std::move(parts));
+        build();
+    }
+    void build()
     {
         auto finder = std::make_unique<FakeFinder>();
         searches = finder->pending;
@@ -202,6 +217,100 @@ TEST(WeatherPane, FailedRefreshShowsItsErrorWithOrWithoutAFallbackForecast)
         PaneHarness::pass();
         EXPECT_FALSE(p.pane->errorLabel()->isHidden());
         EXPECT_EQ(p.pane->errorLabel()->text(), QStringLiteral("The weather service returned 503."));
+    }
+}
+
+// The pane over the real forecast client, against local servers: each way
+// the service fails is named under the last forecast, which still shows;
+// "Offline" only when nothing could be reached.
+TEST(WeatherPane, ForecastFailuresAreNamedForWhatTheyAre)
+{
+    const QString kPath = QStringLiteral("/weatherapi/locationforecast/2.0/compact");
+    QFile fixture(QStringLiteral(TARVO_TEST_SOURCE_DIR "/Tests/Weather/fixtures/compact-oslo.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray forecast = fixture.readAll();
+
+    // A good answer first, already stale in the HTTP cache, then a bare 500:
+    // what the issue saw as "No connection".
+    LocalHttpServer failing;
+    ASSERT_TRUE(failing.start());
+    const QByteArray past = QDateTime::currentDateTimeUtc()
+                                .addSecs(-600)
+                                .toString(QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                                .toLatin1();
+    LocalHttpServer::Response good;
+    good.addHeader("Content-Type", "application/json");
+    good.addHeader("Expires", past);
+    good.addHeader("Last-Modified", past);
+    good.body = forecast;
+    LocalHttpServer::Response serverError;
+    serverError.status = 500;
+    // A server that never says a word, and one that answers garbage.
+    QTcpServer silent;
+    QTcpServer garbage;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    ASSERT_TRUE(garbage.listen(QHostAddress::LocalHost));
+    LocalHttpServer::answerRaw(garbage, "not a web server\r\n\r\n");
+    // One that drips its answer: never idle, never done.
+    LocalHttpServer dripping;
+    ASSERT_TRUE(dripping.start());
+    LocalHttpServer::Response drip;
+    drip.body = forecast.left(100);
+    drip.contentLength = forecast.size();
+    drip.trickleMs = 20;
+    dripping.setRoute(kPath, drip);
+    // And nobody at all.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QUrl nobody = LocalHttpServer::baseUrl(closed);
+    closed.close();
+
+    const QString shown = QStringLiteral(" Showing the last forecast.");
+    const struct
+    {
+        const char* name;
+        QUrl base;
+        QString error;
+    } cases[] = {
+        {"500", LocalHttpServer::baseUrl(failing), QStringLiteral("The weather service returned 500.") + shown},
+        {"never answers", LocalHttpServer::baseUrl(silent),
+         QStringLiteral("The weather service did not answer in time.") + shown},
+        {"drips", LocalHttpServer::baseUrl(dripping),
+         QStringLiteral("The weather service's answer came too slowly to finish in time.") + shown},
+        {"garbage", LocalHttpServer::baseUrl(garbage),
+         QStringLiteral("The weather service's answer was not a valid HTTP answer.") + shown},
+        {"nobody there", nobody, QStringLiteral("Offline — showing the last forecast.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaneHarness base;
+        AppModelParts parts = base.harness.parts();
+        auto source = std::make_unique<MetNorwaySource>(Clock::system(), c.base);
+        source->setTimeouts(1500, 3000); // short, so that the test does not wait out the real ones
+        parts.forecast = std::move(source);
+        WeatherPane p(std::move(parts), 0);
+        auto refresh = [&p] {
+            p.model().refreshWeather();
+            EXPECT_TRUE(QTest::qWaitFor([&p] { return !p.model().weatherLoading(); }, generousWaitMs));
+            PaneHarness::pass();
+        };
+        // The last forecast: from the service itself where it can give one,
+        // else from the cache file.
+        if (c.base.port() == failing.port()) {
+            failing.setRoute(kPath, good);
+            refresh();
+            ASSERT_TRUE(p.model().weather());
+            ASSERT_TRUE(p.pane->errorLabel()->isHidden());
+            failing.setRoute(kPath, serverError);
+        } else {
+            QFile cache(base.harness.cachePath());
+            ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+            cache.write(*snapshot(WeatherKind::snow).encoded());
+        }
+        refresh();
+        EXPECT_TRUE(p.model().weather());
+        EXPECT_FALSE(p.pane->errorLabel()->isHidden());
+        EXPECT_EQ(p.pane->errorLabel()->text(), c.error);
     }
 }
 

@@ -242,7 +242,9 @@ TEST_F(ForecastClient, RedirectLoopsAndAnswersThatCannotBeUnpackedSaySo)
     EXPECT_FALSE(unpacked->errorDescription().isEmpty());
 }
 
-TEST_F(ForecastClient, TransferFailuresAreOffline)
+// Each way of failing is named for what it is: "No connection" only when the
+// service cannot be reached at all.
+TEST_F(ForecastClient, TransferFailuresSayWhatHappened)
 {
     // Nobody listening: a closed port.
     QUrl closed = baseOf(server);
@@ -253,6 +255,14 @@ TEST_F(ForecastClient, TransferFailuresAreOffline)
     EXPECT_EQ(*refused->error, WeatherError::offline);
     EXPECT_EQ(refused->errorDescription(), QStringLiteral("No connection. Try again later."));
 
+    // Listeners of their own: one that takes the request and never says a
+    // word, one that answers with bytes that are no HTTP at all.
+    QTcpServer silent;
+    QTcpServer garbage;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    ASSERT_TRUE(garbage.listen(QHostAddress::LocalHost));
+    LocalHttpServer::answerRaw(garbage, "\x16\x03\x01 SSH-2.0-not-a-web-server\r\n\r\n{\"properties\":{}}");
+
     // A server that answers the head and then falls silent.
     LocalHttpServer slow;
     ASSERT_TRUE(slow.start());
@@ -261,11 +271,87 @@ TEST_F(ForecastClient, TransferFailuresAreOffline)
     stalled.contentLength = 5000;
     stalled.stall = true;
     slow.setRoute(forecastPath, stalled);
-    MetNorwayClient client(session, clock, baseOf(slow));
-    client.setTransferTimeout(150); // the idle time-out, shortened for the test
-    const auto timedOut = fetch(client);
-    ASSERT_TRUE(timedOut && timedOut->error);
-    EXPECT_EQ(*timedOut->error, WeatherError::offline);
+
+    const struct
+    {
+        const char* name;
+        QUrl base;
+        WeatherError error;
+        QString description;
+    } cases[] = {
+        {"never answers", LocalHttpServer::baseUrl(silent), WeatherError::timedOut,
+         QStringLiteral("The weather service did not answer in time.")},
+        {"falls silent after the head", baseOf(slow), WeatherError::timedOut,
+         QStringLiteral("The weather service did not answer in time.")},
+        {"answers garbage", LocalHttpServer::baseUrl(garbage), WeatherError::badAnswer,
+         QStringLiteral("The weather service's answer was not a valid HTTP answer.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MetNorwayClient client(session, clock, c.base);
+        client.setTransferTimeout(150); // the idle time-out, shortened for the test
+        client.setTotalTimeout(generousWaitMs);
+        const auto result = fetch(client);
+        ASSERT_TRUE(result && result->error);
+        EXPECT_EQ(*result->error, c.error);
+        EXPECT_EQ(result->errorDescription(), c.description);
+    }
+}
+
+// Qt's HTTP cache hands back an old answer in place of any 5xx, with the old
+// answer's 200 and the server's status lost. The status is what the user
+// must read; a fresh answer still comes from the cache and a stale one is
+// still revalidated.
+TEST_F(ForecastClient, AServerErrorIsNamedEvenWithAnOldAnswerInTheCache)
+{
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    MetNorwayClient::enableHttpCache(session, cacheDir.path());
+    MetNorwayClient client(session, clock, baseOf(server));
+
+    const QByteArray lastModified = QDateTime::currentDateTimeUtc()
+                                        .addSecs(-600)
+                                        .toString(QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                                        .toLatin1();
+    LocalHttpServer::Response stale;
+    stale.addHeader("Content-Type", "application/json");
+    stale.addHeader("Expires", lastModified);
+    stale.addHeader("Last-Modified", lastModified);
+    stale.body = fixture();
+    for (const int status : {500, 502, 503, 504}) {
+        SCOPED_TRACE(status);
+        server.setRoute(forecastPath, stale);
+        const auto good = fetch(client);
+        ASSERT_TRUE(good && good->succeeded());
+
+        LocalHttpServer::Response failing;
+        failing.status = status;
+        server.setRoute(forecastPath, failing);
+        const auto failed = fetch(client);
+        ASSERT_TRUE(failed && failed->error);
+        EXPECT_EQ(*failed->error, WeatherError::badStatusCode(status));
+        EXPECT_EQ(failed->errorDescription(), QStringLiteral("The weather service returned %1.").arg(status));
+    }
+
+    // A stale answer revalidated by a 304 that makes it fresh again is then
+    // served without the network, as before.
+    server.setRoute(forecastPath, stale);
+    ASSERT_TRUE(fetch(client)->succeeded());
+    LocalHttpServer::Response notModified;
+    notModified.status = 304;
+    notModified.announceLength = false;
+    notModified.addHeader("Expires", QDateTime::currentDateTimeUtc()
+                                         .addSecs(3600)
+                                         .toString(QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                                         .toLatin1());
+    server.setRoute(forecastPath, notModified);
+    server.clearRequests();
+    const auto revalidated = fetch(client);
+    ASSERT_TRUE(revalidated && revalidated->succeeded());
+    EXPECT_EQ(server.requests().size(), 1);
+    const auto fresh = fetch(client);
+    ASSERT_TRUE(fresh && fresh->succeeded());
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(ForecastClient, AnswersAboveTheCapAreNotRead)
@@ -438,7 +524,9 @@ TEST_F(ForecastClient, ATricklingAnswerEndsAtTheWholeTransferLimit)
     client.setTotalTimeout(300); // shortened for the test; the idle time-out never strikes
     const auto result = fetch(client);
     ASSERT_TRUE(result && result->error);
-    EXPECT_EQ(*result->error, WeatherError::offline);
+    EXPECT_EQ(*result->error, WeatherError::tooSlow);
+    EXPECT_EQ(result->errorDescription(),
+              QStringLiteral("The weather service's answer came too slowly to finish in time."));
 }
 
 TEST_F(ForecastClient, CancellingIsNotAFailure)

@@ -338,6 +338,28 @@ void LocalHttpServer::pump(Connection* connection)
         socket->disconnectFromHost();
 }
 
+void LocalHttpServer::answerRaw(QTcpServer& listener, const QByteArray& bytes)
+{
+    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [&listener, bytes] {
+        while (QTcpSocket* socket = listener.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, bytes] {
+                socket->readAll();
+                socket->write(bytes);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+}
+
+QUrl LocalHttpServer::baseUrl(const QTcpServer& listener)
+{
+    QUrl base;
+    base.setScheme(QStringLiteral("http"));
+    base.setHost(QStringLiteral("127.0.0.1"));
+    base.setPort(listener.serverPort());
+    return base;
+}
+
 bool LocalHttpServer::serveInOneGo(QTcpServer& listener, const QByteArray& answer, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);

@@ -96,6 +96,11 @@ public:
     // reply is then waiting in this thread's queue, none handled yet. False
     // when the client does not come or does not hang up within timeoutMs.
     static bool serveInOneGo(QTcpServer& listener, const QByteArray& answer, int timeoutMs);
+    // Answers every request to `listener` with `bytes` as they are (no HTTP
+    // at all, if so) and hangs up; from the event loop.
+    static void answerRaw(QTcpServer& listener, const QByteArray& bytes);
+    // "http://127.0.0.1:<port>" of a listener of the test's own.
+    static QUrl baseUrl(const QTcpServer& listener);
 
     QSslCertificate caCertificate() const { return m_ca; }
     QSslConfiguration clientConfiguration() const;

@@ -9,6 +9,7 @@
 
 #include "core/ApplyMath.h"
 #include "core/Clock.h"
+#include "core/LogCategories.h"
 #include "core/OverlayState.h"
 
 #include <QCoreApplication>
@@ -329,10 +330,35 @@ void AppModel::quit()
 
 void AppModel::settingsDidChange()
 {
-    const bool wish = m_settings->data().launchAtLogin;
-    if (wish != m_loginItem.isEnabled())
-        m_loginItem.set(wish);
+    keepLoginItemInStep();
     applyAll(false);
+}
+
+bool AppModel::isLaunchAtLoginEnabled() const
+{
+    return m_loginItem.isEnabled();
+}
+
+void AppModel::keepLoginItemInStep()
+{
+    const bool wish = m_settings->data().launchAtLogin;
+    QString reason;
+    if (wish == m_loginItem.isEnabled() || m_loginItem.set(wish, &reason)) {
+        if (m_loginItemError) {
+            m_loginItemError.reset();
+            Q_EMIT loginItemErrorChanged();
+        }
+        return;
+    }
+    const QString error = (wish ? QStringLiteral("Launch at login could not be switched on: %1")
+                                : QStringLiteral("Launch at login could not be switched off: %1"))
+                              .arg(reason.isEmpty() ? QStringLiteral("the login item did not change.") : reason);
+    // Every settings change tries again; the same failure is said only once.
+    if (m_loginItemError == error)
+        return;
+    qCWarning(lcSettings).noquote() << error;
+    m_loginItemError = error;
+    Q_EMIT loginItemErrorChanged();
 }
 
 void AppModel::applyAll(bool immediate)
@@ -491,7 +517,7 @@ void AppModel::refreshWeather()
             return;
         if (!located.fix) {
             if (located.failure.kind != LocationSource::Failure::cancelled)
-                self->refreshFailed(generation, located.failure.message, true);
+                self->refreshFailed(generation, located.failure.message, FailureShown::location);
             return;
         }
         const LocationSource::Fix fix = *located.fix;
@@ -516,8 +542,10 @@ void AppModel::askForecast(quint64 generation, const City& city)
                                  return;
                              if (result.snapshot)
                                  self->refreshSucceeded(generation, *result.snapshot);
+                             else if (result.failure.kind == ForecastSource::Failure::offline)
+                                 self->refreshFailed(generation, result.failure.message, FailureShown::offline);
                              else if (result.failure.kind != ForecastSource::Failure::cancelled)
-                                 self->refreshFailed(generation, result.failure.message, false);
+                                 self->refreshFailed(generation, result.failure.message, FailureShown::forecast);
                          });
 }
 
@@ -533,7 +561,7 @@ void AppModel::refreshSucceeded(quint64 generation, const WeatherSnapshot& snaps
     applyAll(true);
 }
 
-void AppModel::refreshFailed(quint64 generation, const QString& message, bool isLocationFailure)
+void AppModel::refreshFailed(quint64 generation, const QString& message, FailureShown shown)
 {
     if (!isCurrentRefresh(generation))
         return;
@@ -543,9 +571,15 @@ void AppModel::refreshFailed(quint64 generation, const QString& message, bool is
         fallback = m_weather;
     if (fallback) {
         setWeather(fallback);
-        // A location that was refused or never came is not a lost connection:
-        // say what happened, or the user never learns to choose a city.
-        setWeatherError(isLocationFailure ? message : offlineText);
+        // "Offline" only when the service could not be reached. A location
+        // that was refused or never came says what happened, or the user
+        // never learns to choose a city; a service that answered with an
+        // error, too late or with something unreadable is named too.
+        switch (shown) {
+        case FailureShown::offline: setWeatherError(offlineText); break;
+        case FailureShown::location: setWeatherError(message); break;
+        case FailureShown::forecast: setWeatherError(message + QStringLiteral(" Showing the last forecast.")); break;
+        }
     } else {
         setWeatherError(message);
     }

@@ -59,6 +59,17 @@ public:
     bool isDesktopVisible() const { return m_isDesktopVisible; }
     bool visualsPaused() const { return m_visualsPaused; }
 
+    // Whether the login item is registered now, whatever the settings wish.
+    bool isLaunchAtLoginEnabled() const;
+    // Why the login item is not in step with the settings' launchAtLogin,
+    // from the last time it could not be put there; nothing once it is.
+    const std::optional<QString>& loginItemError() const { return m_loginItemError; }
+    // Registers or unregisters the login item to match the settings now. A
+    // failure is said once, on standard error and as loginItemError(), and
+    // not again while the same failure repeats; the settings keep the wish,
+    // and every later change tries again.
+    void keepLoginItemInStep();
+
     // Start-up, once: launch switches, the last forecast, the services, the
     // overlay, the first apply, timers, system events, a refresh and the
     // first window.
@@ -129,6 +140,7 @@ Q_SIGNALS:
     void weatherErrorChanged();
     void toastChanged();
     void desktopVisibleChanged();
+    void loginItemErrorChanged();
 
 private:
     void settingsDidChange();
@@ -154,7 +166,9 @@ private:
     // The refresh, step by step; `generation` tells a superseded one.
     void askForecast(quint64 generation, const City& city);
     void refreshSucceeded(quint64 generation, const WeatherSnapshot& snapshot);
-    void refreshFailed(quint64 generation, const QString& message, bool isLocationFailure);
+    // How a failure reads when an earlier forecast is shown in its place.
+    enum class FailureShown { offline, location, forecast };
+    void refreshFailed(quint64 generation, const QString& message, FailureShown shown);
     bool isCurrentRefresh(quint64 generation) const { return generation == m_refreshGeneration; }
     QString forecastCachePath() const;
     std::optional<WeatherSnapshot> readForecastCache() const;
@@ -196,6 +210,7 @@ private:
     bool m_weatherLoading = false;
     std::optional<QString> m_weatherError;
     std::optional<QString> m_toast;
+    std::optional<QString> m_loginItemError;
     bool m_isDesktopVisible = false;
     quint64 m_refreshGeneration = 0;
     Scheduler::TimerId m_applyTimer = 0;

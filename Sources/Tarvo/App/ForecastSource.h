@@ -13,7 +13,10 @@ class ForecastSource
 public:
     struct Failure
     {
-        enum Kind { offline, badStatus, noData, badData, cancelled };
+        // offline: the service could not be reached at all; every other
+        // failure names what went wrong (a status, a time-out, an answer
+        // that cannot be read).
+        enum Kind { offline, badStatus, noData, badData, timedOut, cancelled };
         Kind kind = offline;
         QString message;
     };

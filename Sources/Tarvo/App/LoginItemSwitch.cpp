@@ -8,7 +8,7 @@ class AutostartSwitch final : public LoginItemSwitch
 {
 public:
     bool isEnabled() const override { return LaunchAtLogin::isEnabled(); }
-    void set(bool enabled) override { LaunchAtLogin::set(enabled); }
+    bool set(bool enabled, QString* errorMessage) override { return LaunchAtLogin::set(enabled, errorMessage); }
 };
 
 } // namespace

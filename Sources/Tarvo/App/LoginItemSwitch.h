@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The system's login item as the settings observer keeps it in step.
 class LoginItemSwitch
 {
@@ -7,8 +9,9 @@ public:
     virtual ~LoginItemSwitch() = default;
 
     virtual bool isEnabled() const = 0;
-    // A failure is dropped: the next settings change tries again.
-    virtual void set(bool enabled) = 0;
+    // False, with the reason in errorMessage, when registering or
+    // unregistering failed; the caller says so.
+    virtual bool set(bool enabled, QString* errorMessage = nullptr) = 0;
 
     // The XDG autostart entry of this application.
     static LoginItemSwitch& system();

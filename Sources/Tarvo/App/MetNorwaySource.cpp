@@ -20,6 +20,12 @@ MetNorwaySource::~MetNorwaySource()
     cancel();
 }
 
+void MetNorwaySource::setTimeouts(int transferMs, int totalMs)
+{
+    m_client->setTransferTimeout(transferMs);
+    m_client->setTotalTimeout(totalMs);
+}
+
 void MetNorwaySource::forecast(double latitude, double longitude, const QString& cityName, Callback done)
 {
     m_pending = m_client->forecast(latitude, longitude, cityName, &m_context,
@@ -37,8 +43,12 @@ void MetNorwaySource::forecast(double latitude, double longitude, const QString&
                                        else if (result.error->value() == WeatherError::badStatus
                                                 || result.error->value() == WeatherError::tooManyRedirects)
                                            failure.kind = Failure::badStatus;
-                                       else if (result.error->value() == WeatherError::unpackFailed)
+                                       else if (result.error->value() == WeatherError::unpackFailed
+                                                || result.error->value() == WeatherError::badAnswer)
                                            failure.kind = Failure::badData;
+                                       else if (result.error->value() == WeatherError::timedOut
+                                                || result.error->value() == WeatherError::tooSlow)
+                                           failure.kind = Failure::timedOut;
                                        else if (result.error->value() == WeatherError::noData)
                                            failure.kind = Failure::noData;
                                        else

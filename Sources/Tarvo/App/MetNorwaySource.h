@@ -23,6 +23,10 @@ public:
     explicit MetNorwaySource(const Clock& clock, const QUrl& serviceBase = {});
     ~MetNorwaySource() override;
 
+    // The request's idle and whole-transfer time-outs (MetNorwayClient's by
+    // default); shorter ones for tests.
+    void setTimeouts(int transferMs, int totalMs);
+
     void forecast(double latitude, double longitude, const QString& cityName, Callback done) override;
     void cancel() override;
 

@@ -3,9 +3,9 @@
 #include "Tarvo/App/AppModel.h"
 #include "Tarvo/Kit/ActionSegmented.h"
 #include "Tarvo/Kit/ActionSlider.h"
+#include "Tarvo/Kit/ActionSwitch.h"
 #include "Tarvo/Kit/KitLayout.h"
 #include "Tarvo/Kit/Palette.h"
-#include "Tarvo/Model/LaunchAtLogin.h"
 #include "Tarvo/Model/SettingsStore.h"
 #include "Tarvo/Services/PromotionButton.h"
 #include "Tarvo/Services/PromotionStore.h"
@@ -41,6 +41,14 @@ QString GeneralSettingsPane::backgroundText(BackgroundMode mode)
                                          : QStringLiteral("Keep your own wallpaper and let the weather fall over it.");
 }
 
+void GeneralSettingsPane::showLoginItemState()
+{
+    m_launchSwitch->setChecked(model().isLaunchAtLoginEnabled());
+    const QString error = model().loginItemError().value_or(QString());
+    m_loginItemError->setText(error);
+    m_loginItemError->setVisible(!error.isEmpty());
+}
+
 void GeneralSettingsPane::buildContent()
 {
     QPointer<GeneralSettingsPane> self(this);
@@ -55,14 +63,22 @@ void GeneralSettingsPane::buildContent()
                 self->change([field, on](SettingsData& d) { d.*field = on; });
         };
     };
+    // The switch shows whether Tarvo really starts at login: a registration
+    // that failed puts it back and says why underneath. The setting keeps
+    // the wish, and the model tries again with every change.
     QWidget* launchRow =
         makeToggleRow(QStringLiteral("Launch at login"), QStringLiteral("Tarvo starts quietly with your computer."),
-                      stored.launchAtLogin, [self](bool on) {
-                          if (self)
-                              self->change([on](SettingsData& d) { d.launchAtLogin = on; });
-                          // A failed registration is retried by the model on every change.
-                          LaunchAtLogin::set(on);
+                      model().isLaunchAtLoginEnabled(), [self](bool on) {
+                          if (!self)
+                              return;
+                          self->change([on](SettingsData& d) { d.launchAtLogin = on; });
+                          self->model().keepLoginItemInStep();
+                          self->showLoginItemState();
                       });
+    m_launchSwitch = launchRow->findChild<ActionSwitch*>();
+    m_loginItemError = makeWrappingLabel(QString(), 10, Palette::danger());
+    showLoginItemState();
+    connect(&model(), &AppModel::loginItemErrorChanged, this, &GeneralSettingsPane::showLoginItemState);
     addCard(PaneLayout::verticalStack(
         13, {makeToggleRow(QStringLiteral("Living desktop"), QStringLiteral("Draw the weather behind your windows."),
                            stored.desktopEnabled, storing(&SettingsData::desktopEnabled)),
@@ -70,7 +86,7 @@ void GeneralSettingsPane::buildContent()
              makeToggleRow(QStringLiteral("Follow the time of day"),
                            QStringLiteral("Add nighttime ambience after dark without changing the scene."),
                            stored.autoDayNight, storing(&SettingsData::autoDayNight)),
-             makeSeparator(), launchRow, makeSeparator(),
+             makeSeparator(), launchRow, m_loginItemError, makeSeparator(),
              makeToggleRow(QStringLiteral("Temperature in the menu bar"),
                            QStringLiteral("Show the current temperature next to the snowflake."),
                            stored.showTemperatureInMenuBar, storing(&SettingsData::showTemperatureInMenuBar))}));

@@ -6,6 +6,7 @@
 
 class ActionSegmented;
 class ActionSlider;
+class ActionSwitch;
 class QLabel;
 
 // The first tab: how the application lives on the desktop, the scene or the
@@ -24,6 +25,8 @@ public:
 
     QLabel* backgroundDetail() const { return m_backgroundDetail; }
     QLabel* wallpaperStatus() const { return m_wallpaperStatus; }
+    // Why launch at login is not as the user asked; hidden while it is.
+    QLabel* loginItemError() const { return m_loginItemError; }
     ActionSegmented* lateNightSegments() const { return m_lateNight; }
     // The slider of the row titled `title` ("Size", "Opacity", "Temperature").
     ActionSlider* vignetteSliderNamed(const QString& title) const;
@@ -40,9 +43,14 @@ private:
     // Shows `text`, or without one whether a backup exists.
     void refreshWallpaperStatus(const std::optional<QString>& text = std::nullopt);
     void showBanner();
+    // The launch-at-login switch as the login item really is, and the
+    // model's failure, if any, under it.
+    void showLoginItemState();
 
     QLabel* m_backgroundDetail;
     QLabel* m_wallpaperStatus = nullptr;
+    ActionSwitch* m_launchSwitch = nullptr;
+    QLabel* m_loginItemError = nullptr;
     ActionSegmented* m_lateNight = nullptr;
     QPointer<QWidget> m_bannerHost;
 };

@@ -30,9 +30,7 @@ ForecastRequest::ForecastRequest(QNetworkReply* reply, Place place, const Clock&
     });
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { checkSize(received); });
     m_total->setSingleShot(true);
-    connect(m_total, &QTimer::timeout, this, [this] {
-        stop(ForecastResult::failure(WeatherError::offline));
-    });
+    connect(m_total, &QTimer::timeout, this, [this] { stop(ForecastResult::failure(WeatherError::tooSlow)); });
     m_total->start(m_limits.totalTimeoutMs);
     if (context) {
         // Nobody left to answer: stop the transfer and go.
@@ -64,12 +62,15 @@ void ForecastRequest::onFinished()
         answer(ForecastResult::failure(WeatherError::tooManyRedirects));
         return;
     }
+    const QNetworkReply::NetworkError error = m_reply->error();
+    // Only the transfer's idle time-out aborts the reply from inside Qt; a
+    // cancel or a caller gone stops listening first.
+    const bool timedOut = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
     const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Qt reports 4xx and 5xx answers as reply errors too, so the status is
     // read first: only a reply without any status failed in transfer.
     if (!statusAttribute.isValid()) {
-        answer(m_reply->error() != QNetworkReply::NoError ? ForecastResult::failure(WeatherError::offline)
-                                                          : ForecastResult::failure(WeatherError::noData));
+        answer(ForecastResult::failure(transferFailure(error, timedOut)));
         return;
     }
     const int status = statusAttribute.toInt();
@@ -83,9 +84,9 @@ void ForecastRequest::onFinished()
         answer(ForecastResult::failure(WeatherError::unpackFailed));
         return;
     }
-    if (m_reply->error() != QNetworkReply::NoError) {
-        // A good status, then the body broke off or timed out.
-        answer(ForecastResult::failure(WeatherError::offline));
+    if (error != QNetworkReply::NoError) {
+        // A good status, then the body went quiet or broke off.
+        answer(ForecastResult::failure(timedOut ? WeatherError::timedOut : WeatherError::offline));
         return;
     }
     const QByteArray body = m_reply->readAll();
@@ -101,6 +102,24 @@ void ForecastRequest::onFinished()
         answer(MetNorwayClient::snapshot(*watcher->result(), m_place, m_clock));
     });
     watcher->setFuture(QtConcurrent::run([body] { return MetNorwayClient::decode(body); }));
+}
+
+WeatherError ForecastRequest::transferFailure(QNetworkReply::NetworkError error, bool timedOut)
+{
+    if (timedOut)
+        return WeatherError::timedOut;
+    switch (error) {
+    case QNetworkReply::NoError:
+        return WeatherError::noData;
+    // The service was reached, but what came back is no HTTP answer: Qt
+    // hangs up on a reply it cannot read, and one that ends before its
+    // status line looks the same.
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProtocolFailure:
+        return WeatherError::badAnswer;
+    default:
+        return WeatherError::offline;
+    }
 }
 
 void ForecastRequest::checkSize(qint64 announcedOrReceived)

@@ -2,13 +2,13 @@
 
 #include "Tarvo/Weather/ForecastResult.h"
 
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
 class Clock;
-class QNetworkReply;
 class QTimer;
 
 // One forecast request in flight. It deletes itself once it has answered;
@@ -48,6 +48,8 @@ public:
 
 private:
     void onFinished();
+    // What a reply that ended without any HTTP status says went wrong.
+    static WeatherError transferFailure(QNetworkReply::NetworkError error, bool timedOut);
     void checkSize(qint64 announcedOrReceived);
     void stop(const ForecastResult& result);
     void dropReply();

@@ -1,6 +1,7 @@
 #include "Tarvo/Weather/MetNorwayClient.h"
 
 #include "Tarvo/Model/AppConfig.h"
+#include "Tarvo/Weather/ForecastHttpCache.h"
 #include "core/Clock.h"
 #include "core/JsonRead.h"
 #include "core/WeatherKind.h"
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -333,7 +333,7 @@ void MetNorwayClient::enableHttpCache(QNetworkAccessManager& session, const QStr
 {
     if (session.cache())
         return;
-    auto* cache = new QNetworkDiskCache(&session);
+    auto* cache = new ForecastHttpCache(&session);
     cache->setCacheDirectory(directory.isEmpty() ? AppConfig::cachesDirectory() + QStringLiteral("/http") : directory);
     // A forecast answer is some tens of kilobytes; room for a few places.
     cache->setMaximumCacheSize(4 * 1024 * 1024);

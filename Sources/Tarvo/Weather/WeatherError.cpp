@@ -15,6 +15,12 @@ QString WeatherError::errorDescription() const
         return QStringLiteral("The weather service sent Tarvo from one address to another without end.");
     case unpackFailed:
         return QStringLiteral("The weather service's answer could not be unpacked; it is damaged or far too large.");
+    case timedOut:
+        return QStringLiteral("The weather service did not answer in time.");
+    case tooSlow:
+        return QStringLiteral("The weather service's answer came too slowly to finish in time.");
+    case badAnswer:
+        return QStringLiteral("The weather service's answer was not a valid HTTP answer.");
     }
     return {};
 }

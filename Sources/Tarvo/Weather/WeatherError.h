@@ -6,11 +6,15 @@
 class WeatherError
 {
 public:
-    // tooManyRedirects: the service sent Tarvo from address to address
-    // without end; unpackFailed: a good status, but the compressed answer
-    // could not be unpacked (damaged, or far larger unpacked than any
-    // forecast).
-    enum Case { badStatus, noData, offline, tooManyRedirects, unpackFailed };
+    // offline: no connection to the service (refused, no route, no name,
+    // TLS failure, or an answer that broke off); tooManyRedirects: the
+    // service sent Tarvo from address to address without end; unpackFailed:
+    // a good status, but the compressed answer could not be unpacked
+    // (damaged, or far larger unpacked than any forecast); timedOut: the
+    // service went quiet for the whole idle time-out; tooSlow: the answer
+    // kept coming but did not finish within the time allowed for the whole
+    // request; badAnswer: what came back was not an HTTP answer at all.
+    enum Case { badStatus, noData, offline, tooManyRedirects, unpackFailed, timedOut, tooSlow, badAnswer };
 
     constexpr WeatherError(Case c) : m_value(c) {}
     static constexpr WeatherError badStatusCode(int statusCode) { return WeatherError(badStatus, statusCode); }
