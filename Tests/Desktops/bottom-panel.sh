@@ -47,23 +47,7 @@ dock="${fields[n-2]}"
 clock_columns="${fields[n-1]}"
 need "${programs[@]}"
 
-scratch="$(mktemp -d /tmp/tarvo-panel-XXXXXX)"
-tarvo_pid=""
-cleanup() {
-  # shellcheck disable=SC2086
-  desktop_end $tarvo_pid
-  desktop_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-own_session_bus
-desktop_fresh_home "$scratch"
-
-# What a Plasma session tells its programs (as the desktop matrix does), and
-# no window animations.
-[ "$panel" = plasma ] && plasma_session_env
-timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
-  ${KDE_FULL_SESSION:+KDE_FULL_SESSION KDE_SESSION_VERSION XDG_CURRENT_DESKTOP} >/dev/null 2>&1
+panel_session_start tarvo-panel "$panel"
 
 mkdir -p "$HOME/.icewm" "$XDG_CONFIG_HOME/lxqt" "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
 cat >"$HOME/.icewm/preferences" <<'CONF'

@@ -41,3 +41,26 @@ dock_on_panel() {
   [ "$edge" -ge $(( floor - 2 )) ] && [ "$edge" -le $(( floor + 2 )) ] || return 1
   [ $# -lt 2 ] || { [ "$dx" -ge "$1" ] && [ $(( dx + dw )) -le "$2" ]; }
 }
+
+# The test's own scratch home, session bus and clean-up on exit, and for
+# Plasma what its session tells its programs (as the desktop matrix does, with
+# no window animations). $1 names the scratch folder, $2 the panel. Sets
+# $scratch; the caller puts Tarvo's pid in $tarvo_pid.
+panel_session_start() {
+  scratch="$(mktemp -d "/tmp/$1-XXXXXX")"
+  tarvo_pid=""
+  trap panel_session_end EXIT
+  own_session_bus
+  desktop_fresh_home "$scratch"
+  if [ "$2" = plasma ]; then
+    plasma_session_env
+  fi
+  timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
+    ${KDE_FULL_SESSION:+KDE_FULL_SESSION KDE_SESSION_VERSION XDG_CURRENT_DESKTOP} >/dev/null 2>&1
+}
+panel_session_end() {
+  # shellcheck disable=SC2086
+  desktop_end $tarvo_pid
+  desktop_stop
+  rm -rf "$scratch"
+}

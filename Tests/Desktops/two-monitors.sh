@@ -43,20 +43,7 @@ esac
 need Xorg xrandr xprop xdotool xwininfo import convert
 name="$panel-$side"
 
-scratch="$(mktemp -d /tmp/tarvo-two-XXXXXX)"
-tarvo_pid=""
-cleanup() {
-  # shellcheck disable=SC2086
-  desktop_end $tarvo_pid
-  desktop_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-own_session_bus
-desktop_fresh_home "$scratch"
-[ "$panel" = plasma ] && plasma_session_env
-timeout 30 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
-  ${KDE_FULL_SESSION:+KDE_FULL_SESSION KDE_SESSION_VERSION XDG_CURRENT_DESKTOP} >/dev/null 2>&1
+panel_session_start tarvo-two "$panel"
 
 # tint2 numbers the monitors from 1, left to right.
 cat >"$scratch/tint2rc" <<CONF
