@@ -224,6 +224,18 @@ TEST_F(X11WindowTest, SceneCoversADesktopProgramsWindow)
     };
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return iconsBelow(scene.get()) && ServerStacking::inOrder({scene.get(), ground.get()}); }, generousWaitMs));
+
+    // The program raises its window again at once, as a desktop shell does
+    // when it comes up on another monitor, and then nothing more happens:
+    // the scene still goes back above it.
+    const uint32_t raise[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(other, icons, XCB_CONFIG_WINDOW_STACK_MODE, raise);
+    xcb_flush(other);
+    // Seen above the scene for a moment (not asserted: a slow machine may
+    // take longer than the window manager's pause between our requests).
+    (void)QTest::qWaitFor([&] { return !iconsBelow(scene.get()); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return iconsBelow(scene.get()) && ServerStacking::inOrder({scene.get(), ground.get()}); }, generousWaitMs));
     xcb_disconnect(other);
 }
 

@@ -27,6 +27,9 @@ constexpr int kMaximumFrameDepth = 8;
 // How often at most the window manager is asked to raise our scene above a
 // desktop program's window, in milliseconds: one that refuses is not pestered.
 constexpr qint64 kDesktopRequestIntervalMs = 2000;
+// How many times in a row the same request is made again once that interval
+// is over, when the order was undone within it.
+constexpr int kDesktopRequestRepeats = 5;
 
 void configureChecked(xcb_connection_t* connection, xcb_window_t window, uint16_t mask, const uint32_t* values)
 {
@@ -121,6 +124,8 @@ X11Stacking::X11Stacking(X11Display& display, X11WindowSnapshot& snapshot, const
     m_restackTimer.setSingleShot(true);
     m_restackTimer.setInterval(0);
     connect(&m_restackTimer, &QTimer::timeout, this, &X11Stacking::restackNow);
+    m_desktopRetryTimer.setSingleShot(true);
+    connect(&m_desktopRetryTimer, &QTimer::timeout, this, &X11Stacking::scheduleRestack);
     connect(m_display, &X11Display::stackingChanged, this, &X11Stacking::scheduleRestack);
     // A window another program maps may be a bar the manager does not list
     // (i3's, in a frame of its own); the next pass puts it in its place.
@@ -684,8 +689,17 @@ bool X11Stacking::keepManagedInOrder(const std::vector<const Entry*>& ours, cons
     // A clock that never jumps: a wall clock set back would hold the next
     // request off for as long as it went back.
     const qint64 now = qint64(m_clock.monotonicSeconds() * 1000.0);
-    if (wanted == m_lastDesktopRequestOrder && now - m_lastDesktopRequest < kDesktopRequestIntervalMs)
+    const bool sameRequest = wanted == m_lastDesktopRequestOrder;
+    if (sameRequest && now - m_lastDesktopRequest < kDesktopRequestIntervalMs) {
+        // The order was undone right after the last request (a desktop
+        // shell raising its own window on another monitor as it comes up),
+        // and no later change may come to look again: look once the
+        // interval is over, a few times at most.
+        if (m_desktopRequestRepeats < kDesktopRequestRepeats && !m_desktopRetryTimer.isActive())
+            m_desktopRetryTimer.start(int(kDesktopRequestIntervalMs - (now - m_lastDesktopRequest)));
         return false;
+    }
+    m_desktopRequestRepeats = sameRequest ? m_desktopRequestRepeats + 1 : 0;
     m_lastDesktopRequestOrder = wanted;
     m_lastDesktopRequest = now;
     xcb_connection_t* connection = display->connection();

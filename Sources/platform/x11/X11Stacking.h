@@ -166,4 +166,7 @@ private:
     const Clock& m_clock;
     qint64 m_lastDesktopRequest = 0;
     std::vector<xcb_window_t> m_lastDesktopRequestOrder;
+    // Asks again once the interval is over when the order was undone within it.
+    QTimer m_desktopRetryTimer;
+    int m_desktopRequestRepeats = 0;
 };
