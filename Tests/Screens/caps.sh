@@ -83,8 +83,15 @@ if [ "$case_name" = compiz ]; then
     timeout 30 xprop -id "$window_id" _COMPIZ_WINDOW_DECOR 2>/dev/null | sed 's/.*= *//' | tr -d ' ' |
       awk -F, -v e="$(extents_top)" 'NF > 15 && $7 == e && $15 < $7 { found = 1 } END { exit !found }'
   }
-  wait_for 60 padded_decoration ||
-    { fail "gtk-window-decorator never decorated the window with a padded frame ($(extents_top))"; exit 1; }
+  # On a loaded machine the decorator now and then keeps its default theme
+  # for good; one started again reads the theme anew and decorates every
+  # window with it.
+  if ! wait_for 60 padded_decoration; then
+    echo "note: no padded frame after 60 s ($(extents_top)); the decorator is started again"
+    start gtk-window-decorator --replace --marco-theme "$padded_theme"
+    wait_for 60 padded_decoration ||
+      { fail "gtk-window-decorator never decorated the window with a padded frame ($(extents_top))"; exit 1; }
+  fi
   # Before Tarvo starts the root shows black around the window: the first
   # row down from the extents' top that is not black, in the middle of the
   # window, is the frame's drawn edge.
