@@ -2,6 +2,7 @@
 // its title bar, and the cap follows the window when it moves; a panel along
 // the bottom of the screen gets its strip of snow; the snow-cap window is no
 // more, to the compositor, than the caps it shows.
+#include "platform/surfaces/ContentShape.h"
 #include "platform/surfaces/OverlayWindow.h"
 #include "Tarvo/Snow/DockSnow.h"
 #include "Tarvo/Snow/SnowCapWindow.h"
@@ -9,6 +10,7 @@
 #include "Tarvo/Snow/WindowSnowController.h"
 #include "Tarvo/Snow/WindowSnowView.h"
 #include "Tarvo/Snow/WindowTracker.h"
+#include "platform/x11/DesktopCoordinates.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Services.h"
 #include "platform/x11/X11Stacking.h"
@@ -29,6 +31,8 @@
 #include <QTest>
 
 #include <xcb/shape.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,107 @@ QRegion shapeOf(OtherClient& client, xcb_window_t window, xcb_shape_kind_t kind)
     return region;
 }
 
+
+// For a while, a window manager of another name on the display: the root's
+// check window is ours, named `name`; the real one is put back after.
+struct ManagerNamed
+{
+    ManagerNamed(OtherClient& client, const char* name)
+        : c(client.connection())
+        , root(client.root())
+    {
+        check = client.createOverrideRedirect();
+        const xcb_atom_t checkAtom = atom("_NET_SUPPORTING_WM_CHECK");
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, checkAtom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            before = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                            uint32_t(std::strlen(name)), name);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, checkAtom, XCB_ATOM_WINDOW, 32, 1, &check);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, checkAtom, XCB_ATOM_WINDOW, 32, 1, &check);
+        client.sync();
+    }
+    ~ManagerNamed()
+    {
+        const xcb_atom_t checkAtom = atom("_NET_SUPPORTING_WM_CHECK");
+        if (before != XCB_WINDOW_NONE)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, checkAtom, XCB_ATOM_WINDOW, 32, 1, &before);
+        else
+            xcb_delete_property(c, root, checkAtom);
+        xcb_destroy_window(c, check);
+        xcb_flush(c);
+    }
+    ManagerNamed(const ManagerNamed&) = delete;
+    ManagerNamed& operator=(const ManagerNamed&) = delete;
+
+    xcb_atom_t atom(const char* name) const
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+
+    xcb_connection_t* c;
+    xcb_window_t root;
+    xcb_window_t check = XCB_WINDOW_NONE;
+    xcb_window_t before = XCB_WINDOW_NONE;
+};
+
+// What the server shows of a 32-bit window, read by another client: its
+// bounding shape and its pixels, in the pixels of a screen whose top left
+// corner is at `origin` on the root.
+struct ShownPart
+{
+    QRegion region;
+    QImage pixels;
+    QPoint corner;
+
+    // Pixels the window draws (alpha over a quarter) inside and outside
+    // `area`, within what it shows.
+    qint64 drawnInside(const QRegion& area) const { return drawn(area, true); }
+    qint64 drawnOutside(const QRegion& area) const { return drawn(area, false); }
+    qint64 drawn(const QRegion& area, bool inside) const
+    {
+        qint64 count = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QPoint at = corner + QPoint(x, y);
+                if (qAlpha(line[x]) > 64 && region.contains(at) && area.contains(at) == inside)
+                    ++count;
+            }
+        }
+        return count;
+    }
+};
+
+ShownPart shownPart(OtherClient& client, xcb_window_t window, const QPoint& origin)
+{
+    xcb_connection_t* c = client.connection();
+    ShownPart shown;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, client.root(), 0, 0), nullptr);
+    if (geometry && at && geometry->depth == 32) {
+        shown.corner = QPoint(at->dst_x, at->dst_y) - origin;
+        shown.region = shapeOf(client, window, XCB_SHAPE_SK_BOUNDING).translated(shown.corner);
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
+            nullptr);
+        if (image && xcb_get_image_data_length(image) >= int(geometry->width) * geometry->height * 4)
+            shown.pixels = QImage(xcb_get_image_data(image), geometry->width, geometry->height,
+                                  int(geometry->width) * 4, QImage::Format_ARGB32_Premultiplied)
+                               .copy();
+        std::free(image);
+    }
+    std::free(geometry);
+    std::free(at);
+    return shown;
+}
 } // namespace
 
 TEST(SnowDisplay, CapSitsOnTheTitleBarAndFollowsTheWindow)
@@ -307,7 +412,7 @@ TEST(SnowDisplay, NoFramesWhileTheWindowsAreHeldBack)
     controller.closeWindows();
 }
 
-TEST(SnowDisplay, SnowCapWindowShapeFollowsItsCaps)
+TEST(SnowDisplay, SnowCapWindowShowsOnlyItsCaps)
 {
     ASSERT_NE(processDisplay(), nullptr);
     if (!processDisplay()->compositorActive())
@@ -320,74 +425,129 @@ TEST(SnowDisplay, SnowCapWindowShapeFollowsItsCaps)
     SystemSnowPlatform platform(processServices(), Clock::system());
     ASSERT_FALSE(platform.screens().empty());
     const Rect frame = platform.screens().front().frame;
-    WindowSnowView view(frame);
-    SnowCapWindow window(QRectF(frame.minX(), frame.minY(), frame.width(), frame.height()), nullptr,
-                         processServices());
-    window.setMappedOnlyWithContent(true);
-    window.setRootLayer(view.layer());
-    view.setWindow(&window);
-    window.orderFront();
     const double height = frame.height();
+    const qint64 screenArea = qint64(frame.width()) * qint64(frame.height());
+    // Where the screen's top left corner is on the root.
+    const QPoint screenOrigin =
+        DesktopCoordinates::toQt(QRectF(frame.minX(), frame.minY(), frame.width(), frame.height())).topLeft().toPoint();
 
     // A cap on a window whose top edge is at (x, top), view coordinates.
     const auto capOn = [](uint32_t id, double x, double top, double width, double depth) {
         return SnowCap{id, {Rect(x + 24, top - 2, width - 48, depth * 6 + 4)}, depth, x, top};
     };
-    // Where a cap draws, in the window's pixels (y down).
-    const auto drawn = [&](uint32_t id) {
-        const QRectF box = view.capOutline(id).boundingRect().translated(*view.capOrigin(id));
-        return QRect(int(box.left()), int(height - box.bottom()), int(box.width()), int(box.height()));
-    };
-    const auto shape = [&] { return shapeOf(other, X11Display::windowId(&window), XCB_SHAPE_SK_BOUNDING); };
-    const qint64 screenArea = qint64(frame.width()) * qint64(frame.height());
-    QRegion seen;
-    // Waits until the server's shape holds `held` and none of `gone`, and
-    // is a small part of the window.
-    const auto shapeBecomes = [&](const std::vector<QRect>& held, const std::vector<QRect>& gone) {
-        return QTest::qWaitFor(
-            [&] {
-                seen = shape();
-                for (const QRect& rect : held) {
-                    if (!seen.contains(rect))
+
+    // Under a compositor that blends no more of a window than its shape,
+    // the window's shape is cut to its caps; under one that blends every
+    // shaped window whole (mutter, told by the name of the window manager),
+    // the window itself is cut down to the box round them.
+    for (const bool shapesBlendedWhole : {false, true}) {
+        SCOPED_TRACE(shapesBlendedWhole ? "shaped windows blended whole" : "shapes limit blending");
+        std::optional<ManagerNamed> mutter;
+        if (shapesBlendedWhole) {
+            mutter.emplace(other, "Mutter (x11)");
+            ASSERT_TRUE(QTest::qWaitFor([] { return !processServices()->stacking->shapeLimitsBlending(); },
+                                        generousWaitMs));
+        }
+        WindowSnowView view(frame);
+        SnowCapWindow window(QRectF(frame.minX(), frame.minY(), frame.width(), frame.height()), nullptr,
+                             processServices());
+        window.setMappedOnlyWithContent(true);
+        window.setRootLayer(view.layer());
+        view.setWindow(&window);
+        window.orderFront();
+        // The layer tree keeps the whole screen, whatever the server holds.
+        EXPECT_EQ(window.frame(), QRectF(frame.minX(), frame.minY(), frame.width(), frame.height()));
+
+        // Where a cap draws, in the screen's pixels (y down).
+        const auto drawn = [&](uint32_t id) {
+            const QRectF box = view.capOutline(id).boundingRect().translated(*view.capOrigin(id));
+            return QRect(int(box.left()), int(height - box.bottom()), int(box.width()), int(box.height()));
+        };
+        const xcb_window_t id = X11Display::windowId(&window);
+        ShownPart seen;
+        // Waits until what the server shows of the window holds `held` and
+        // none of `gone`, is no more than the cells round what is held, and
+        // has the caps' pixels where they are drawn and nowhere else.
+        const auto showsOnly = [&](const std::vector<QRect>& held, const std::vector<QRect>& gone) {
+            return QTest::qWaitFor(
+                [&] {
+                    seen = shownPart(other, id, screenOrigin);
+                    QRect around;
+                    QRegion caps;
+                    for (const QRect& rect : held) {
+                        if (!seen.region.contains(rect))
+                            return false;
+                        around |= rect;
+                        // Antialiasing and the shadow below the snow.
+                        caps += rect.adjusted(-4, -4, 4, 8);
+                    }
+                    for (const QRect& rect : gone) {
+                        if (seen.region.intersects(rect))
+                            return false;
+                    }
+                    const int reach = 2 * ContentShape::cell;
+                    if (areaOf(seen.region) > qint64(around.adjusted(-reach, -reach, reach, reach).width()) *
+                                                  around.adjusted(-reach, -reach, reach, reach).height())
                         return false;
-                }
-                for (const QRect& rect : gone) {
-                    if (seen.intersects(rect))
+                    if (areaOf(seen.region) >= screenArea / 2)
                         return false;
-                }
-                return areaOf(seen) < screenArea / 20;
-            },
-            generousWaitMs);
-    };
+                    return seen.drawnInside(caps) > 0 && seen.drawnOutside(caps) == 0;
+                },
+                generousWaitMs);
+        };
+        const auto said = [&] {
+            return "shown " + std::to_string(areaOf(seen.region)) + " px in " +
+                   std::to_string(seen.region.boundingRect().width()) + "x" +
+                   std::to_string(seen.region.boundingRect().height()) + "+" +
+                   std::to_string(seen.region.boundingRect().x()) + "+" +
+                   std::to_string(seen.region.boundingRect().y());
+        };
 
-    view.apply({capOn(5, 300, 800, 500, 0.1)}, {5}, false, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isExposed(); }, generousWaitMs));
-    const QRect thin = drawn(5);
-    ASSERT_TRUE(shapeBecomes({thin}, {})) << "shape " << areaOf(seen) << " px, cap at " << thin.x() << "," << thin.y();
-    // Clicks still fall through all of it.
-    EXPECT_TRUE(shapeOf(other, X11Display::windowId(&window), XCB_SHAPE_SK_INPUT).isEmpty());
+        view.apply({capOn(5, 300, 800, 500, 0.1)}, {5}, false, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isExposed(); }, generousWaitMs));
+        const QRect thin = drawn(5);
+        ASSERT_TRUE(showsOnly({thin}, {})) << said() << ", cap at " << thin.x() << "," << thin.y();
+        // Clicks still fall through all of it.
+        EXPECT_TRUE(shapeOf(other, id, XCB_SHAPE_SK_INPUT).isEmpty());
 
-    // The cap grows.
-    view.apply({capOn(5, 300, 800, 500, 1.0)}, {5}, false, 0);
-    const QRect deep = drawn(5);
-    ASSERT_GT(deep.height(), thin.height());
-    ASSERT_TRUE(shapeBecomes({deep}, {})) << "shape " << areaOf(seen) << " px";
+        // The cap grows.
+        view.apply({capOn(5, 300, 800, 500, 1.0)}, {5}, false, 0);
+        const QRect deep = drawn(5);
+        ASSERT_GT(deep.height(), thin.height());
+        ASSERT_TRUE(showsOnly({deep}, {})) << said();
 
-    // Its window moves: the shape goes with it and leaves the old place.
-    view.apply({capOn(5, 900, 400, 500, 1.0)}, {5}, false, 0);
-    const QRect moved = drawn(5);
-    ASSERT_FALSE(moved.intersects(deep));
-    ASSERT_TRUE(shapeBecomes({moved}, {deep})) << "shape " << areaOf(seen) << " px";
+        // Its window moves: the cap goes with it and leaves the old place.
+        view.apply({capOn(5, 900, 400, 500, 1.0)}, {5}, false, 0);
+        const QRect moved = drawn(5);
+        ASSERT_FALSE(moved.intersects(deep));
+        ASSERT_TRUE(showsOnly({moved}, {deep})) << said();
 
-    // Another window gets a cap, and the first one goes away.
-    view.apply({capOn(5, 900, 400, 500, 1.0), capOn(6, 100, 1000, 300, 0.5)}, {5, 6}, false, 0);
-    const QRect other6 = drawn(6);
-    ASSERT_TRUE(shapeBecomes({moved, other6}, {})) << "shape " << areaOf(seen) << " px";
-    view.apply({capOn(6, 100, 1000, 300, 0.5)}, {6}, false, 0);
-    ASSERT_TRUE(shapeBecomes({other6}, {moved})) << "shape " << areaOf(seen) << " px";
+        // Another window gets a cap, and the first one goes away.
+        view.apply({capOn(5, 900, 400, 500, 1.0), capOn(6, 100, 1000, 300, 0.5)}, {5, 6}, false, 0);
+        const QRect other6 = drawn(6);
+        ASSERT_TRUE(showsOnly({moved, other6}, {})) << said();
+        view.apply({capOn(6, 100, 1000, 300, 0.5)}, {6}, false, 0);
+        ASSERT_TRUE(showsOnly({other6}, {moved})) << said();
 
-    // No cap left: the window is unmapped.
-    view.apply({}, {}, false, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, generousWaitMs));
-    view.setWindow(nullptr);
+        // A cap just above a panel along the bottom: the cells round it
+        // reach into the panel, which the window still leaves out.
+        if (QGuiApplication::primaryScreen()->geometry() == QRect(0, 0, 1920, 1080)) {
+            Panel panel;
+            panel.show();
+            view.apply({capOn(7, 600, 46, 400, 1.0)}, {7}, false, 0);
+            const QRect low = drawn(7);
+            const QRect bar(0, 1040, 1920, 40);
+            ASSERT_FALSE(low.intersects(bar));
+            ASSERT_LT(bar.top() - low.bottom(), ContentShape::margin + ContentShape::cell);
+            ASSERT_TRUE(showsOnly({low}, {other6, bar})) << said();
+        }
+
+        // No cap left: the window is unmapped.
+        view.apply({}, {}, false, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, generousWaitMs));
+        view.setWindow(nullptr);
+        mutter.reset();
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return processServices()->stacking->shapeLimitsBlending(); }, generousWaitMs));
+    }
 }

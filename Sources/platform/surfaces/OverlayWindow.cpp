@@ -127,15 +127,28 @@ void OverlayWindow::setLevel(int level)
 
 QRectF OverlayWindow::frame() const
 {
-    return DesktopCoordinates::fromQt(QRectF(geometry()));
+    return DesktopCoordinates::fromQt(QRectF(m_boxed ? m_place : geometry()));
 }
 
 void OverlayWindow::setFrame(const QRectF& frame)
 {
     m_place = toWindowGeometry(frame);
     m_placeRequests = 0;
+    // A new area: the window is whole until its next frame.
+    m_boxed = false;
+    m_box = QRect();
     setGeometry(m_place);
     placeDevicePixels();
+}
+
+QSize OverlayWindow::areaSize() const
+{
+    return m_boxed ? m_place.size() : size();
+}
+
+QRect OverlayWindow::nativePlace() const
+{
+    return m_boxed ? m_box.translated(m_place.topLeft()) : m_place;
 }
 
 void OverlayWindow::placeDevicePixels()
@@ -152,16 +165,18 @@ void OverlayWindow::placeDevicePixels()
         }
         return;
     }
-    const QRect device = DesktopCoordinates::windowToNative(m_place, X11Monitors::screenScales(m_x11.display));
+    const QRect device = DesktopCoordinates::windowToNative(nativePlace(), X11Monitors::screenScales(m_x11.display));
     m_x11.display->placeWindow(this, device);
+    if (m_boxed)
+        return; // the area keeps its size
     m_deviceSize = device.size();
     layoutContent();
 }
 
 QSizeF OverlayWindow::contentSize() const
 {
-    if (m_deviceSize.isEmpty() || size() != m_place.size())
-        return QSizeF(size());
+    if (m_deviceSize.isEmpty() || areaSize() != m_place.size())
+        return QSizeF(areaSize());
     return QSizeF(m_deviceSize) / devicePixelRatio();
 }
 
@@ -172,7 +187,7 @@ void OverlayWindow::layoutContent()
     if (LayerPtr root = m_host.rootLayer())
         root->setFrame(QRectF(QPointF(), content));
     m_repaintAll = true;
-    m_shape.reset(size());
+    m_shape.reset(areaSize());
 }
 
 void OverlayWindow::keepPlace()
@@ -183,10 +198,10 @@ void OverlayWindow::keepPlace()
     // again; a manager that keeps refusing is asked only a few times, not
     // fought.
     constexpr int kPlaceRequests = 3;
-    if (!isVisible() || geometry() == m_place || m_placeRequests >= kPlaceRequests)
+    if (!isVisible() || geometry() == nativePlace() || m_placeRequests >= kPlaceRequests)
         return;
     ++m_placeRequests;
-    setGeometry(m_place);
+    setGeometry(nativePlace());
     placeDevicePixels();
 }
 
@@ -231,7 +246,7 @@ bool OverlayWindow::hasContent() const
     if (!root)
         return false;
     LayerCoverage coverage;
-    coverage.reset(size());
+    coverage.reset(areaSize());
     coverage.addTree(*root, MediaClock::now(), LayerPainter::flip(contentSize().height()));
     return !coverage.isEmpty();
 }
@@ -242,37 +257,62 @@ void OverlayWindow::setShapedToContent(bool shaped)
         return;
     m_shaped = shaped;
     m_shrink.stop();
-    m_shape.reset(size());
+    if (m_boxed)
+        unbox();
+    m_shape.reset(areaSize());
     if (shaped) {
         m_repaintAll = true;
         requestUpdate();
-    } else if (m_x11.display && handle() && m_shapeSent) {
+    } else if (m_shapeSent) {
         m_shapeSent = false;
-        X11Shape::reset(m_x11.display, X11Display::windowId(this), X11Shape::Kind::Bounding);
+        if (auto* clip = findChild<X11PanelClip*>(QString(), Qt::FindDirectChildrenOnly)) {
+            clip->setOwnShape(std::nullopt);
+            clip->applyNow();
+        }
     }
+}
+
+OverlayWindow::Fit OverlayWindow::fit() const
+{
+    if (!m_x11.stacking || m_x11.stacking->shapeLimitsBlending())
+        return Fit::Shape;
+    // A box in whole device pixels, and no input region to move along.
+    const double ratio = devicePixelRatio();
+    if (ratio == std::round(ratio) && !m_inputRegion)
+        return Fit::Box;
+    return Fit::Whole;
 }
 
 void OverlayWindow::growShape()
 {
     if (!m_x11.display || !handle())
         return;
-    if (m_x11.stacking && !m_x11.stacking->shapeLimitsBlending()) {
-        // Whole is cheaper there.
-        if (m_shapeSent) {
-            m_shape.reset(size());
-            m_shrink.stop();
-            m_shapeSent = false;
-            X11Shape::reset(m_x11.display, X11Display::windowId(this), X11Shape::Kind::Bounding);
+    const Fit fit = this->fit();
+    if (fit != Fit::Shape && m_shapeSent) {
+        m_shapeSent = false;
+        if (auto* clip = findChild<X11PanelClip*>(QString(), Qt::FindDirectChildrenOnly)) {
+            clip->setOwnShape(std::nullopt);
+            clip->applyNow();
         }
+    }
+    if (fit != Fit::Box && m_boxed)
+        unbox();
+    if (fit == Fit::Whole) {
+        m_shape.reset(areaSize());
+        m_shrink.stop();
         return;
     }
     m_shape.setWanted(m_current.rects(), *m_current.particleRects(), devicePixelRatio(), m_current.coversAll());
     QRegion added;
     if (m_shape.grow(&added)) {
-        applyShape();
-        // The server holds no pixels of the window outside its old shape.
-        for (const QRect& rect : added)
-            m_damage.add(rect);
+        if (fit == Fit::Box) {
+            fitBox();
+        } else {
+            applyShape();
+            // The server holds no pixels of the window outside its old shape.
+            for (const QRect& rect : added)
+                m_damage.add(rect);
+        }
     }
     if (m_shape.hasSurplus() && !m_shrink.isActive())
         m_shrink.start();
@@ -282,9 +322,58 @@ void OverlayWindow::applyShape()
 {
     if (!m_x11.display || !handle())
         return;
-    X11Shape::set(m_x11.display, X11Display::windowId(this), X11Shape::Kind::Bounding,
-        X11Shape::toNative(m_shape.region(), devicePixelRatio()));
-    m_shapeSent = true;
+    if (m_boxed) {
+        fitBox();
+        return;
+    }
+    if (auto* clip = findChild<X11PanelClip*>(QString(), Qt::FindDirectChildrenOnly)) {
+        // Less the panels the window stays under.
+        clip->setOwnShape(X11Shape::toNative(m_shape.region(), devicePixelRatio()));
+        clip->applyNow();
+        m_shapeSent = true;
+    }
+}
+
+void OverlayWindow::fitBox()
+{
+    const QRect box = m_shape.region().boundingRect() & QRect(QPoint(), m_place.size());
+    // Nothing drawn: the window is unmapped, or soon will be; it keeps
+    // its box until something draws again.
+    if (box.isEmpty() || (m_boxed && box == m_box))
+        return;
+    m_boxed = true;
+    m_box = box;
+    m_placeRequests = 0;
+    setGeometry(nativePlace());
+    placeDevicePixels();
+    // The window moved its corner and grew or shrank: the server holds
+    // nothing of it where it grew, and what it held moved with the corner.
+    sendToServer(QRegion(m_box));
+}
+
+void OverlayWindow::unbox()
+{
+    m_boxed = false;
+    m_box = QRect();
+    m_placeRequests = 0;
+    setGeometry(m_place);
+    placeDevicePixels();
+    if (m_store->size() == m_place.size())
+        sendToServer(QRegion(QRect(QPoint(), m_place.size())));
+}
+
+void OverlayWindow::sendToServer(const QRegion& areaRegion)
+{
+    if (!m_boxed) {
+        m_store->flush(areaRegion);
+    } else {
+        // The store holds the whole area; the window shows the box of it.
+        const QRegion inBox = areaRegion & m_box;
+        if (inBox.isEmpty())
+            return;
+        m_store->flush(inBox.translated(-m_box.topLeft()), this, m_box.topLeft());
+    }
+    m_serverRead.send();
 }
 
 void OverlayWindow::updateVisibility()
@@ -311,6 +400,9 @@ void OverlayWindow::setIgnoresMouseEvents(bool ignores)
 void OverlayWindow::setInputRegion(const std::optional<QRegion>& yUpRegion)
 {
     m_inputRegion = yUpRegion;
+    // Input is taken in the window's own coordinates: it is whole again.
+    if (m_inputRegion && m_boxed)
+        unbox();
     applyInput();
 }
 
@@ -344,8 +436,9 @@ void OverlayWindow::renderFrame()
     }
     m_retry.stop();
     const LayerPtr root = m_host.rootLayer();
-    if (m_store->size() != size()) {
-        m_store->resize(size());
+    const QSize area = areaSize();
+    if (m_store->size() != area) {
+        m_store->resize(area);
         m_repaintAll = true;
     }
     const double now = MediaClock::now();
@@ -353,19 +446,19 @@ void OverlayWindow::renderFrame()
     ContentsSprites::age(now);
     // The painter says where it drew the particles, so the coverage need
     // not work them out a second time.
-    m_current.reset(size());
+    m_current.reset(area);
     if (root)
         m_current.addTree(*root, now, LayerPainter::flip(contentSize().height()), true);
     if (!m_repaintAll && m_previous.isEmpty() && m_current.isEmpty() && !m_current.hasRecordedEmitters())
         return;
     // Layers that look as they did last frame draw the same pixels again:
     // only those that changed, and the particles, need to reach the screen.
-    m_damage.reset(size());
+    m_damage.reset(area);
     const bool matched = !m_repaintAll && !m_previousStill && m_current.markChanges(m_previous, m_damage);
     if (matched && m_damage.isEmpty() && m_previous.particleRects()->empty() && !m_current.hasRecordedEmitters())
         return; // nothing visible changed
 
-    const QRect all(QPoint(), size());
+    const QRect all(QPoint(), area);
     if (root && m_current.coversAll() && renderStillFrame(*root, now))
         return;
     if (m_previousStill) {
@@ -426,9 +519,10 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
 {
     // Still layers covering most of the window under moving particles: put
     // their picture back where the last particles were, draw the new ones.
-    const QRect all(QPoint(), size());
+    const QSize area = areaSize();
+    const QRect all(QPoint(), area);
     const double ratio = devicePixelRatio();
-    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    const QSize pixels(int(std::lround(area.width() * ratio)), int(std::lround(area.height() * ratio)));
     if (!m_backdrop.update(root, m_host.viewSize(), pixels, ratio, now))
         return false;
     beginPaint();
@@ -443,7 +537,7 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
             LayerPainter::paint(painter, root, m_host.viewSize(), now, m_current.particleRects());
         }
         m_store->endPaint();
-        m_damage.reset(size());
+        m_damage.reset(area);
         m_damage.addAll();
         flushDamage();
         m_backdrop.clear();
@@ -471,7 +565,7 @@ bool OverlayWindow::renderStillFrame(Layer& root, double now)
         }
     }
     m_store->endPaint();
-    m_damage.reset(size());
+    m_damage.reset(area);
     if (whole)
         m_damage.addAll();
     else
@@ -495,8 +589,7 @@ void OverlayWindow::flushDamage()
     const QRegion region = m_damage.region();
     if (region.isEmpty())
         return;
-    m_store->flush(region);
-    m_serverRead.send();
+    sendToServer(region);
     // Only frames that change the whole window are sent again, once the
     // last of a run of them is a moment old (a window drawn whole frame
     // after frame repairs itself): the rest are particles or small changes
@@ -523,8 +616,7 @@ void OverlayWindow::sendUnsettled()
         m_settle.start(1);
         return;
     }
-    m_store->flush(m_unsettled & QRect(QPoint(), m_store->size()));
-    m_serverRead.send();
+    sendToServer(m_unsettled & QRect(QPoint(), m_store->size()));
     if (++m_repeats < int(std::size(kSettleMs)))
         m_settle.start(kSettleMs[m_repeats] - kSettleMs[m_repeats - 1]);
     else
@@ -534,15 +626,14 @@ void OverlayWindow::sendUnsettled()
 void OverlayWindow::exposeEvent(QExposeEvent*)
 {
     if (m_shaped && m_host.isHostVisible() && isExposed() && !m_obscured && !m_repaintAll
-        && m_store->size() == size()) {
+        && m_store->size() == areaSize()) {
         // A shape that grew shows more of the window, and the server asks
         // for it, though the frame that grew it sent it along. The store
         // holds the last frame whole: what the shape holds is sent again
         // rather than drawn anew.
-        const QRegion shown = m_shape.region();
+        const QRegion shown = m_boxed ? QRegion(m_box) : m_shape.region();
         if (!shown.isEmpty()) {
-            m_store->flush(shown);
-            m_serverRead.send();
+            sendToServer(shown);
             return;
         }
     }
@@ -569,17 +660,32 @@ void OverlayWindow::updateSeen()
 
 void OverlayWindow::resizeEvent(QResizeEvent* event)
 {
-    layoutContent();
-    if (m_inputRegion)
-        applyInput();
+    if (m_boxed) {
+        resendBox();
+    } else {
+        layoutContent();
+        if (m_inputRegion)
+            applyInput();
+    }
     QWindow::resizeEvent(event);
     QMetaObject::invokeMethod(this, &OverlayWindow::keepPlace, Qt::QueuedConnection);
 }
 
 void OverlayWindow::moveEvent(QMoveEvent* event)
 {
+    if (m_boxed)
+        resendBox();
     QWindow::moveEvent(event);
     QMetaObject::invokeMethod(this, &OverlayWindow::keepPlace, Qt::QueuedConnection);
+}
+
+void OverlayWindow::resendBox()
+{
+    // The area is drawn as it was: the box is only another part of it.
+    // Once the window stands where the box is, what it shows is sent
+    // again, in case Qt cut the first sending to the window's old size.
+    if (geometry() == nativePlace() && isExposed() && !m_obscured && m_store->size() == areaSize())
+        sendToServer(QRegion(m_box));
 }
 
 void OverlayWindow::mousePressEvent(QMouseEvent* event)

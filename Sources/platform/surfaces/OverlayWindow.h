@@ -90,10 +90,13 @@ public:
     // Whether the layer tree draws anything at this moment.
     bool hasContent() const;
 
-    // With `shaped`, the window's bounding shape holds only coarse
-    // rectangles around what its layer tree draws (see ContentShape), so a
-    // compositor copies and blends no more of it than shows. Off, the
-    // window is whole.
+    // With `shaped`, a compositor copies and blends no more of the window
+    // than coarse rectangles around what its layer tree draws (see
+    // ContentShape): the window's bounding shape holds only those where the
+    // compositor blends no more than a window's shape; where it blends every
+    // shaped window whole (mutter), the native window itself is cut down to
+    // the box round them, while frame() and the layer tree keep the whole
+    // area. Off, the window is whole.
     void setShapedToContent(bool shaped);
     bool isShapedToContent() const { return m_shaped; }
 
@@ -165,12 +168,37 @@ private:
     // sent; what the shape gained is sent along.
     void growShape();
     void applyShape();
+    // How a window shaped to its content is cut down on this desktop.
+    enum class Fit
+    {
+        Whole,
+        Shape,
+        Box,
+    };
+    Fit fit() const;
+    // Cuts the native window down to the box round the shape, or makes it
+    // the whole area again; either way sends what the window now shows.
+    void fitBox();
+    void unbox();
+    void resendBox();
+    // The area the layer tree covers (logical pixels): the window's own
+    // size, or the whole area while the window is cut down to a box.
+    QSize areaSize() const;
+    // Where the native window belongs (Qt's coordinates).
+    QRect nativePlace() const;
+    // Sends what the store holds of `areaRegion` (area pixels) to the
+    // server, as far as the native window covers it.
+    void sendToServer(const QRegion& areaRegion);
 
     int m_level;
     X11Services m_x11;
     // Where the window belongs (Qt's coordinates), and how often it asked
     // for that place again since it was last placed or shown.
     QRect m_place;
+    // While cut down to a box (see setShapedToContent), the part of the
+    // area the native window covers, area pixels (logical, y down).
+    bool m_boxed = false;
+    QRect m_box;
     // The size in device pixels the window was put on by placeDevicePixels();
     // empty when Qt placed it.
     QSize m_deviceSize;

@@ -3,14 +3,12 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Panels.h"
 #include "platform/x11/X11Reply.h"
+#include "platform/x11/X11Shape.h"
 
 #include <QEvent>
 #include <QPlatformSurfaceEvent>
 #include <QWindow>
 
-#include <xcb/shape.h>
-
-#include <vector>
 
 X11PanelClip::X11PanelClip(QWindow* window, X11Display* display, X11Panels* panels)
     : QObject(window)
@@ -57,6 +55,8 @@ bool X11PanelClip::eventFilter(QObject* watched, QEvent* event)
             if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
                 == QPlatformSurfaceEvent::SurfaceCreated) {
                 m_shapedId = XCB_WINDOW_NONE;
+                m_appliedTo = XCB_WINDOW_NONE;
+                m_kept.reset();
                 m_cutOut = QRegion();
                 schedule();
             }
@@ -101,22 +101,24 @@ void X11PanelClip::applyNow()
             }
         }
     }
-    if (cut == m_cutOut && id == m_shapedId)
+    // What the window keeps: its own shape, or all of it, less the panels.
+    std::optional<QRegion> kept = m_ownShape;
+    if (!cut.isEmpty())
+        kept = (m_ownShape ? *m_ownShape : QRegion(own)) - cut;
+    if (id == m_appliedTo && kept == m_kept)
         return;
-    if (cut.isEmpty()) {
-        if (m_shapedId == id)
-            xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_PIXMAP_NONE);
-    } else {
-        const QRegion kept = QRegion(own) - cut;
-        std::vector<xcb_rectangle_t> rectangles;
-        rectangles.reserve(size_t(kept.rectCount()));
-        for (const QRect& r : kept)
-            rectangles.push_back({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
-        // An empty list leaves nothing of the window: a panel covers all of it.
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
-                             uint32_t(rectangles.size()), rectangles.data());
-    }
-    display->flush();
+    if (kept)
+        // An empty region leaves nothing of the window: a panel covers all of it.
+        X11Shape::set(display, id, X11Shape::Kind::Bounding, *kept);
+    else if (m_shapedId == id)
+        X11Shape::reset(display, id, X11Shape::Kind::Bounding);
     m_cutOut = cut;
-    m_shapedId = cut.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : id;
+    m_kept = kept;
+    m_appliedTo = id;
+    m_shapedId = kept ? id : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+void X11PanelClip::setOwnShape(const std::optional<QRegion>& native)
+{
+    m_ownShape = native;
 }

@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
+
 class QWindow;
 class X11Display;
 class X11Panels;
@@ -18,8 +20,10 @@ class X11Panels;
 // stack below, and an override-redirect surface is above every managed one).
 //
 // The shape follows the panels, the window's moves and resizes, and a new
-// native window; while clipping is off, or no panel meets the window, the
-// window has no shape of its own.
+// native window. It is the one owner of the window's bounding shape: a
+// window that cuts itself down to what it draws (setOwnShape) has that
+// shape, less the panels. While clipping is off, or no panel meets the
+// window, the window has its own shape or none.
 class X11PanelClip final : public QObject
 {
     Q_OBJECT
@@ -32,6 +36,10 @@ public:
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
+
+    // What the window itself keeps of its bounding shape, window pixels
+    // (native, y down); none: all of it. Set on the next applyNow().
+    void setOwnShape(const std::optional<QRegion>& native);
 
     // The parts of the window left out, window pixels (native, y down), as
     // last set on the server; empty when the window is not clipped.
@@ -49,7 +57,12 @@ private:
     X11Display* m_display;
     X11Panels* m_panels;
     bool m_enabled = false;
+    std::optional<QRegion> m_ownShape;
     QRegion m_cutOut;
+    // The bounding shape last set, and on which native window (none when
+    // nothing was set since it was made).
+    std::optional<QRegion> m_kept;
+    xcb_window_t m_appliedTo = XCB_WINDOW_NONE;
     xcb_window_t m_shapedId = XCB_WINDOW_NONE;
     QTimer m_apply;
 };
