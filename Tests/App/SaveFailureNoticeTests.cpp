@@ -94,6 +94,27 @@ void saysNothingMore(SettingsStore& store, SaveFailureNotice& notice, const Caug
     EXPECT_EQ(log.seen().size(), 1);
 }
 
+// Tarvo started on the settings file at `path`: its store, the notice
+// watching the welcome window, which is shown, and what the settings log
+// says from the start.
+struct StartedOn
+{
+    explicit StartedOn(const QString& path)
+        : defaults(path)
+        , store(defaults)
+        , notice(store)
+    {
+        notice.watch(&welcome);
+        welcome.show();
+    }
+
+    const CaughtWarnings log{CaughtWarnings::inCategory("tarvo.settings")};
+    DefaultsStore defaults;
+    SettingsStore store;
+    SaveFailureNotice notice;
+    QWidget welcome;
+};
+
 // A damaged file is set aside at start, and that is said once: one line in
 // the log (standard error), one notice naming where the old file went.
 TEST(SaveFailureNotice, AnUnreadableFileIsSaidOnceWithWhereItWasKept)
@@ -106,13 +127,11 @@ TEST(SaveFailureNotice, AnUnreadableFileIsSaidOnceWithWhereItWasKept)
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
         damaged.write("{\"tarvo.settings.v1\": trunc");
     }
-    const CaughtWarnings log(CaughtWarnings::inCategory("tarvo.settings"));
-    DefaultsStore defaults(path);
-    SettingsStore store(defaults);
-    SaveFailureNotice notice(store);
-    QWidget welcome;
-    notice.watch(&welcome);
-    welcome.show();
+    StartedOn started(path);
+    const CaughtWarnings& log = started.log;
+    SettingsStore& store = started.store;
+    SaveFailureNotice& notice = started.notice;
+    QWidget& welcome = started.welcome;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
 
     store.keepUnreadableAside();
@@ -154,13 +173,11 @@ TEST(SaveFailureNotice, AnUnreadableRecordIsSaidOnceWithWhereItWasKept)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray("{\"tarvo.settings.v1\": ") + c.stored + "}");
         }
-        const CaughtWarnings log(CaughtWarnings::inCategory("tarvo.settings"));
-        DefaultsStore defaults(path);
-        SettingsStore store(defaults);
-        SaveFailureNotice notice(store);
-        QWidget welcome;
-        notice.watch(&welcome);
-        welcome.show();
+        StartedOn started(path);
+        const CaughtWarnings& log = started.log;
+    SettingsStore& store = started.store;
+    SaveFailureNotice& notice = started.notice;
+    QWidget& welcome = started.welcome;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
         EXPECT_EQ(store.data(), SettingsData());
 

@@ -61,24 +61,7 @@ TaskBarShowTray=0
 TaskBarEnableSystemTray=0
 TaskBarAutoHide=0
 CONF
-cat >"$scratch/tint2rc" <<'CONF'
-# Background 1: opaque, no border.
-rounded = 0
-border_width = 0
-background_color = #405070 100
-border_color = #405070 100
-panel_items = T
-panel_size = 100% 30
-panel_margin = 0 0
-panel_padding = 2 0 2
-panel_background_id = 1
-panel_position = bottom center horizontal
-panel_layer = top
-panel_monitor = all
-strut_policy = follow_size
-wm_menu = 0
-panel_dock = 0
-CONF
+write_tint2rc "$scratch/tint2rc" all
 # LXQt's panel with its task bar only, opaque (without a theme it is
 # see-through).
 cat >"$XDG_CONFIG_HOME/lxqt/panel.conf" <<'CONF'

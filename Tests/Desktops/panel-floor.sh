@@ -64,3 +64,26 @@ panel_session_end() {
   desktop_stop
   rm -rf "$scratch"
 }
+
+# write_tint2rc FILE MONITOR: tint2 as an opaque task bar 30 px high along
+# the bottom of MONITOR (all, or a number from 1, left to right).
+write_tint2rc() {
+  cat >"$1" <<CONF
+# Background 1: opaque, no border.
+rounded = 0
+border_width = 0
+background_color = #405070 100
+border_color = #405070 100
+panel_items = T
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 2 0 2
+panel_background_id = 1
+panel_position = bottom center horizontal
+panel_layer = top
+panel_monitor = $2
+strut_policy = follow_size
+wm_menu = 0
+panel_dock = 0
+CONF
+}

@@ -46,23 +46,7 @@ name="$panel-$side"
 panel_session_start tarvo-two "$panel"
 
 # tint2 numbers the monitors from 1, left to right.
-cat >"$scratch/tint2rc" <<CONF
-rounded = 0
-border_width = 0
-background_color = #405070 100
-border_color = #405070 100
-panel_items = T
-panel_size = 100% 30
-panel_margin = 0 0
-panel_padding = 2 0 2
-panel_background_id = 1
-panel_position = bottom center horizontal
-panel_layer = top
-panel_monitor = $(( panel_at / 1920 + 1 ))
-strut_policy = follow_size
-wm_menu = 0
-panel_dock = 0
-CONF
+write_tint2rc "$scratch/tint2rc" "$(( panel_at / 1920 + 1 ))"
 
 if ! desktop_start_server xorg 2>/dev/null || ! timeout 30 xrandr --listmonitors >/dev/null 2>&1; then
   echo "SKIPPED: Xorg with the dummy video driver did not start"
