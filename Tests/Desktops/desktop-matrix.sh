@@ -13,7 +13,9 @@
 #   with desktop-type windows (awesome moves them below its bar);
 # - every surface of Tarvo's is drawn at full opacity (JWM's theme makes
 #   windows that are not active half transparent);
-# - under a tiling manager, no snow cap covers the tile above it.
+# - under a tiling manager, no snow cap covers the tile above it;
+# - under mutter, the snow-cap window is no larger than the box round its
+#   caps.
 #
 #   desktop-matrix.sh DESKTOP TARVO_BINARY DESKTOP_PROBE
 #
@@ -516,6 +518,28 @@ if [ -n "${TARVO_DESKTOP_SHOTS:-}" ]; then
   mkdir -p "$TARVO_DESKTOP_SHOTS"
   cp "$shot" "$TARVO_DESKTOP_SHOTS/$desktop.png" 2>/dev/null
 fi
+# mutter blends a shaped window whole: there the snow-cap window itself is
+# cut down to the box round its caps. Once the window's cap shows, the
+# snow-cap window lies over the window's top edge and is a small part of the
+# screen.
+case "$desktop" in
+  mutter | gnome-shell)
+    caps_boxed() {
+      caps_at="$(geometry_of '^Tarvo Snow$')"
+      [ -n "$caps_at" ] || return 1
+      IFS='x+' read -r cw ch cx cy <<<"$caps_at"
+      [ $(( cw * ch )) -lt $(( 1920 * 1080 / 4 )) ] && [ "$cx" -lt $(( X + WIDTH / 2 )) ] \
+        && [ $(( cx + cw )) -gt $(( X + WIDTH / 2 )) ] && [ "$cy" -lt "$Y" ] && [ $(( cy + ch )) -gt $(( Y - 80 )) ]
+    }
+    if [ -z "${WIDTH:-}" ]; then
+      :
+    elif wait_for 90 caps_boxed; then
+      pass "the snow-cap window is the box round the window's cap ($caps_at)"
+    else
+      fail "the snow-cap window is not cut down to the window's cap (${caps_at:-not mapped}; the window at ${WIDTH}x${HEIGHT}+$X+$Y)"
+    fi
+    ;;
+esac
 
 # A click under the in-front effects reaches the window.
 if [ -n "${WIDTH:-}" ]; then

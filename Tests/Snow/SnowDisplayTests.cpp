@@ -4,6 +4,7 @@
 // more, to the compositor, than the caps it shows.
 #include "platform/surfaces/ContentShape.h"
 #include "platform/surfaces/OverlayWindow.h"
+#include "Tarvo/Overlay/WeatherRenderView.h"
 #include "Tarvo/Snow/DockSnow.h"
 #include "Tarvo/Snow/SnowCapWindow.h"
 #include "Tarvo/Snow/SystemSnowPlatform.h"
@@ -357,6 +358,10 @@ TEST(SnowDisplay, SnowCapWindowIsMappedOnlyWhileACapShows)
     SnowCapWindow* caps = controller.window(0);
     ASSERT_NE(caps, nullptr);
     const WindowSnowView& view = *controller.views().front();
+    // The ground's frames fall on the falling snow's: a compositor repaints
+    // both in one pass rather than one after the other.
+    ASSERT_NE(view.wallpaperWindow(), nullptr);
+    EXPECT_EQ(view.wallpaperWindow()->layerHost().frameInterval(), WeatherRenderView::frameIntervalFor(EffectID::snow));
     // No window to cap: ordered in, not mapped, and the frames run on.
     const quint64 ticks = controller.ticks();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.ticks() > ticks + 2; }, generousWaitMs));

@@ -174,7 +174,7 @@ void WindowSnowController::ensureWindows()
         ground->setTitle(QStringLiteral("Tarvo Winter Ground"));
         // What moves on the ground (the sled's glide, a toy landing) moves
         // at the rate the snow is drawn, not at the layer engine's 60.
-        ground->layerHost().setFrameInterval(sampleIntervalMs / 1000.0);
+        ground->layerHost().setFrameInterval(frameInterval);
         ground->rootLayer()->setMasksToBounds(true);
         view->setFloorBase(floorBaseOf(screen));
         view->setWallpaperWindow(ground.get());

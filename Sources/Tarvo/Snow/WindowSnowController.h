@@ -40,6 +40,12 @@ public:
     static constexpr double fastGeometryWindow = 0.4;
     // The frame timer: 30 samples a second, the snow's own frame rate.
     static constexpr int sampleIntervalMs = 33;
+    // The frame interval of the snow windows' layer hosts: the falling
+    // snow's exactly. Every host counts its ticks from the same moment, so
+    // the ground's frames then fall in the same pass as the weather's and a
+    // compositor repaints both at once (33 ms drifted through the weather's
+    // 33.3, and most ground frames cost a repaint of their own).
+    static constexpr double frameInterval = 1.0 / 30.0;
 
     explicit WindowSnowController(std::unique_ptr<WindowSnowPlatform> platform, QObject* parent = nullptr);
     ~WindowSnowController() override;
