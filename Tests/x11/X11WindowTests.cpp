@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,15 +229,21 @@ TEST_F(X11WindowTest, SceneCoversADesktopProgramsWindow)
 
     // The program raises its window again at once, as a desktop shell does
     // when it comes up on another monitor, and then nothing more happens:
-    // the scene still goes back above it.
+    // the scene still goes back above it. A shell on a loaded machine does
+    // that again and again while it settles its desktops, more times than
+    // the quick repeats of our request: the scene still ends above it.
     const uint32_t raise[] = {XCB_STACK_MODE_ABOVE};
-    xcb_configure_window(other, icons, XCB_CONFIG_WINDOW_STACK_MODE, raise);
-    xcb_flush(other);
-    // Seen above the scene for a moment (not asserted: a slow machine may
-    // take longer than the window manager's pause between our requests).
-    (void)QTest::qWaitFor([&] { return !iconsBelow(scene.get()); }, 3000);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return iconsBelow(scene.get()) && ServerStacking::inOrder({scene.get(), ground.get()}); }, generousWaitMs));
+    for (int time = 1; time <= 7; ++time) {
+        SCOPED_TRACE("raised " + std::to_string(time) + " times");
+        xcb_configure_window(other, icons, XCB_CONFIG_WINDOW_STACK_MODE, raise);
+        xcb_flush(other);
+        // Seen above the scene for a moment (not asserted: a slow machine may
+        // take longer than the window manager's pause between our requests).
+        (void)QTest::qWaitFor([&] { return !iconsBelow(scene.get()); }, 3000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return iconsBelow(scene.get()) && ServerStacking::inOrder({scene.get(), ground.get()}); },
+            generousWaitMs));
+    }
     xcb_disconnect(other);
 }
 

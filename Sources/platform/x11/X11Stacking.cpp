@@ -28,8 +28,12 @@ constexpr int kMaximumFrameDepth = 8;
 // desktop program's window, in milliseconds: one that refuses is not pestered.
 constexpr qint64 kDesktopRequestIntervalMs = 2000;
 // How many times in a row the same request is made again once that interval
-// is over, when the order was undone within it.
+// is over, when the order was undone within it; after that it is made again
+// only once in the longer interval, for as long as the order stays undone (a
+// desktop shell on a loaded machine can take a minute to settle its
+// desktops on every monitor).
 constexpr int kDesktopRequestRepeats = 5;
+constexpr qint64 kDesktopRequestSlowIntervalMs = 10000;
 
 void configureChecked(xcb_connection_t* connection, xcb_window_t window, uint16_t mask, const uint32_t* values)
 {
@@ -690,13 +694,15 @@ bool X11Stacking::keepManagedInOrder(const std::vector<const Entry*>& ours, cons
     // request off for as long as it went back.
     const qint64 now = qint64(m_clock.monotonicSeconds() * 1000.0);
     const bool sameRequest = wanted == m_lastDesktopRequestOrder;
-    if (sameRequest && now - m_lastDesktopRequest < kDesktopRequestIntervalMs) {
+    const qint64 interval =
+        m_desktopRequestRepeats < kDesktopRequestRepeats ? kDesktopRequestIntervalMs : kDesktopRequestSlowIntervalMs;
+    if (sameRequest && now - m_lastDesktopRequest < interval) {
         // The order was undone right after the last request (a desktop
         // shell raising its own window on another monitor as it comes up),
         // and no later change may come to look again: look once the
-        // interval is over, a few times at most.
-        if (m_desktopRequestRepeats < kDesktopRequestRepeats && !m_desktopRetryTimer.isActive())
-            m_desktopRetryTimer.start(int(kDesktopRequestIntervalMs - (now - m_lastDesktopRequest)));
+        // interval is over.
+        if (!m_desktopRetryTimer.isActive())
+            m_desktopRetryTimer.start(int(interval - (now - m_lastDesktopRequest)));
         return false;
     }
     m_desktopRequestRepeats = sameRequest ? m_desktopRequestRepeats + 1 : 0;
