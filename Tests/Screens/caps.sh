@@ -85,12 +85,13 @@ if [ "$case_name" = compiz ]; then
   }
   # On a loaded machine the decorator now and then keeps its default theme
   # for good; one started again reads the theme anew and decorates every
-  # window with it.
+  # window with it. One that still keeps it leaves nothing of Tarvo's to
+  # check here: the case is skipped, not failed (Tarvo has not started).
   if ! wait_for 60 padded_decoration; then
     echo "note: no padded frame after 60 s ($(extents_top)); the decorator is started again"
     start gtk-window-decorator --replace --marco-theme "$padded_theme"
     wait_for 60 padded_decoration ||
-      { fail "gtk-window-decorator never decorated the window with a padded frame ($(extents_top))"; exit 1; }
+      { echo "SKIPPED: gtk-window-decorator kept its default theme, no padded frame to test ($(extents_top))"; exit 77; }
   fi
   # Before Tarvo starts the root shows black around the window: the first
   # row down from the extents' top that is not black, in the middle of the
