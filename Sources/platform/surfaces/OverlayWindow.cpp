@@ -264,11 +264,16 @@ void OverlayWindow::setShapedToContent(bool shaped)
         m_repaintAll = true;
         requestUpdate();
     } else if (m_shapeSent) {
-        m_shapeSent = false;
-        if (auto* clip = findChild<X11PanelClip*>(QString(), Qt::FindDirectChildrenOnly)) {
-            clip->setOwnShape(std::nullopt);
-            clip->applyNow();
-        }
+        dropShape();
+    }
+}
+
+void OverlayWindow::dropShape()
+{
+    m_shapeSent = false;
+    if (auto* clip = findChild<X11PanelClip*>(QString(), Qt::FindDirectChildrenOnly)) {
+        clip->setOwnShape(std::nullopt);
+        clip->applyNow();
     }
 }
 
@@ -288,13 +293,8 @@ void OverlayWindow::growShape()
     if (!m_x11.display || !handle())
         return;
     const Fit fit = this->fit();
-    if (fit != Fit::Shape && m_shapeSent) {
-        m_shapeSent = false;
-        if (auto* clip = findChild<X11PanelClip*>(QString(), Qt::FindDirectChildrenOnly)) {
-            clip->setOwnShape(std::nullopt);
-            clip->applyNow();
-        }
-    }
+    if (fit != Fit::Shape && m_shapeSent)
+        dropShape();
     if (fit != Fit::Box && m_boxed)
         unbox();
     if (fit == Fit::Whole) {

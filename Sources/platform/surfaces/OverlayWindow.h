@@ -168,6 +168,8 @@ private:
     // sent; what the shape gained is sent along.
     void growShape();
     void applyShape();
+    // Takes the window's own bounding shape off (the panels stay cut out).
+    void dropShape();
     // How a window shaped to its content is cut down on this desktop.
     enum class Fit
     {
