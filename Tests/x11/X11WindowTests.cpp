@@ -8,6 +8,7 @@
 #include "platform/x11/X11Services.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11InputShape.h"
+#include "platform/x11/X11PanelClip.h"
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11PropertyBatch.h"
 #include "platform/x11/X11Stacking.h"
@@ -24,6 +25,8 @@
 #include <QTest>
 
 #include <string>
+
+#include <xcb/shape.h>
 
 #include <gtest/gtest.h>
 
@@ -391,6 +394,63 @@ TEST_F(X11WindowTest, InputShapeTakesClicksOnItAndPassesTheRest)
     ASSERT_TRUE(DesktopDriver::clickAt(area.topLeft() + QPoint(100, 200)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return below->presses == 2; }, generousWaitMs));
     EXPECT_EQ(panel->presses, 1);
+}
+
+// A compositor may drop a shape change that comes between a window's map and
+// its own handling of it (picom does, and then keeps drawing the window from
+// what it had): each time the window is mapped, its shape is sent again a
+// moment later, as it is.
+TEST_F(X11WindowTest, AShapedWindowSendsItsShapeAgainAfterEachMap)
+{
+    auto window = surface(WindowLevel::floating(), QRect(200, 200, 300, 200), Qt::white);
+    auto* clip = new X11PanelClip(window.get(), display, nullptr);
+    const QRegion own(QRect(0, 0, 100, 50));
+    clip->setOwnShape(own);
+    clip->applyNow();
+
+    OtherClient watcher;
+    xcb_connection_t* c = watcher.connection();
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    ASSERT_TRUE(shape && shape->present);
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, id(window.get()), XCB_CW_EVENT_MASK, &structure);
+    xcb_shape_select_input(c, id(window.get()), 1);
+    watcher.sync();
+
+    // Whether the shape came again after the last map, with the window's
+    // own extents.
+    bool mapped = false;
+    bool shapedAfterMap = false;
+    QRect extents;
+    const auto read = [&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_MAP_NOTIFY) {
+                mapped = true;
+                shapedAfterMap = false;
+            } else if (type == XCB_UNMAP_NOTIFY) {
+                mapped = false;
+            } else if (type == shape->first_event + XCB_SHAPE_NOTIFY && mapped) {
+                const auto* notify = reinterpret_cast<const xcb_shape_notify_event_t*>(event);
+                if (notify->shape_kind == XCB_SHAPE_SK_BOUNDING) {
+                    shapedAfterMap = true;
+                    extents = QRect(notify->extents_x, notify->extents_y, notify->extents_width,
+                                    notify->extents_height);
+                }
+            }
+            std::free(event);
+        }
+        return shapedAfterMap;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return read(); }, generousWaitMs));
+        EXPECT_EQ(extents, own.boundingRect());
+        window->hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { read(); return !mapped; }, generousWaitMs));
+    }
 }
 
 TEST_F(X11WindowTest, PointerPositionAndButtonsComeFromTheServer)

@@ -9,6 +9,15 @@
 #include <QPlatformSurfaceEvent>
 #include <QWindow>
 
+#include <iterator>
+
+namespace {
+
+// Long enough for a compositor to have handled the map; the second time for
+// one that was busy.
+constexpr int kResendAfterMapMs[] = {500, 2500};
+
+} // namespace
 
 X11PanelClip::X11PanelClip(QWindow* window, X11Display* display, X11Panels* panels)
     : QObject(window)
@@ -19,6 +28,10 @@ X11PanelClip::X11PanelClip(QWindow* window, X11Display* display, X11Panels* pane
     m_apply.setSingleShot(true);
     m_apply.setInterval(0);
     connect(&m_apply, &QTimer::timeout, this, &X11PanelClip::applyNow);
+    m_resend.setSingleShot(true);
+    connect(&m_resend, &QTimer::timeout, this, &X11PanelClip::resendShape);
+    // The window's own shape is kept whether or not the panels are cut out.
+    window->installEventFilter(this);
 }
 
 X11PanelClip::~X11PanelClip() = default;
@@ -29,13 +42,10 @@ void X11PanelClip::setEnabled(bool enabled)
         return;
     m_enabled = enabled;
     X11Panels* panels = m_panels;
-    if (enabled) {
-        m_window->installEventFilter(this);
-        if (panels)
+    if (panels) {
+        if (enabled)
             connect(panels, &X11Panels::changed, this, &X11PanelClip::schedule);
-    } else {
-        m_window->removeEventFilter(this);
-        if (panels)
+        else
             disconnect(panels, nullptr, this, nullptr);
     }
     schedule();
@@ -47,8 +57,12 @@ bool X11PanelClip::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
+            schedule();
+            break;
         case QEvent::Show:
             schedule();
+            m_resends = 0;
+            m_resend.start(kResendAfterMapMs[0]);
             break;
         case QEvent::PlatformSurface:
             // A new native window has no shape yet.
@@ -116,6 +130,18 @@ void X11PanelClip::applyNow()
     m_kept = kept;
     m_appliedTo = id;
     m_shapedId = kept ? id : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+void X11PanelClip::resendShape()
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    if (++m_resends < int(std::size(kResendAfterMapMs)))
+        m_resend.start(kResendAfterMapMs[m_resends] - kResendAfterMapMs[m_resends - 1]);
+    if (!m_kept)
+        return;
+    m_appliedTo = XCB_WINDOW_NONE;
+    applyNow();
 }
 
 void X11PanelClip::setOwnShape(const std::optional<QRegion>& native)

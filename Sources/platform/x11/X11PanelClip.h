@@ -24,6 +24,13 @@ class X11Panels;
 // window that cuts itself down to what it draws (setOwnShape) has that
 // shape, less the panels. While clipping is off, or no panel meets the
 // window, the window has its own shape or none.
+//
+// A shaped window's shape is sent again a moment after each time it is
+// mapped. A compositor (picom) drops a shape change that reaches it between
+// the window's map and its own handling of that map, and then goes on
+// drawing the window from what it held before (a cap that never showed).
+// Sent again once it has the window mapped (and again a little later, for a
+// busy compositor), the shape brings it up to date.
 class X11PanelClip final : public QObject
 {
     Q_OBJECT
@@ -52,6 +59,7 @@ protected:
 
 private:
     void schedule();
+    void resendShape();
 
     QPointer<QWindow> m_window;
     X11Display* m_display;
@@ -65,4 +73,6 @@ private:
     xcb_window_t m_appliedTo = XCB_WINDOW_NONE;
     xcb_window_t m_shapedId = XCB_WINDOW_NONE;
     QTimer m_apply;
+    QTimer m_resend;
+    int m_resends = 0;
 };
