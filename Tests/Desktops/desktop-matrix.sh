@@ -582,6 +582,30 @@ if [ -n "$toy" ] && [ -n "${WIDTH:-}" ]; then
 fi
 [ -n "$toy_before" ] || echo "note: no toy on this desktop"
 
+# KWin's window switcher (Alt+Tab) lists every normal window that takes
+# input, those out of the taskbar too: Tarvo's managed surfaces (the ground,
+# the toys' panels) ask to be left out of it, and KWin, which writes back
+# the state it keeps, holds them so.
+if [ "$desktop" = kwin ]; then
+  switcher_read() {
+    local id name
+    managed=0; in_switcher=""
+    for id in $(timeout 30 xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+      name="$(timeout 30 xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p')"
+      [[ "$name" == "Tarvo "* ]] || continue
+      managed=$(( managed + 1 ))
+      timeout 30 xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q '_KDE_NET_WM_STATE_SKIP_SWITCHER' ||
+        in_switcher="$in_switcher $name;"
+    done
+    [ "$managed" -gt 1 ] && [ -z "$in_switcher" ]
+  }
+  if wait_for 60 switcher_read; then
+    pass "none of Tarvo's $managed managed surfaces is in KWin's window switcher"
+  else
+    fail "Tarvo's surfaces in KWin's window switcher:${in_switcher:- none of them managed}"
+  fi
+fi
+
 # Tiles: under a tiling manager the ordinary window shares the screen with a
 # second one below it. Snow lies on the upper tile's top edge (room is left
 # above it), and no cap covers the upper tile's last lines: the lower tile's

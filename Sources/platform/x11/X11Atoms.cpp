@@ -38,6 +38,7 @@ X11Atoms X11Atoms::intern(xcb_connection_t* connection, int screenNumber)
         {"_NET_WM_STATE_STICKY", &atoms.netWmStateSticky},
         {"_NET_WM_STATE_SKIP_TASKBAR", &atoms.netWmStateSkipTaskbar},
         {"_NET_WM_STATE_SKIP_PAGER", &atoms.netWmStateSkipPager},
+        {"_KDE_NET_WM_STATE_SKIP_SWITCHER", &atoms.kdeNetWmStateSkipSwitcher},
         {"_NET_WM_STATE_ABOVE", &atoms.netWmStateAbove},
         {"_NET_WM_STATE_BELOW", &atoms.netWmStateBelow},
         {"_NET_WM_STATE_HIDDEN", &atoms.netWmStateHidden},

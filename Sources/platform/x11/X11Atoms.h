@@ -33,6 +33,9 @@ struct X11Atoms
     xcb_atom_t netWmStateSticky = XCB_ATOM_NONE;
     xcb_atom_t netWmStateSkipTaskbar = XCB_ATOM_NONE;
     xcb_atom_t netWmStateSkipPager = XCB_ATOM_NONE;
+    // KDE's state for "not in the window switcher": KWin's Alt+Tab lists
+    // every normal window that takes input, skip-taskbar ones too.
+    xcb_atom_t kdeNetWmStateSkipSwitcher = XCB_ATOM_NONE;
     xcb_atom_t netWmStateAbove = XCB_ATOM_NONE;
     xcb_atom_t netWmStateBelow = XCB_ATOM_NONE;
     xcb_atom_t netWmStateHidden = XCB_ATOM_NONE;

@@ -102,8 +102,8 @@ void sendToManager(X11Display& display, xcb_window_t window, xcb_atom_t type, st
 }
 
 // Asks the window manager, once it manages a window we just mapped, to keep
-// it below the user's windows, out of the taskbar and pager and on every
-// workspace. A manager that withdrew the window just before drops the
+// it below the user's windows, out of the taskbar, pager and switcher and on
+// every workspace. A manager that withdrew the window just before drops the
 // properties we wrote for the map when it reads that unmap late; these
 // requests come after the map, so they hold.
 void askToKeepBelow(X11Display& display, xcb_window_t window)
@@ -113,6 +113,7 @@ void askToKeepBelow(X11Display& display, xcb_window_t window)
     const uint32_t fromTool = 2;
     sendToManager(display, window, atoms.netWmState, {add, atoms.netWmStateBelow, atoms.netWmStateSkipTaskbar, fromTool});
     sendToManager(display, window, atoms.netWmState, {add, atoms.netWmStateSkipPager, atoms.netWmStateSticky, fromTool});
+    sendToManager(display, window, atoms.netWmState, {add, atoms.kdeNetWmStateSkipSwitcher, 0, fromTool});
     sendToManager(display, window, atoms.netWmDesktop, {0xFFFFFFFF, fromTool});
     display.flush();
 }
@@ -398,7 +399,8 @@ void X11Stacking::writeProperties(const Entry& entry)
     const int stateIndex = batch.add(entry.id, atoms.netWmState, XCB_ATOM_ATOM);
     batch.run();
     std::vector<uint32_t> states = batch.at(stateIndex).values32();
-    std::vector<xcb_atom_t> wantedStates{atoms.netWmStateSticky, atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager};
+    std::vector<xcb_atom_t> wantedStates{atoms.netWmStateSticky, atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager,
+        atoms.kdeNetWmStateSkipSwitcher};
     if (entry.kind == WindowLevel::Kind::ManagedBelow)
         wantedStates.push_back(atoms.netWmStateBelow);
     for (xcb_atom_t wanted : wantedStates) {
